@@ -1,0 +1,61 @@
+#pragma once
+// Checked, read-only, buffered file streams. Every operation but OpenFileStream releases
+// the stream and clears the caller's reference when it fails, after reporting the cause.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ReportUnitError.h"
+
+namespace FileStreaming {
+
+class FileStream; // opaque: a POSIX descriptor (or a Win32 handle) and a read buffer
+
+struct FileStreamDeleter {
+    void operator()(FileStream* stream) const noexcept;
+};
+using FileStreamRef = std::unique_ptr<FileStream, FileStreamDeleter>;
+
+// The one open mode: read only, others may read, nobody may write meanwhile.
+enum class OpenMode { ReadDenyWrite };
+
+// The by-handle facts of an open file. Times are 100-ns units since 1601-01-01 UTC.
+struct TFileInformation {
+    std::uint32_t Attributes = 0;   // bit 0 read-only, bit 1 hidden, bit 5 archive, ...
+    std::uint64_t CreationTime = 0; // 0 when the file system keeps no creation time
+    std::uint64_t LastAccessTime = 0;
+    std::uint64_t LastWriteTime = 0;
+    std::uint32_t VolumeSerialNumber = 0;
+    std::uint64_t FileSize = 0;
+    std::uint32_t NumberOfLinks = 0;
+    std::uint64_t FileIndex = 0;
+    bool HasCreationTime = false;
+};
+
+inline constexpr const char* UnitName = "FileStreaming";
+void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
+
+bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode mode = OpenMode::ReadDenyWrite);
+bool SeekFileStream(FileStreamRef& stream, std::int32_t offset);
+bool ReadFileStream(FileStreamRef& stream, void* buffer, std::int32_t count);
+bool ReadStreamByte(FileStreamRef& stream, std::uint8_t& value);
+bool ReadStreamWord(FileStreamRef& stream, std::uint16_t& value);
+bool ReadStreamLong(FileStreamRef& stream, std::uint32_t& value);
+bool ReadFixedString(FileStreamRef& stream, std::string& value, int count);
+bool ReadZString(FileStreamRef& stream, std::string& value, std::uint32_t limit = 0);
+bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info);
+
+// Releases an open stream; harmless on an unset reference.
+void ReleaseFileStream(FileStreamRef& stream) noexcept;
+
+// Size and position of an open stream (0 for an unset one).
+std::int32_t FileStreamSize(const FileStreamRef& stream) noexcept;
+std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept;
+
+// True when a regular file (not a folder) exists at the path.
+bool FileExists(const std::string& path);
+
+// Test hook: the next streams opened fail their reads from this file offset on (-1: never).
+void setReadFailureOffsetForTesting(std::int64_t offset);
+
+} // namespace FileStreaming

@@ -1,0 +1,73 @@
+#pragma once
+// The one report form shared by every unit, and the pluggable sink that shows it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane {
+
+enum class DialogType { Warning, Error };
+
+struct Report {
+    DialogType kind;
+    std::string text; // Windows-1252 bytes; lines are separated by carriage returns (13)
+};
+
+// Receives every report of every unit. The GUI shows a modal box, the lister writes
+// to stderr or collects JSON, tests capture. A sink must not throw.
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+    virtual void report(const Report& report) = 0;
+};
+
+// The sink in force; a stderr sink when none has been installed.
+ReportSink& currentReportSink();
+
+// Installs a sink for the lifetime of the guard and restores the previous one after it.
+class ScopedReportSink {
+public:
+    explicit ScopedReportSink(ReportSink& sink);
+    ~ScopedReportSink();
+    ScopedReportSink(const ScopedReportSink&) = delete;
+    ScopedReportSink& operator=(const ScopedReportSink&) = delete;
+
+private:
+    ReportSink* m_previous;
+};
+
+// Writes "Warning: ..." / "Error: ..." to stderr, carriage returns shown as line breaks.
+class StderrReportSink : public ReportSink {
+public:
+    void report(const Report& report) override;
+};
+
+// Keeps every report in order; used by tests and by the lister's JSON output.
+class CapturingReportSink : public ReportSink {
+public:
+    void report(const Report& report) override { reports.push_back(report); }
+    std::vector<Report> reports;
+};
+
+// A reporter: its title, whether it is a unit ("Unit 'x'") or the product ('Veltrane'),
+// and its table of causes. cause() returns false when the number has no entry.
+struct UnitReporter {
+    std::string_view name;
+    bool isUnit;
+    bool (*cause)(std::uint16_t id, std::string_view callerText, std::string& out);
+};
+
+// Name in single quotes with inner single quotes doubled: it's -> 'it''s'.
+std::string quoted(std::string_view text);
+
+// The complete report text of the one form.
+std::string formatUnitReport(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText);
+
+// Builds the text and hands it to the current sink.
+void reportUnitError(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText, DialogType type);
+
+// Report text with its carriage returns turned into line feeds, for terminals and message boxes.
+std::string reportTextForDisplay(std::string_view text);
+
+} // namespace veltrane

@@ -1,0 +1,29 @@
+#pragma once
+// Size, date and time texts in the user's locale, and the allocation unit of a volume.
+// All texts are UTF-8. QtCore is used inside only, so this header pulls in no Qt.
+#include <cstdint>
+#include <string>
+
+#include "ReportUnitError.h"
+
+namespace Utilities {
+
+inline constexpr const char* UnitName = "Utilities";
+void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
+
+std::string FormatByteSize(double count);        // 1,023 bytes / 1.07 KB
+std::string FormatByteSizeRounded(double count); // 1,023 bytes / 1.0 KB / 1 KB
+std::string FormatByteSizeFull(double count);    // 4.0 KB (4,096 bytes)
+
+// Locale-grouped whole number, "###,###" (an empty text for 0).
+std::string FormatGroupedNumber(std::int64_t value);
+
+// Long date of the user's locale and time with a forced 24-hour clock, both in the local
+// time in force at that date.
+std::string FileTimeToDateText(std::uint64_t fileTime);
+std::string FileTimeToTimeText(std::uint64_t fileTime);
+
+// Bytes per allocation unit of the volume that holds the path; 0 (after warning 5) on failure.
+std::uint32_t GetClusterSize(const std::string& path);
+
+} // namespace Utilities

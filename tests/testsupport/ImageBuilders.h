@@ -1,0 +1,98 @@
+#pragma once
+// Images assembled in memory, so that a test reads like the fault it shows.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A TR-DOS disk: catalogue, system sector and file data, written as TRD or FDI.
+class DiskImageBuilder {
+public:
+    DiskImageBuilder(); // disk type 22 (80 tracks, 2 sides), label "TESTDISK", empty catalogue
+
+    DiskImageBuilder& diskType(std::uint8_t type);
+    DiskImageBuilder& label(const std::string& eightBytes);
+    // Adds a catalogue entry; name padded with spaces to 8 bytes (raw bytes kept).
+    // Track and sector follow the previous file unless given.
+    DiskImageBuilder& addFile(const std::string& name, char type, std::uint16_t start, std::uint16_t length,
+                              std::uint8_t sectorCount);
+    DiskImageBuilder& addFileAt(const std::string& name, char type, std::uint16_t start, std::uint16_t length,
+                                std::uint8_t sectorCount, std::uint8_t firstSector, std::uint8_t firstTrack);
+    DiskImageBuilder& eraseFile(int index); // first name byte := 1, erased count + 1
+    // The system sector's declared counts follow the catalogue unless overridden.
+    DiskImageBuilder& filesTotal(std::uint8_t count);
+    DiskImageBuilder& filesErased(std::uint8_t count);
+    DiskImageBuilder& formatMark(std::uint16_t mark); // offset 223 (default 0)
+    DiskImageBuilder& sectorsPerTrackByte(std::uint8_t spt); // offset 231 (default 16)
+    // Raw access after layout: a byte of the 2304-byte track-0 area (catalogue + system sector).
+    DiskImageBuilder& poke(int offsetInTrack0, std::uint8_t value);
+    DiskImageBuilder& noEndMarker(bool fill128 = true); // fills all 128 entries
+
+    // A plain TRD dump; size 0 means the size that the disk type implies.
+    Bytes trd(std::size_t size = 0) const;
+
+    struct FdiOptions {
+        std::uint16_t cylinders = 80;
+        std::uint16_t heads = 2;
+        std::uint8_t writeProtect = 0;
+        std::string comment = "";
+        std::uint16_t extraHeaderLength = 0;
+        std::uint8_t sectorFlags = 0x02; // 256-byte sectors
+        int badSectorIndex = -1;         // track 0's header at this index gets flags 0
+        bool reverseTrack0Order = false; // lists track 0's sectors 16..1 (data stays by index)
+        bool omitTrackData = false;      // only track 0's data is stored
+    };
+    Bytes fdi(const FdiOptions& options) const;
+    Bytes fdi() const { return fdi(FdiOptions{}); }
+};
+
+// A tape of blocks, written as TAP (length counts flag and checksum) or SPC (payload only).
+class TapeBuilder {
+public:
+    // A 19-byte header block (flag 0) with a 10-byte name padded with spaces.
+    TapeBuilder& header(std::uint8_t type, const std::string& name, std::uint16_t dataLength, std::uint16_t param1,
+                        std::uint16_t param2);
+    // A data block of the given payload length (flag 255, payload bytes 0..).
+    TapeBuilder& data(std::uint16_t payloadLength, std::uint8_t flag = 0xFF);
+    // Any block: flag, payload (checksum computed).
+    TapeBuilder& block(std::uint8_t flag, const Bytes& payload);
+    // A program header followed by its data block.
+    TapeBuilder& file(const std::string& name, std::uint16_t payloadLength);
+
+    Bytes tap() const;
+    Bytes spc() const;
+    std::size_t blockCount() const { return m_blocks.size(); }
+
+private:
+    struct Block {
+        std::uint8_t flag;
+        Bytes payload;
+    };
+    std::vector<Block> m_blocks;
+};
+
+// Writes bytes into a fresh temporary folder that is removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string write(const std::string& name, const Bytes& bytes) const; // returns the full path
+    std::string file(const std::string& name) const;                      // full path, not created
+
+private:
+    std::string m_path;
+};
+
+// Number of open file descriptors of this process (-1 where it cannot be counted).
+int openDescriptorCount();
+
+// Folder of the real sample images from other tools, or empty when absent.
+std::string samplesFolder();
+
+} // namespace testsupport
