@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs, from Debian's or Ubuntu's own archive, whatever of the build and test tools is missing.
+set -euo pipefail
+
+required=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libgtest-dev libbenchmark-dev
+    clang fonts-dejavu-core
+)
+# Not every release packages these under one name; the build works around their absence.
+optional=(libclang-rt-dev xvfb xauth)
+
+missing=()
+for pkg in "${required[@]}" "${optional[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+for pkg in "${required[@]}"; do
+    if [[ " ${missing[*]} " == *" $pkg "* ]]; then
+        $sudo apt-get install -y -qq --no-install-recommends "$pkg"
+    fi
+done
+for pkg in "${optional[@]}"; do
+    if [[ " ${missing[*]} " == *" $pkg "* ]]; then
+        $sudo apt-get install -y -qq --no-install-recommends "$pkg" || echo "note: $pkg is not available here; going on without it"
+    fi
+done

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every check the project has:
+# the test suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a bounded pass of every fuzz target over its seed corpus.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+fuzz_seconds="${VELTRANE_FUZZ_SECONDS:-30}"
+
+"$here/scripts/install-deps.sh"
+
+stage() { printf '\n==== %s\n' "$*"; }
+
+stage "Build and test"
+"$here/scripts/build.sh" "$here/build"
+(cd "$here/build" && ctest --output-on-failure -j "$jobs")
+
+stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+"$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_BENCH=OFF
+(
+    cd "$here/build-asan"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+    ctest --output-on-failure -j "$jobs"
+)
+
+if [ -f "$here/fuzz/CMakeLists.txt" ]; then
+    stage "Fuzz each target for ${fuzz_seconds} s"
+    CC=clang CXX=clang++ "$here/scripts/build.sh" "$here/build-fuzz" \
+        -DVELTRANE_WITH_FUZZ=ON -DVELTRANE_WITH_GUI=OFF -DVELTRANE_WITH_TESTS=OFF -DVELTRANE_WITH_BENCH=OFF
+    "$here/fuzz/run-all.sh" "$here/build-fuzz" "$fuzz_seconds"
+fi
+
+stage "All checks passed"
