@@ -1,0 +1,471 @@
+#include "FileStreaming.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace FileStreaming {
+
+namespace {
+
+constexpr std::int32_t kBufferSize = 64 * 1024;
+constexpr std::int64_t kLargestSize = 0x7FFFFFFF; // sizes and offsets are 32-bit signed
+
+// Message numbers of this unit.
+constexpr std::uint16_t kAssignFailed = 1;
+constexpr std::uint16_t kInvalidOffset = 2;
+constexpr std::uint16_t kInformationFailed = 3;
+constexpr std::uint16_t kReadingError = 4;
+constexpr std::uint16_t kFileTooLarge = 6;
+
+bool causeOf(std::uint16_t id, std::string_view, std::string& out)
+{
+    switch (id) {
+    case 1:
+        out = "FileStream assign failed.\rHint: probably due to share access limitation";
+        return true;
+    case 2:
+        out = "Invalid current offset in FileStream";
+        return true;
+    case 3:
+        out = "GetFileInformationByHandle instruction failed";
+        return true;
+    case 4:
+        out = "FileStream reading error";
+        return true;
+    case 5:
+        out = "FileStream writing error";
+        return true;
+    case 6:
+        out = "File is too large (2 GiB or more)";
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr veltrane::UnitReporter kReporter{UnitName, true, &causeOf};
+
+std::int64_t g_readFailureOffset = -1;
+
+void fail(FileStreamRef& stream, std::uint16_t id)
+{
+    ReportUnitError(id, {}, veltrane::DialogType::Error);
+    stream.reset();
+}
+
+// 100-ns units between 1601-01-01 and 1970-01-01.
+constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+
+} // namespace
+
+class FileStream {
+public:
+#ifdef _WIN32
+    using Handle = HANDLE;
+    static Handle invalidHandle() { return INVALID_HANDLE_VALUE; }
+#else
+    using Handle = int;
+    static Handle invalidHandle() { return -1; }
+#endif
+
+    FileStream(Handle handle, std::string path, std::int32_t size, std::int64_t failureOffset)
+        : m_handle(handle), m_path(std::move(path)), m_size(size), m_failureOffset(failureOffset)
+    {
+    }
+
+    ~FileStream()
+    {
+#ifdef _WIN32
+        CloseHandle(m_handle);
+#else
+        ::close(m_handle); // also drops the shared lock
+#endif
+    }
+
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    Handle handle() const { return m_handle; }
+    const std::string& path() const { return m_path; }
+    std::int32_t size() const { return m_size; }
+    std::int32_t position() const { return m_position; }
+    void setPosition(std::int32_t position) { m_position = position; }
+
+    // Copies count bytes from the position on; false when the file cannot give them all.
+    bool read(std::uint8_t* destination, std::int32_t count)
+    {
+        if (static_cast<std::int64_t>(m_position) + count > m_size)
+            return false;
+        std::int64_t offset = m_position;
+        std::int64_t remaining = count;
+        while (remaining > 0) {
+            if (offset >= m_bufferStart && offset < m_bufferStart + m_bufferLength) {
+                const std::int64_t inBuffer = m_bufferStart + m_bufferLength - offset;
+                const std::int64_t n = std::min(remaining, inBuffer);
+                std::memcpy(destination, m_buffer.data() + (offset - m_bufferStart), static_cast<std::size_t>(n));
+                destination += n;
+                offset += n;
+                remaining -= n;
+            } else if (remaining >= kBufferSize) {
+                // A large read goes straight to the caller's memory.
+                if (!readExactly(offset, destination, remaining))
+                    return false;
+                destination += remaining;
+                offset += remaining;
+                remaining = 0;
+            } else if (!fill(offset)) {
+                return false;
+            }
+        }
+        m_position = static_cast<std::int32_t>(offset);
+        return true;
+    }
+
+private:
+    // Fills the buffer with what the file holds from offset on, up to its size.
+    bool fill(std::int64_t offset)
+    {
+        if (m_buffer.empty())
+            m_buffer.resize(kBufferSize);
+        const std::int64_t wanted = std::min<std::int64_t>(kBufferSize, m_size - offset);
+        m_bufferLength = 0;
+        if (wanted <= 0 || !readExactly(offset, m_buffer.data(), wanted))
+            return false;
+        m_bufferStart = offset;
+        m_bufferLength = wanted;
+        return true;
+    }
+
+    bool readExactly(std::int64_t offset, std::uint8_t* destination, std::int64_t count)
+    {
+        while (count > 0) {
+            const std::int64_t got = readAt(offset, destination, count);
+            if (got <= 0)
+                return false; // an error, or the file shrank under us
+            offset += got;
+            destination += got;
+            count -= got;
+        }
+        return true;
+    }
+
+    // One read from the operating system; -1 on failure, 0 at the end of the file.
+    std::int64_t readAt(std::int64_t offset, std::uint8_t* destination, std::int64_t count)
+    {
+        if (m_failureOffset >= 0) {
+            if (offset >= m_failureOffset)
+                return -1;
+            count = std::min(count, m_failureOffset - offset);
+        }
+#ifdef _WIN32
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(m_handle, destination, static_cast<DWORD>(count), &got, &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        return got;
+#else
+        for (;;) {
+            const ssize_t got = ::pread(m_handle, destination, static_cast<std::size_t>(count), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got;
+        }
+#endif
+    }
+
+    Handle m_handle;
+    std::string m_path;
+    std::int32_t m_size;
+    std::int32_t m_position = 0;
+    std::int64_t m_failureOffset;
+    std::vector<std::uint8_t> m_buffer;
+    std::int64_t m_bufferStart = 0;
+    std::int64_t m_bufferLength = 0;
+};
+
+void FileStreamDeleter::operator()(FileStream* stream) const noexcept
+{
+    delete stream;
+}
+
+void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
+{
+    veltrane::reportUnitError(kReporter, id, callerText, type);
+}
+
+bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode)
+{
+    stream.reset();
+    if (fileName.empty() || fileName.find('\0') != std::string::npos) {
+        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        return false;
+    }
+    std::int64_t size = 0;
+#ifdef _WIN32
+    // Others may read; nobody may write while the stream is open. OPEN_EXISTING never creates
+    // or truncates, and a folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS.
+    HANDLE handle = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        return false;
+    }
+    LARGE_INTEGER large{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &large)) {
+        CloseHandle(handle);
+        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        return false;
+    }
+    size = large.QuadPart;
+#else
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; such files are refused below.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        return false;
+    }
+    struct stat st {};
+    // Only regular files: a folder, a FIFO or a device is no image.
+    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (usable) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        // The advisory stand-in for "write sharing denied": a cooperating writer holds an
+        // exclusive lock, and while we hold a shared one it cannot take it. File systems
+        // without flock support are read unlocked.
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            usable = false;
+    }
+    if (!usable) {
+        ::close(fd);
+        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        return false;
+    }
+    size = static_cast<std::int64_t>(st.st_size);
+    const int handle = fd;
+#endif
+    if (size > kLargestSize) {
+        // Positions are 32-bit signed; a larger file would overflow them.
+#ifdef _WIN32
+        CloseHandle(handle);
+#else
+        ::close(handle);
+#endif
+        ReportUnitError(kFileTooLarge, {}, veltrane::DialogType::Error);
+        return false;
+    }
+    stream.reset(new FileStream(handle, fileName, static_cast<std::int32_t>(size), g_readFailureOffset));
+    return true;
+}
+
+bool SeekFileStream(FileStreamRef& stream, std::int32_t offset)
+{
+    if (!stream || offset < 0 || offset > stream->size()) {
+        fail(stream, kInvalidOffset);
+        return false;
+    }
+    stream->setPosition(offset);
+    return true;
+}
+
+bool ReadFileStream(FileStreamRef& stream, void* buffer, std::int32_t count)
+{
+    if (!stream || count < 0 || (count > 0 && buffer == nullptr)) {
+        fail(stream, kReadingError);
+        return false;
+    }
+    if (count == 0)
+        return true;
+    if (!stream->read(static_cast<std::uint8_t*>(buffer), count)) {
+        fail(stream, kReadingError);
+        return false;
+    }
+    return true;
+}
+
+bool ReadStreamByte(FileStreamRef& stream, std::uint8_t& value)
+{
+    return ReadFileStream(stream, &value, 1);
+}
+
+bool ReadStreamWord(FileStreamRef& stream, std::uint16_t& value)
+{
+    std::uint8_t bytes[2];
+    if (!ReadFileStream(stream, bytes, 2))
+        return false;
+    value = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    return true;
+}
+
+bool ReadStreamLong(FileStreamRef& stream, std::uint32_t& value)
+{
+    std::uint8_t bytes[4];
+    if (!ReadFileStream(stream, bytes, 4))
+        return false;
+    value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    return true;
+}
+
+bool ReadFixedString(FileStreamRef& stream, std::string& value, int count)
+{
+    // A fixed string holds at most 256 bytes; any other count is a read that cannot be done.
+    if (count < 0 || count > 256) {
+        fail(stream, kReadingError);
+        return false;
+    }
+    char bytes[256];
+    if (!ReadFileStream(stream, bytes, count))
+        return false;
+    value.assign(bytes, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool ReadZString(FileStreamRef& stream, std::string& value, std::uint32_t limit)
+{
+    value.clear();
+    std::uint32_t counter = 0;
+    for (;;) {
+        std::uint8_t byte = 0;
+        if (!ReadFileStream(stream, &byte, 1))
+            return false;
+        if (byte != 0)
+            value += static_cast<char>(byte);
+        ++counter;
+        if (limit != 0 && counter >= limit)
+            return true;
+        if (byte == 0)
+            return true;
+    }
+}
+
+namespace {
+
+#ifndef _WIN32
+std::uint64_t toFileTime(const struct timespec& t)
+{
+    const std::int64_t units = static_cast<std::int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
+    const std::int64_t shifted = units + static_cast<std::int64_t>(kUnixEpochAsFileTime);
+    return shifted < 0 ? 0 : static_cast<std::uint64_t>(shifted);
+}
+
+bool isDotName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return start < path.size() && path[start] == '.';
+}
+#endif
+
+} // namespace
+
+bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
+{
+    if (!stream) {
+        fail(stream, kInformationFailed);
+        return false;
+    }
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION record{};
+    if (!GetFileInformationByHandle(stream->handle(), &record)) {
+        fail(stream, kInformationFailed);
+        return false;
+    }
+    auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint64_t>(low);
+    };
+    info = TFileInformation{};
+    info.Attributes = record.dwFileAttributes;
+    info.CreationTime = join(record.ftCreationTime.dwHighDateTime, record.ftCreationTime.dwLowDateTime);
+    info.LastAccessTime = join(record.ftLastAccessTime.dwHighDateTime, record.ftLastAccessTime.dwLowDateTime);
+    info.LastWriteTime = join(record.ftLastWriteTime.dwHighDateTime, record.ftLastWriteTime.dwLowDateTime);
+    info.VolumeSerialNumber = record.dwVolumeSerialNumber;
+    info.FileSize = join(record.nFileSizeHigh, record.nFileSizeLow);
+    info.NumberOfLinks = record.nNumberOfLinks;
+    info.FileIndex = join(record.nFileIndexHigh, record.nFileIndexLow);
+    info.HasCreationTime = info.CreationTime != 0;
+#else
+    struct stat st {};
+    if (::fstat(stream->handle(), &st) != 0) {
+        fail(stream, kInformationFailed);
+        return false;
+    }
+    info = TFileInformation{};
+    // POSIX has no archive bit, so 0x20 stays clear; read-only means no write permission for
+    // the owner, and hidden is the dot-name convention.
+    if ((st.st_mode & S_IWUSR) == 0)
+        info.Attributes |= 0x01;
+    if (isDotName(stream->path()))
+        info.Attributes |= 0x02;
+    info.LastAccessTime = toFileTime(st.st_atim);
+    info.LastWriteTime = toFileTime(st.st_mtim);
+    const auto device = static_cast<std::uint64_t>(st.st_dev);
+    info.VolumeSerialNumber = static_cast<std::uint32_t>(device ^ (device >> 32));
+    info.FileSize = static_cast<std::uint64_t>(st.st_size);
+    info.NumberOfLinks = static_cast<std::uint32_t>(st.st_nlink);
+    info.FileIndex = static_cast<std::uint64_t>(st.st_ino);
+#if defined(STATX_BTIME)
+    struct statx sx {};
+    if (::statx(stream->handle(), "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+        struct timespec birth {};
+        birth.tv_sec = static_cast<time_t>(sx.stx_btime.tv_sec);
+        birth.tv_nsec = static_cast<long>(sx.stx_btime.tv_nsec);
+        info.CreationTime = toFileTime(birth);
+        info.HasCreationTime = true;
+    }
+#endif
+#endif
+    return true;
+}
+
+void ReleaseFileStream(FileStreamRef& stream) noexcept
+{
+    stream.reset();
+}
+
+std::int32_t FileStreamSize(const FileStreamRef& stream) noexcept
+{
+    return stream ? stream->size() : 0;
+}
+
+std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept
+{
+    return stream ? stream->position() : 0;
+}
+
+bool FileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+#else
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+#endif
+}
+
+void setReadFailureOffsetForTesting(std::int64_t offset)
+{
+    g_readFailureOffset = offset < 0 ? -1 : offset;
+}
+
+} // namespace FileStreaming

@@ -1,0 +1,102 @@
+#include "ReportUnitError.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "DisplayText.h"
+
+namespace veltrane {
+
+namespace {
+
+std::atomic<ReportSink*> g_sink{nullptr};
+
+ReportSink& defaultSink()
+{
+    static StderrReportSink sink;
+    return sink;
+}
+
+} // namespace
+
+ReportSink& currentReportSink()
+{
+    ReportSink* sink = g_sink.load();
+    return sink ? *sink : defaultSink();
+}
+
+ScopedReportSink::ScopedReportSink(ReportSink& sink) : m_previous(g_sink.exchange(&sink)) {}
+
+ScopedReportSink::~ScopedReportSink()
+{
+    g_sink.store(m_previous);
+}
+
+void StderrReportSink::report(const Report& report)
+{
+    const char* word = report.kind == DialogType::Warning ? "Warning" : "Error";
+    const std::string text = cp1252ToUtf8(reportTextForDisplay(report.text));
+    std::fprintf(stderr, "%s: %s\n", word, text.c_str());
+    std::fflush(stderr);
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '\'';
+    for (char c : text) {
+        result += c;
+        if (c == '\'')
+            result += '\'';
+    }
+    result += '\'';
+    return result;
+}
+
+std::string formatUnitReport(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText)
+{
+    std::string cause;
+    if (!reporter.cause || !reporter.cause(id, callerText, cause))
+        cause.assign(callerText);
+
+    char number[16];
+    std::snprintf(number, sizeof number, "%.3u", static_cast<unsigned>(id));
+
+    std::string text;
+    text.reserve(cause.size() + reporter.name.size() + 64);
+    if (reporter.isUnit)
+        text += "Unit ";
+    text += quoted(reporter.name);
+    text += " reports exception. ";
+    text += "Message ID: #";
+    text += number;
+    text += "\r\r";
+    text += "Causon: ";
+    text += cause;
+    text += '.';
+    return text;
+}
+
+void reportUnitError(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText, DialogType type)
+{
+    currentReportSink().report(Report{type, formatUnitReport(reporter, id, callerText)});
+}
+
+std::string reportTextForDisplay(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            result += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i; // a CR LF pair is one line break, not two
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+} // namespace veltrane
