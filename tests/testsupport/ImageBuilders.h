@@ -1,7 +1,9 @@
 #pragma once
 // Images assembled in memory, so that a test reads like the fault it shows.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -29,7 +31,9 @@ public:
     DiskImageBuilder& sectorsPerTrackByte(std::uint8_t spt); // offset 231 (default 16)
     // Raw access after layout: a byte of the 2304-byte track-0 area (catalogue + system sector).
     DiskImageBuilder& poke(int offsetInTrack0, std::uint8_t value);
-    DiskImageBuilder& noEndMarker(bool fill128 = true); // fills all 128 entries
+    // Leaves the catalogue without an end marker: with fill128 the free slots get generated files, without it
+    // they get filler bytes (0xE5) that a walk reads as entries. Either way a walk finds 128 entries.
+    DiskImageBuilder& noEndMarker(bool fill128 = true);
 
     // A plain TRD dump; size 0 means the size that the disk type implies.
     Bytes trd(std::size_t size = 0) const;
@@ -47,6 +51,41 @@ public:
     };
     Bytes fdi(const FdiOptions& options) const;
     Bytes fdi() const { return fdi(FdiOptions{}); }
+
+    // File offsets of the FDI that fdi(options) writes, for tests that damage it.
+    static std::size_t fdiTrackHeadersOffset(const FdiOptions& options) { return 14u + options.extraHeaderLength; }
+    static std::size_t fdiCommentOffset(const FdiOptions& options);
+    static std::size_t fdiDataOffset(const FdiOptions& options);
+
+    // Image size that a disk type implies (655360 for an unknown type).
+    static std::size_t sizeForType(std::uint8_t type);
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint8_t type;
+        std::uint16_t start;
+        std::uint16_t length;
+        std::uint8_t sectorCount;
+        std::uint8_t firstSector;
+        std::uint8_t firstTrack;
+    };
+    Bytes track0() const; // the 4096 bytes of logical track 0
+    Bytes disk(std::size_t size) const;
+
+    std::uint8_t m_diskType = 22;
+    std::string m_label = "TESTDISK";
+    std::vector<Entry> m_entries;
+    int m_filesTotal = -1; // -1: follow the catalogue
+    int m_filesErased = -1;
+    int m_erasedCount = 0;
+    std::uint16_t m_formatMark = 0;
+    std::uint8_t m_spt = 16;
+    std::vector<std::pair<int, std::uint8_t>> m_pokes;
+    bool m_noEndMarker = false;
+    bool m_fill128 = true;
+    int m_nextSector = 0;
+    int m_nextTrack = 1;
 };
 
 // A tape of blocks, written as TAP (length counts flag and checksum) or SPC (payload only).
@@ -59,7 +98,7 @@ public:
     TapeBuilder& data(std::uint16_t payloadLength, std::uint8_t flag = 0xFF);
     // Any block: flag, payload (checksum computed).
     TapeBuilder& block(std::uint8_t flag, const Bytes& payload);
-    // A program header followed by its data block.
+    // A program header followed by its data block (param1 32768: no auto-start line).
     TapeBuilder& file(const std::string& name, std::uint16_t payloadLength);
 
     Bytes tap() const;

@@ -1,0 +1,422 @@
+#include "ImageBuilders.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#else
+#include <random>
+#endif
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kSectorSize = 256;
+constexpr int kSectorsPerTrack = 16;
+constexpr int kTrackSize = kSectorSize * kSectorsPerTrack;
+constexpr int kEntrySize = 16;
+constexpr int kMaxEntries = 128;
+constexpr int kSystemSector = 8 * kSectorSize;
+
+void putWord(Bytes& bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void appendWord(Bytes& bytes, std::uint16_t value)
+{
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void appendLong(Bytes& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
+}
+
+std::string padded(const std::string& text, std::size_t width)
+{
+    std::string out = text.substr(0, std::min(text.size(), width));
+    out.resize(width, ' ');
+    return out;
+}
+
+int tracksForType(std::uint8_t type)
+{
+    switch (type) {
+    case 23:
+    case 24:
+        return 80;
+    case 25:
+        return 40;
+    default:
+        return 160;
+    }
+}
+
+} // namespace
+
+// ---- DiskImageBuilder ----
+
+DiskImageBuilder::DiskImageBuilder() = default;
+
+DiskImageBuilder& DiskImageBuilder::diskType(std::uint8_t type)
+{
+    m_diskType = type;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::label(const std::string& eightBytes)
+{
+    m_label = eightBytes;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::addFile(const std::string& name, char type, std::uint16_t start,
+                                            std::uint16_t length, std::uint8_t sectorCount)
+{
+    return addFileAt(name, type, start, length, sectorCount, static_cast<std::uint8_t>(m_nextSector),
+                     static_cast<std::uint8_t>(m_nextTrack));
+}
+
+DiskImageBuilder& DiskImageBuilder::addFileAt(const std::string& name, char type, std::uint16_t start,
+                                              std::uint16_t length, std::uint8_t sectorCount,
+                                              std::uint8_t firstSector, std::uint8_t firstTrack)
+{
+    m_entries.push_back(Entry{padded(name, 8), static_cast<std::uint8_t>(type), start, length, sectorCount,
+                              firstSector, firstTrack});
+    const int linear = firstTrack * kSectorsPerTrack + firstSector + sectorCount;
+    m_nextSector = linear % kSectorsPerTrack;
+    m_nextTrack = linear / kSectorsPerTrack;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::eraseFile(int index)
+{
+    Entry& entry = m_entries.at(static_cast<std::size_t>(index));
+    entry.name[0] = '\x01';
+    ++m_erasedCount;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::filesTotal(std::uint8_t count)
+{
+    m_filesTotal = count;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::filesErased(std::uint8_t count)
+{
+    m_filesErased = count;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::formatMark(std::uint16_t mark)
+{
+    m_formatMark = mark;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::sectorsPerTrackByte(std::uint8_t spt)
+{
+    m_spt = spt;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::poke(int offsetInTrack0, std::uint8_t value)
+{
+    m_pokes.emplace_back(offsetInTrack0, value);
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::noEndMarker(bool fill128)
+{
+    m_noEndMarker = true;
+    m_fill128 = fill128;
+    if (fill128) {
+        char name[16];
+        while (m_entries.size() < static_cast<std::size_t>(kMaxEntries)) {
+            std::snprintf(name, sizeof name, "FILL%03d", static_cast<int>(m_entries.size()));
+            addFile(name, 'C', 32768, 256, 1);
+        }
+    }
+    return *this;
+}
+
+std::size_t DiskImageBuilder::sizeForType(std::uint8_t type)
+{
+    return static_cast<std::size_t>(tracksForType(type)) * kTrackSize;
+}
+
+Bytes DiskImageBuilder::track0() const
+{
+    Bytes bytes(kTrackSize, 0);
+    const std::size_t count = std::min(m_entries.size(), static_cast<std::size_t>(kMaxEntries));
+    int usedSectors = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Entry& e = m_entries[i];
+        const std::size_t at = i * kEntrySize;
+        std::copy(e.name.begin(), e.name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        bytes[at + 8] = e.type;
+        putWord(bytes, at + 9, e.start);
+        putWord(bytes, at + 11, e.length);
+        bytes[at + 13] = e.sectorCount;
+        bytes[at + 14] = e.firstSector;
+        bytes[at + 15] = e.firstTrack;
+        usedSectors += e.sectorCount;
+    }
+    if (m_noEndMarker && !m_fill128)
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(count * kEntrySize),
+                  bytes.begin() + kMaxEntries * kEntrySize, std::uint8_t{0xE5});
+
+    const int freeSectors = std::max(0, tracksForType(m_diskType) * kSectorsPerTrack - kSectorsPerTrack - usedSectors);
+    putWord(bytes, kSystemSector + 223, m_formatMark);
+    bytes[kSystemSector + 225] = static_cast<std::uint8_t>(m_nextSector);
+    bytes[kSystemSector + 226] = static_cast<std::uint8_t>(m_nextTrack);
+    bytes[kSystemSector + 227] = m_diskType;
+    bytes[kSystemSector + 228] =
+        static_cast<std::uint8_t>(m_filesTotal >= 0 ? m_filesTotal : static_cast<int>(m_entries.size()));
+    putWord(bytes, kSystemSector + 229, static_cast<std::uint16_t>(std::min(freeSectors, 0xFFFF)));
+    bytes[kSystemSector + 231] = m_spt;
+    std::fill(bytes.begin() + kSystemSector + 234, bytes.begin() + kSystemSector + 243, std::uint8_t{' '});
+    bytes[kSystemSector + 244] = static_cast<std::uint8_t>(m_filesErased >= 0 ? m_filesErased : m_erasedCount);
+    const std::string name = padded(m_label, 8);
+    std::copy(name.begin(), name.end(), bytes.begin() + kSystemSector + 245);
+
+    for (const auto& [offset, value] : m_pokes) {
+        if (offset >= 0 && offset < kTrackSize)
+            bytes[static_cast<std::size_t>(offset)] = value;
+    }
+    return bytes;
+}
+
+Bytes DiskImageBuilder::disk(std::size_t size) const
+{
+    Bytes bytes = track0();
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+Bytes DiskImageBuilder::trd(std::size_t size) const
+{
+    return disk(size == 0 ? sizeForType(m_diskType) : size);
+}
+
+std::size_t DiskImageBuilder::fdiCommentOffset(const FdiOptions& options)
+{
+    const std::size_t tracks = static_cast<std::size_t>(options.cylinders) * options.heads;
+    return fdiTrackHeadersOffset(options) + tracks * (7u + 7u * kSectorsPerTrack);
+}
+
+std::size_t DiskImageBuilder::fdiDataOffset(const FdiOptions& options)
+{
+    return fdiCommentOffset(options) + options.comment.size() + 1;
+}
+
+Bytes DiskImageBuilder::fdi(const FdiOptions& options) const
+{
+    const std::size_t tracks = static_cast<std::size_t>(options.cylinders) * options.heads;
+    const std::size_t commentOffset = fdiCommentOffset(options);
+    const std::size_t dataOffset = fdiDataOffset(options);
+    if (dataOffset > 0xFFFF)
+        throw std::length_error("FDI headers do not fit below 64 KB");
+
+    Bytes out;
+    out.push_back('F');
+    out.push_back('D');
+    out.push_back('I');
+    out.push_back(options.writeProtect);
+    appendWord(out, options.cylinders);
+    appendWord(out, options.heads);
+    appendWord(out, static_cast<std::uint16_t>(commentOffset));
+    appendWord(out, static_cast<std::uint16_t>(dataOffset));
+    appendWord(out, options.extraHeaderLength);
+    out.resize(out.size() + options.extraHeaderLength, 0);
+
+    for (std::size_t t = 0; t < tracks; ++t) {
+        appendLong(out, static_cast<std::uint32_t>(t * kTrackSize));
+        appendWord(out, 0);
+        out.push_back(kSectorsPerTrack);
+        for (int i = 0; i < kSectorsPerTrack; ++i) {
+            const bool first = t == 0;
+            out.push_back(static_cast<std::uint8_t>(t / options.heads));
+            out.push_back(static_cast<std::uint8_t>(t % options.heads));
+            out.push_back(static_cast<std::uint8_t>(first && options.reverseTrack0Order ? kSectorsPerTrack - i : i + 1));
+            out.push_back(1); // size code of a 256-byte sector
+            out.push_back(first && i == options.badSectorIndex ? std::uint8_t{0} : options.sectorFlags);
+            appendWord(out, static_cast<std::uint16_t>(i * kSectorSize));
+        }
+    }
+    out.insert(out.end(), options.comment.begin(), options.comment.end());
+    out.push_back(0);
+
+    const std::size_t stored = options.omitTrackData ? std::min<std::size_t>(tracks, 1) : tracks;
+    const Bytes data = disk(std::max<std::size_t>(stored * kTrackSize, 0));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// ---- TapeBuilder ----
+
+TapeBuilder& TapeBuilder::header(std::uint8_t type, const std::string& name, std::uint16_t dataLength,
+                                 std::uint16_t param1, std::uint16_t param2)
+{
+    Bytes payload;
+    payload.push_back(type);
+    const std::string tenBytes = padded(name, 10);
+    payload.insert(payload.end(), tenBytes.begin(), tenBytes.end());
+    appendWord(payload, dataLength);
+    appendWord(payload, param1);
+    appendWord(payload, param2);
+    return block(0x00, payload);
+}
+
+TapeBuilder& TapeBuilder::data(std::uint16_t payloadLength, std::uint8_t flag)
+{
+    Bytes payload(payloadLength);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<std::uint8_t>(i & 0xFF);
+    return block(flag, payload);
+}
+
+TapeBuilder& TapeBuilder::block(std::uint8_t flag, const Bytes& payload)
+{
+    m_blocks.push_back(Block{flag, payload});
+    return *this;
+}
+
+TapeBuilder& TapeBuilder::file(const std::string& name, std::uint16_t payloadLength)
+{
+    header(0, name, payloadLength, 32768, payloadLength);
+    return data(payloadLength);
+}
+
+namespace {
+
+Bytes frame(const std::vector<std::pair<std::uint8_t, const Bytes*>>& blocks, bool tapLengths)
+{
+    Bytes out;
+    for (const auto& [flag, payload] : blocks) {
+        const std::size_t length = payload->size() + (tapLengths ? 2 : 0);
+        appendWord(out, static_cast<std::uint16_t>(length));
+        out.push_back(flag);
+        out.insert(out.end(), payload->begin(), payload->end());
+        std::uint8_t checksum = flag;
+        for (std::uint8_t b : *payload)
+            checksum = static_cast<std::uint8_t>(checksum ^ b);
+        out.push_back(checksum);
+    }
+    return out;
+}
+
+} // namespace
+
+Bytes TapeBuilder::tap() const
+{
+    std::vector<std::pair<std::uint8_t, const Bytes*>> blocks;
+    for (const Block& b : m_blocks)
+        blocks.emplace_back(b.flag, &b.payload);
+    return frame(blocks, true);
+}
+
+Bytes TapeBuilder::spc() const
+{
+    std::vector<std::pair<std::uint8_t, const Bytes*>> blocks;
+    for (const Block& b : m_blocks)
+        blocks.emplace_back(b.flag, &b.payload);
+    return frame(blocks, false);
+}
+
+// ---- TempDir ----
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = (base && *base) ? base : "";
+#if !defined(_WIN32)
+    if (folder.empty())
+        folder = "/tmp";
+    std::string pattern = folder + "/veltrane-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder under " + folder);
+    m_path = pattern;
+#else
+    if (folder.empty())
+        folder = std::filesystem::temp_directory_path().string();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            std::filesystem::path(folder) / ("veltrane-test-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error))
+            m_path = candidate.string();
+    }
+    if (m_path.empty())
+        throw std::runtime_error("cannot create a temporary folder under " + folder);
+#endif
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempDir::file(const std::string& name) const
+{
+    return (std::filesystem::path(m_path) / name).string();
+}
+
+std::string TempDir::write(const std::string& name, const Bytes& bytes) const
+{
+    const std::string path = file(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+// ---- process and environment ----
+
+int openDescriptorCount()
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it("/proc/self/fd", error);
+    if (error)
+        return -1;
+    int count = 0;
+    for (const auto& entry : it) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+std::string samplesFolder()
+{
+    const char* source = std::getenv("VELTRANE_SOURCE_DIR");
+    if (!source || !*source)
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(source) / ".." / "shared" / "samples";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return {};
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error))
+            return folder.lexically_normal().string();
+    }
+    return {};
+}
+
+} // namespace testsupport
