@@ -1,0 +1,205 @@
+// The FDI loader: the same TR-DOS catalogue as a TRD image, found through track and sector headers.
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "MediaInternal.h"
+#include "zxMedia.h"
+
+namespace zxMedia {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::int32_t kFdiHeaderSize = 14;
+constexpr std::int32_t kTrackHeaderSize = 7;
+constexpr std::int32_t kSectorHeaderSize = 7;
+constexpr std::string_view kFdiSignature = "FDI";
+
+// Offsets in the fixed header.
+constexpr int kHdrWriteProtect = 3;
+constexpr int kHdrCylinders = 4;
+constexpr int kHdrHeads = 6;
+constexpr int kHdrCommentOffset = 8;
+constexpr int kHdrDataOffset = 10;
+constexpr int kHdrExtraHeaderLength = 12;
+
+// Offsets in a track header (bytes 4 and 5 are reserved) and in a sector header.
+constexpr int kTrkDataOffset = 0;
+constexpr int kTrkSectorCount = 6;
+constexpr int kSecCylinder = 0;
+constexpr int kSecHead = 1;
+constexpr int kSecNumber = 2;
+constexpr int kSecSizeCode = 3;
+constexpr int kSecFlags = 4;
+constexpr int kSecDataOffset = 5;
+
+// Bits 0 to 5 of the sector flags: the sizes, from 128 bytes up, that the sector was read with.
+constexpr int kSizeFlagBits = 6;
+constexpr std::int32_t kSmallestSectorSize = 128;
+
+constexpr std::uint16_t kStandardCylinders40 = 40;
+constexpr std::uint16_t kStandardCylinders80 = 80;
+
+std::uint16_t wordAt(const std::uint8_t* bytes, int at)
+{
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+std::uint32_t longAt(const std::uint8_t* bytes, int at)
+{
+    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+// Offsets that a hostile header pushes past 32 bits lie outside the file: the seek reports them
+// instead of wrapping round to some other byte.
+bool seekTo(std::int64_t position)
+{
+    const std::int32_t checked = position > std::numeric_limits<std::int32_t>::max() || position < 0
+                                     ? -1
+                                     : static_cast<std::int32_t>(position);
+    return FileStreaming::SeekFileStream(state().MediaStream, checked);
+}
+
+bool readBytes(std::uint8_t* buffer, std::int32_t count)
+{
+    return FileStreaming::ReadFileStream(state().MediaStream, buffer, count);
+}
+
+std::string decimal(unsigned value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+{
+    MediaState& s = state();
+    const TFdiHeader& header = s.FdiHeader;
+    const std::int64_t tracks = static_cast<std::int64_t>(header.Cylinders) * header.Heads;
+    if (static_cast<std::int64_t>(track) > tracks - 1)
+        return stop(msgIncorrectTrack);
+
+    // Track headers lie back to back, each followed by its sector headers, so the way to track t
+    // leads through every header before it. At most 65536 steps, each one seek and one read
+    // that must stay inside the file.
+    std::int64_t position = kFdiHeaderSize + header.ExtraHeaderLength;
+    for (std::uint32_t k = 0;; ++k) {
+        std::uint8_t bytes[kTrackHeaderSize];
+        if (!seekTo(position) || !readBytes(bytes, kTrackHeaderSize))
+            return false;
+        s.FdiTrackHeader.TrackDataOffset = longAt(bytes, kTrkDataOffset);
+        s.FdiTrackHeader.SectorsInTrack = bytes[kTrkSectorCount];
+        if (k == track)
+            break;
+        position += kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(s.FdiTrackHeader.SectorsInTrack);
+    }
+
+    if (static_cast<int>(sector) > static_cast<int>(s.FdiTrackHeader.SectorsInTrack) - 1)
+        return stop(msgIncorrectSector);
+
+    std::uint8_t bytes[kSectorHeaderSize];
+    if (!seekTo(position + kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(sector)) ||
+        !readBytes(bytes, kSectorHeaderSize))
+        return false;
+    TFdiSectorHeader& sectorHeader = s.FdiSectorHeader;
+    sectorHeader.Cylinder = bytes[kSecCylinder];
+    sectorHeader.Head = bytes[kSecHead];
+    sectorHeader.SectorNumber = bytes[kSecNumber];
+    sectorHeader.SizeCode = bytes[kSecSizeCode];
+    sectorHeader.SectorFlags = bytes[kSecFlags];
+    sectorHeader.SectorDataOffset = wordAt(bytes, kSecDataOffset);
+
+    std::int32_t sectorSize = 0;
+    for (int bit = 0; bit < kSizeFlagBits; ++bit) {
+        if ((sectorHeader.SectorFlags >> bit) & 1) {
+            sectorSize = kSmallestSectorSize << bit;
+            break;
+        }
+    }
+    if (sectorSize == 0) {
+        char where[48];
+        std::snprintf(where, sizeof where, "Trk: %.3u, Sec: %.3u", static_cast<unsigned>(track),
+                      static_cast<unsigned>(sector));
+        return stop(msgBadBlock, where);
+    }
+    if (static_cast<std::int32_t>(offset) > sectorSize - 1)
+        return stop(msgIncorrectOffset);
+
+    return seekTo(static_cast<std::int64_t>(header.DataOffset) + s.FdiTrackHeader.TrackDataOffset +
+                  sectorHeader.SectorDataOffset + offset);
+}
+
+bool LoadFdiImage()
+{
+    MediaStreamRelease release;
+    MediaState& s = state();
+    TVMediaInfo& info = s.MediaInfo;
+
+    std::uint8_t bytes[kFdiHeaderSize];
+    if (!readBytes(bytes, kFdiHeaderSize))
+        return false;
+    TFdiHeader& header = s.FdiHeader;
+    for (std::size_t i = 0; i < header.Signature.size(); ++i)
+        header.Signature[i] = static_cast<char>(bytes[i]);
+    header.WriteProtect = bytes[kHdrWriteProtect];
+    header.Cylinders = wordAt(bytes, kHdrCylinders);
+    header.Heads = wordAt(bytes, kHdrHeads);
+    header.CommentOffset = wordAt(bytes, kHdrCommentOffset);
+    header.DataOffset = wordAt(bytes, kHdrDataOffset);
+    header.ExtraHeaderLength = wordAt(bytes, kHdrExtraHeaderLength);
+
+    if (std::string_view(header.Signature.data(), header.Signature.size()) != kFdiSignature)
+        return stop(msgInvalidFileFormat);
+    if (header.ExtraHeaderLength != 0)
+        warn(msgFdiModification);
+
+    info.WriteProtected = header.WriteProtect;
+
+    std::string comment;
+    if (!seekTo(header.CommentOffset) || !FileStreaming::ReadZString(s.MediaStream, comment))
+        return false;
+    info.Comment = std::move(comment);
+
+    if (header.Cylinders != kStandardCylinders40 && header.Cylinders != kStandardCylinders80)
+        warn(msgNonTypicalCylinders, decimal(header.Cylinders));
+    if (header.Heads != 1 && header.Heads != 2)
+        return stop(msgBadHeadCount, decimal(header.Heads));
+
+    // TrackCount is 8 bits wide. A header with more than 255 tracks (a hostile or exotic one:
+    // standard disks have 40, 80 or 160) shows 255, the most the field can hold, rather than a
+    // low byte that could read as a small or empty disk. Seeking uses the header, not this field.
+    const unsigned tracks = static_cast<unsigned>(header.Cylinders) * header.Heads;
+    info.TrackCount = static_cast<std::uint8_t>(tracks > 255u ? 255u : tracks);
+
+    std::uint8_t spt = 0;
+    if (!readSystemByte(FdiSeek, kSysSectorsPerTrack, spt))
+        return false;
+    if (spt != kStandardSpt)
+        warn(msgNonstandardFdi);
+    info.SectorsPerTrack = spt;
+    info.BytesPerSector = kTrdosBytesPerSector;
+
+    if (!readSystemByte(FdiSeek, kSysDiskType, info.DiskType))
+        return false;
+    if (info.DiskType < kLowestDiskType || info.DiskType > kHighestDiskType)
+        return stop(msgUnrecognizedDiskType);
+
+    if (!readSystemWord(FdiSeek, kSysFormatMark, info.DcuSectors))
+        return false;
+    info.FormattedBy = info.DcuSectors != 0 ? kFormattedByDcu : kFormattedByTrdos;
+    if (!readField(info.FirstFreeSector) || !readField(info.FirstFreeTrack))
+        return false;
+    if (!readSystemByte(FdiSeek, kSysFilesTotal, info.FilesTotal) || !readField(info.FreeSectors))
+        return false;
+    if (!readSystemByte(FdiSeek, kSysFilesErased, info.FilesErased) || !readName(info.DiskName, kDiskLabelLength))
+        return false;
+
+    return finishDiskLoad(FdiSeek);
+}
+
+} // namespace zxMedia

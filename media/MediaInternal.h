@@ -1,0 +1,90 @@
+#pragma once
+// Pieces shared by the loaders of zxMedia; not part of the module's interface.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zxMedia.h"
+
+namespace zxMedia::detail {
+
+// Message numbers of the zxMedia reporter.
+enum MessageId : std::uint16_t {
+    msgInvalidFilesFormat = 1,
+    msgFileNotFound = 2,
+    msgInvalidFileFormat = 3,
+    msgInvalidSpt = 5,
+    msgUnrecognizedDiskType = 6,
+    msgSizeNotForDiskType = 7,
+    msgBadBlock = 11,
+    msgFileAmountDiffers = 12,
+    msgFdiModification = 13,
+    msgNonTypicalCylinders = 14,
+    msgBadHeadCount = 15,
+    msgIncorrectTrack = 16,
+    msgIncorrectSector = 17,
+    msgIncorrectOffset = 18,
+    msgCorruptedTape = 19,
+    msgNonstandardFdi = 21,
+};
+
+// TR-DOS geometry.
+inline constexpr std::uint16_t kTrdosBytesPerSector = 256;
+inline constexpr std::uint16_t kTrdosSectorsPerTrack = 16;
+inline constexpr std::int32_t kTrdosTrackSize = kTrdosBytesPerSector * kTrdosSectorsPerTrack;
+
+// The catalogue: 128 entries of 16 bytes in sectors 0 to 7 of track 0.
+inline constexpr std::size_t kCatalogueEntries = 128;
+inline constexpr int kEntryNameLength = 8;
+inline constexpr std::uint8_t kEndOfCatalogue = 0;
+inline constexpr std::uint8_t kErasedMark = 1;
+
+// The system sector (sector index 8 of track 0) and the offsets read from it.
+inline constexpr std::uint16_t kSystemTrack = 0;
+inline constexpr std::uint16_t kSystemSector = 8;
+inline constexpr std::uint16_t kSysFormatMark = 223; // 16 bits; followed by first free sector and track
+inline constexpr std::uint16_t kSysDiskType = 227;
+inline constexpr std::uint16_t kSysFilesTotal = 228; // followed by the 16-bit free sector count
+inline constexpr std::uint16_t kSysSectorsPerTrack = 231;
+inline constexpr std::uint16_t kSysFilesErased = 244; // followed by the 8-byte label
+inline constexpr int kDiskLabelLength = 8;
+
+inline constexpr std::uint8_t kStandardSpt = 16;
+inline constexpr std::uint8_t kLowestDiskType = 22;
+inline constexpr std::uint8_t kHighestDiskType = 25;
+
+inline constexpr const char* kFormattedByDcu = "Disk Control Utility";
+inline constexpr const char* kFormattedByTrdos = "TR-DOS service";
+
+// Positions the media stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
+using SectorSeek = bool (*)(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
+
+// Reads one field from the media stream's position into a local first, so that a failed read
+// leaves the field as it was.
+bool readField(std::uint8_t& field);
+bool readField(std::uint16_t& field);
+bool readName(std::string& field, int length);
+
+// Seeks to an offset of the system sector and reads one value there.
+bool readSystemByte(SectorSeek seek, std::uint16_t offset, std::uint8_t& value);
+bool readSystemWord(SectorSeek seek, std::uint16_t offset, std::uint16_t& value);
+
+// The end of both disk loaders: the empty catalogue when no file is declared, the walk otherwise;
+// then the counts, warning 12 and the autoboot flag. Releases the stream on every way out.
+bool finishDiskLoad(SectorSeek seek);
+
+// Releases the media stream when the scope ends, whichever way; harmless once it is gone.
+class MediaStreamRelease {
+public:
+    MediaStreamRelease() = default;
+    ~MediaStreamRelease();
+    MediaStreamRelease(const MediaStreamRelease&) = delete;
+    MediaStreamRelease& operator=(const MediaStreamRelease&) = delete;
+};
+
+// Reports one of the module's stopping errors and releases the stream; always false.
+bool stop(std::uint16_t id, std::string_view callerText = {});
+void warn(std::uint16_t id, std::string_view callerText = {});
+
+} // namespace zxMedia::detail

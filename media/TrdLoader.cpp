@@ -1,0 +1,193 @@
+// The TR-DOS catalogue and system sector, shared by both disk loaders, and the TRD loader.
+#include <cstdint>
+#include <limits>
+
+#include "MediaInternal.h"
+#include "zxMedia.h"
+
+namespace zxMedia {
+
+using namespace detail;
+
+namespace {
+
+// Every TRD image is a whole number of 16-sector tracks; TR-DOS formats 40, 80 or 160 of them.
+constexpr std::int32_t kTrdSize40 = 40 * kTrdosTrackSize;
+constexpr std::int32_t kTrdSize80 = 80 * kTrdosTrackSize;
+constexpr std::int32_t kTrdSize160 = 160 * kTrdosTrackSize;
+
+// The 16-bit mark that Disk Control Utility leaves at the format mark offset.
+constexpr std::uint16_t kDcuFormatMark = 0xF009;
+
+constexpr char kBasicType = 'B';
+constexpr std::string_view kBootName = "boot";
+
+// Image size that a TR-DOS disk type implies; 0 for a value that is no disk type.
+std::int32_t sizeForDiskType(std::uint8_t type)
+{
+    switch (type) {
+    case 22:
+        return kTrdSize160;
+    case 23:
+    case 24:
+        return kTrdSize80;
+    case 25:
+        return kTrdSize40;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+bool readSystemByte(SectorSeek seek, std::uint16_t offset, std::uint8_t& value)
+{
+    return seek(kSystemTrack, kSystemSector, offset) && readField(value);
+}
+
+bool readSystemWord(SectorSeek seek, std::uint16_t offset, std::uint16_t& value)
+{
+    return seek(kSystemTrack, kSystemSector, offset) && readField(value);
+}
+
+bool finishDiskLoad(SectorSeek seek)
+{
+    MediaStreamRelease release;
+    MediaState& s = state();
+    TVMediaInfo& info = s.MediaInfo;
+
+    // Nothing declared: the catalogue sectors are not read, whatever they hold.
+    if (info.FilesTotal == 0) {
+        s.DiskCatalogue.clear();
+        info.FilesScanned = 0;
+        info.ErasedScanned = 0;
+        info.Autoboot = 0;
+        return true;
+    }
+
+    if (!seek(0, 0, 0))
+        return false;
+    s.DiskCatalogue.assign(kCatalogueEntries, TDisk_FileHeader{});
+    std::size_t count = 0;
+    std::uint8_t erased = 0;
+    while (count < kCatalogueEntries) {
+        std::string name;
+        if (!readName(name, kEntryNameLength))
+            return false;
+        const auto first = static_cast<std::uint8_t>(name[0]);
+        if (first == kErasedMark)
+            ++erased;
+        if (first == kEndOfCatalogue)
+            break;
+        TDisk_FileHeader& entry = s.DiskCatalogue[count];
+        entry.Name = std::move(name);
+        if (!readField(entry.FileType) || !readField(entry.Start) || !readField(entry.Length) ||
+            !readField(entry.SectorCount) || !readField(entry.FirstSector) || !readField(entry.FirstTrack))
+            return false;
+        ++count;
+    }
+
+    info.FilesScanned = static_cast<std::uint8_t>(count);
+    info.ErasedScanned = erased;
+    if (static_cast<std::size_t>(info.FilesTotal) != count)
+        warn(msgFileAmountDiffers);
+    s.DiskCatalogue.resize(count);
+    DetectAutoboot();
+    return true;
+}
+
+} // namespace detail
+
+bool TrdSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+{
+    const TVMediaInfo& info = state().MediaInfo;
+    if (static_cast<int>(offset) > static_cast<int>(info.BytesPerSector) - 1)
+        return stop(msgIncorrectOffset);
+    if (static_cast<int>(sector) > static_cast<int>(info.SectorsPerTrack) - 1)
+        return stop(msgIncorrectSector);
+    if (static_cast<int>(track) > static_cast<int>(info.TrackCount) - 1)
+        return stop(msgIncorrectTrack);
+    const std::int64_t position =
+        (static_cast<std::int64_t>(track) * info.SectorsPerTrack + sector) * info.BytesPerSector + offset;
+    // A position past 32 bits lies outside any file the stream opens: let the seek report it.
+    const std::int32_t checked =
+        position > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(position);
+    return FileStreaming::SeekFileStream(state().MediaStream, checked);
+}
+
+bool LoadTrdImage()
+{
+    MediaStreamRelease release;
+    MediaState& s = state();
+    TVMediaInfo& info = s.MediaInfo;
+
+    info.BytesPerSector = kTrdosBytesPerSector;
+    info.SectorsPerTrack = kTrdosSectorsPerTrack;
+
+    const std::int32_t size = s.FileInfo.FileSize;
+    if (size != kTrdSize40 && size != kTrdSize80 && size != kTrdSize160)
+        return stop(msgInvalidFilesFormat);
+    info.TrackCount = static_cast<std::uint8_t>(size / kTrdosTrackSize);
+
+    std::uint8_t spt = 0;
+    if (!readSystemByte(TrdSeek, kSysSectorsPerTrack, spt))
+        return false;
+    if (spt != kStandardSpt)
+        return stop(msgInvalidSpt);
+
+    if (!readSystemByte(TrdSeek, kSysDiskType, info.DiskType))
+        return false;
+    const std::int32_t typeSize = sizeForDiskType(info.DiskType);
+    if (typeSize == 0)
+        return stop(msgUnrecognizedDiskType);
+    if (typeSize != size)
+        warn(msgSizeNotForDiskType);
+
+    if (!readSystemWord(TrdSeek, kSysFormatMark, info.DcuSectors) || !readField(info.FirstFreeSector) ||
+        !readField(info.FirstFreeTrack))
+        return false;
+    if (!readSystemByte(TrdSeek, kSysFilesTotal, info.FilesTotal) || !readField(info.FreeSectors))
+        return false;
+    if (!readSystemByte(TrdSeek, kSysFilesErased, info.FilesErased) || !readName(info.DiskName, kDiskLabelLength))
+        return false;
+
+    info.WriteProtected = static_cast<std::uint8_t>(s.FileInfo.Attributes & 0x01u);
+
+    std::uint16_t mark = 0;
+    if (!readSystemWord(TrdSeek, kSysFormatMark, mark))
+        return false;
+    info.FormattedBy = mark == kDcuFormatMark ? kFormattedByDcu : kFormattedByTrdos;
+
+    return finishDiskLoad(TrdSeek);
+}
+
+void DetectAutoboot()
+{
+    MediaState& s = state();
+    s.MediaInfo.Autoboot = 0;
+    for (const TDisk_FileHeader& entry : s.DiskCatalogue) {
+        std::string_view name = entry.Name;
+        while (!name.empty() && static_cast<std::uint8_t>(name.back()) <= ' ')
+            name.remove_suffix(1);
+        if (name == kBootName && entry.FileType == kBasicType)
+            s.MediaInfo.Autoboot = 1;
+    }
+}
+
+std::uint16_t FileOccupiedSize(std::uint16_t index)
+{
+    const MediaState& s = state();
+    if (index >= s.DiskCatalogue.size())
+        return 0;
+    const TDisk_FileHeader& entry = s.DiskCatalogue[index];
+    const std::int32_t bytesPerSector = s.MediaInfo.BytesPerSector;
+    const std::int32_t full = static_cast<std::int32_t>(entry.SectorCount) * bytesPerSector;
+    const std::int32_t slack = full - static_cast<std::int32_t>(entry.Length);
+    if (slack < bytesPerSector - 1)
+        return entry.Length;
+    return static_cast<std::uint16_t>(full & 0xFFFF);
+}
+
+} // namespace zxMedia

@@ -1,0 +1,48 @@
+// ZX Spectrum bytes as Windows-1252 display text: every byte stays visible, no control byte reaches a screen.
+#include <string>
+
+#include "zxMedia.h"
+
+namespace zxMedia {
+
+namespace {
+
+constexpr char kBullet = '\x95';
+constexpr char kDagger = '\x86';
+constexpr char kSection = '\xA7';   // the ZX pound sign's place at 96
+constexpr char kCopyright = '\xA9'; // the ZX copyright sign at 127
+
+constexpr unsigned char kErasedMark = 1;
+constexpr unsigned char kZxPound = 96;
+constexpr unsigned char kZxCopyright = 127;
+
+} // namespace
+
+std::string ZxToDisplayText(std::string_view bytes)
+{
+    const bool disk = state().MediaInfo.MediaType == mtDisk;
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == kErasedMark) {
+            // The erased-file mark of a disk name; on a tape the byte means nothing and is dropped.
+            if (disk)
+                text += kDagger;
+        } else if (b < ' ' || b > kZxCopyright) {
+            text += kBullet;
+            text += '(';
+            text += std::to_string(b);
+            text += ')';
+        } else if (b == kZxPound) {
+            text += kSection;
+        } else if (b == kZxCopyright) {
+            text += kCopyright;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+} // namespace zxMedia
