@@ -1,8 +1,33 @@
 #include "Utilities.h"
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include "Vars.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <sys/statvfs.h>
+#endif
+
 namespace Utilities {
 
 namespace {
+
+constexpr std::uint16_t kLocalTimeFailed = 1;
+constexpr std::uint16_t kSystemTimeFailed = 2;
+constexpr std::uint16_t kDateFormatFailed = 3;
+constexpr std::uint16_t kTimeFormatFailed = 4;
+constexpr std::uint16_t kDiskFreeSpaceFailed = 5;
 
 bool causeOf(std::uint16_t id, std::string_view, std::string& out)
 {
@@ -29,11 +54,367 @@ bool causeOf(std::uint16_t id, std::string_view, std::string& out)
 
 constexpr veltrane::UnitReporter kReporter{UnitName, true, &causeOf};
 
+void warn(std::uint16_t id)
+{
+    ReportUnitError(id, {}, veltrane::DialogType::Warning);
+}
+
+// The separators of the locale in force: QLocale() follows the user's locale unless a
+// default has been set with QLocale::setDefault (which tests do).
+struct Separators {
+    std::string group;
+    std::string decimal;
+};
+
+Separators currentSeparators()
+{
+    const QLocale locale;
+    return {locale.groupSeparator().toStdString(), locale.decimalPoint().toStdString()};
+}
+
+std::string groupDigits(const std::string& digits, const std::string& separator)
+{
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 * separator.size());
+    const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && i >= first && (i - first) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+// The picture "###,###" followed by minDecimals '0' and (maxDecimals - minDecimals) '#'
+// after the decimal point: thousands grouping, an optional integer part (nothing for 0),
+// halves rounded away from zero, optional trailing zeros dropped with the point after them.
+std::string formatPicture(double value, int minDecimals, int maxDecimals)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+
+    // Whole byte counts divided by 1024 have at most ten decimals, so forty printed digits
+    // are exact and a half is seen as a half, not as the binary neighbour printf would pick.
+    constexpr int kPrinted = 40;
+    char printed[400];
+    std::snprintf(printed, sizeof printed, "%.*f", kPrinted, std::fabs(value));
+    std::string text(printed);
+    const std::size_t point = text.find('.');
+    std::string integer = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    fraction.resize(static_cast<std::size_t>(kPrinted), '0');
+
+    const auto keep = static_cast<std::size_t>(maxDecimals);
+    const bool roundUp = fraction[keep] >= '5';
+    fraction.resize(keep);
+    if (roundUp) {
+        std::size_t i = fraction.size();
+        bool carry = true;
+        while (carry && i > 0) {
+            --i;
+            if (fraction[i] == '9') {
+                fraction[i] = '0';
+            } else {
+                ++fraction[i];
+                carry = false;
+            }
+        }
+        i = integer.size();
+        while (carry && i > 0) {
+            --i;
+            if (integer[i] == '9') {
+                integer[i] = '0';
+            } else {
+                ++integer[i];
+                carry = false;
+            }
+        }
+        if (carry)
+            integer.insert(integer.begin(), '1');
+    }
+    while (fraction.size() > static_cast<std::size_t>(minDecimals) && fraction.back() == '0')
+        fraction.pop_back();
+    const std::size_t firstDigit = integer.find_first_not_of('0');
+    integer = firstDigit == std::string::npos ? std::string() : integer.substr(firstDigit);
+
+    const Separators separators = currentSeparators();
+    std::string out;
+    if (value < 0 && (!integer.empty() || fraction.find_first_not_of('0') != std::string::npos))
+        out += '-';
+    out += groupDigits(integer, separators.group);
+    if (!fraction.empty()) {
+        out += separators.decimal;
+        out += fraction;
+    }
+    return out;
+}
+
+std::string byteWord(double count)
+{
+    std::string word = " ";
+    word += Vars::WordByte;
+    if (count != 1)
+        word += 's';
+    return word;
+}
+
+std::string bytePart(double count)
+{
+    return (count > 0 ? formatPicture(count, 0, 0) : std::string("0")) + byteWord(count);
+}
+
+// 100-ns units between 1601-01-01 and 1970-01-01, in milliseconds.
+constexpr qint64 kUnixEpochMilliseconds = 11644473600000LL;
+
+// The file time in the local time in force at that moment, so a summer time seen in winter
+// keeps its summer offset. Falls back to UTC when the local conversion fails.
+QDateTime localDateTime(std::uint64_t fileTime)
+{
+    const qint64 ms = static_cast<qint64>(fileTime / 10000) - kUnixEpochMilliseconds;
+    QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    if (!local.isValid()) {
+        warn(kLocalTimeFailed);
+        local = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        if (!local.isValid())
+            warn(kSystemTimeFailed);
+    }
+    return local;
+}
+
+bool isWhitespace(QChar c)
+{
+    return c.isSpace();
+}
+
+// Qt time format of the locale, with the 12-hour clock and the zone removed: h becomes H,
+// the AM/PM and time-zone fields go, together with the blanks (and a stray comma at either
+// end) that only separated them. Quoted literals are kept as they stand.
+QString twentyFourHourFormat(const QString& format)
+{
+    struct Piece {
+        QString text;
+        bool field;   // a format field (kept)
+        bool literal; // unquoted literal text, which may be trimmed
+    };
+    std::vector<Piece> pieces;
+    std::vector<bool> removedBefore; // a removed field stood just before pieces[i]
+    bool pendingRemoval = false;
+    std::vector<bool> removedAfter;
+
+    auto addLiteral = [&](QChar c) {
+        if (!pieces.empty() && pieces.back().literal && !pendingRemoval) {
+            pieces.back().text += c;
+            return;
+        }
+        pieces.push_back({QString(c), false, true});
+        removedBefore.push_back(pendingRemoval);
+        removedAfter.push_back(false);
+        pendingRemoval = false;
+    };
+    auto removeField = [&]() {
+        if (!pieces.empty())
+            removedAfter.back() = true;
+        pendingRemoval = true;
+    };
+
+    const int n = static_cast<int>(format.size());
+    for (int i = 0; i < n;) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n) {
+                if (format[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && format[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const int end = j < n ? j + 1 : n;
+            pieces.push_back({format.mid(i, end - i), true, false});
+            removedBefore.push_back(pendingRemoval);
+            removedAfter.push_back(false);
+            pendingRemoval = false;
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('a') || c == QLatin1Char('A')) {
+            i += (i + 1 < n && (format[i + 1] == QLatin1Char('p') || format[i + 1] == QLatin1Char('P'))) ? 2 : 1;
+            removeField();
+            continue;
+        }
+        if (c == QLatin1Char('t')) {
+            while (i < n && format[i] == QLatin1Char('t'))
+                ++i;
+            removeField();
+            continue;
+        }
+        if (c.isLetter() && c.unicode() < 128) {
+            int j = i;
+            while (j < n && format[j] == c)
+                ++j;
+            QString run = format.mid(i, j - i);
+            if (c == QLatin1Char('h'))
+                run.fill(QLatin1Char('H'));
+            pieces.push_back({run, true, false});
+            removedBefore.push_back(pendingRemoval);
+            removedAfter.push_back(false);
+            pendingRemoval = false;
+            i = j;
+            continue;
+        }
+        addLiteral(c);
+        ++i;
+    }
+
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        Piece& piece = pieces[k];
+        if (!piece.literal)
+            continue;
+        QString& t = piece.text;
+        if (removedBefore[k] || k == 0)
+            while (!t.isEmpty() && isWhitespace(t.front()))
+                t.remove(0, 1);
+        if (removedAfter[k] || k + 1 == pieces.size())
+            while (!t.isEmpty() && isWhitespace(t.back()))
+                t.chop(1);
+    }
+    // A separator left dangling at either end of the format ("h:mm:ss AP, t") goes too.
+    auto trimEnds = [](QString& t) {
+        while (!t.isEmpty() && (isWhitespace(t.front()) || t.front() == QLatin1Char(',')))
+            t.remove(0, 1);
+        while (!t.isEmpty() && (isWhitespace(t.back()) || t.back() == QLatin1Char(',')))
+            t.chop(1);
+    };
+    while (!pieces.empty() && pieces.front().literal) {
+        trimEnds(pieces.front().text);
+        if (!pieces.front().text.isEmpty())
+            break;
+        pieces.erase(pieces.begin());
+    }
+    while (!pieces.empty() && pieces.back().literal) {
+        trimEnds(pieces.back().text);
+        if (!pieces.back().text.isEmpty())
+            break;
+        pieces.pop_back();
+    }
+
+    QString result;
+    for (const Piece& piece : pieces)
+        result += piece.text;
+    return result;
+}
+
+// Date and time texts are limited to 254 characters, the size of the buffer they used to fill.
+constexpr qsizetype kLongestText = 254;
+
 } // namespace
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {
     veltrane::reportUnitError(kReporter, id, callerText, type);
+}
+
+std::string FormatByteSize(double count)
+{
+    if (count >= 1024)
+        return formatPicture(count / 1024, 0, 2) + " KB";
+    return bytePart(count);
+}
+
+std::string FormatByteSizeRounded(double count)
+{
+    if (count >= 1024) {
+        const double k = count / 1024;
+        const double whole = std::trunc(k);
+        if (k == whole)
+            return formatPicture(k, 1, 1) + " KB";
+        return formatPicture(whole, 0, 0) + " KB";
+    }
+    return bytePart(count);
+}
+
+std::string FormatByteSizeFull(double count)
+{
+    std::string text = FormatByteSizeRounded(count);
+    text += " (";
+    text += count != 0 ? formatPicture(count, 0, 0) : std::string("0");
+    text += byteWord(count);
+    text += ')';
+    return text;
+}
+
+std::string FormatGroupedNumber(std::int64_t value)
+{
+    if (value == 0)
+        return {};
+    const std::uint64_t magnitude =
+        value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
+    std::string text = groupDigits(std::to_string(magnitude), currentSeparators().group);
+    return value < 0 ? "-" + text : text;
+}
+
+std::string FileTimeToDateText(std::uint64_t fileTime)
+{
+    const QDateTime local = localDateTime(fileTime);
+    const QString text = local.isValid() ? QLocale().toString(local.date(), QLocale::LongFormat) : QString();
+    if (text.isEmpty() || text.size() > kLongestText) {
+        warn(kDateFormatFailed);
+        return {};
+    }
+    return text.toStdString();
+}
+
+std::string FileTimeToTimeText(std::uint64_t fileTime)
+{
+    const QDateTime local = localDateTime(fileTime);
+    const QLocale locale;
+    const QString text =
+        local.isValid() ? locale.toString(local.time(), twentyFourHourFormat(locale.timeFormat(QLocale::LongFormat)))
+                        : QString();
+    if (text.isEmpty() || text.size() > kLongestText) {
+        warn(kTimeFormatFailed);
+        return {};
+    }
+    return text.toStdString();
+}
+
+std::uint32_t GetClusterSize(const std::string& path)
+{
+#ifdef _WIN32
+    char root[MAX_PATH + 1] = {};
+    if (path.empty() || !GetVolumePathNameA(path.c_str(), root, MAX_PATH)) {
+        if (path.size() > MAX_PATH) {
+            warn(kDiskFreeSpaceFailed);
+            return 0;
+        }
+        path.copy(root, path.size());
+    }
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
+        warn(kDiskFreeSpaceFailed);
+        return 0;
+    }
+    // Fixed drives count 8 sectors per cluster, whatever the file system reports.
+    if (GetDriveTypeA(root) == DRIVE_FIXED)
+        sectorsPerCluster = 8;
+    return static_cast<std::uint32_t>(bytesPerSector * sectorsPerCluster);
+#else
+    // No drive letters here: the allocation unit of the volume that holds the path.
+    struct statvfs figures {};
+    if (path.empty() || ::statvfs(path.c_str(), &figures) != 0) {
+        warn(kDiskFreeSpaceFailed);
+        return 0;
+    }
+    const unsigned long unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
+    if (unit == 0 || unit > 0xFFFFFFFFUL) {
+        warn(kDiskFreeSpaceFailed);
+        return 0;
+    }
+    return static_cast<std::uint32_t>(unit);
+#endif
 }
 
 } // namespace Utilities

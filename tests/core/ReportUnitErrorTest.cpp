@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DisplayText.h"
+#include "FileStreaming.h"
+#include "ReportUnitError.h"
+#include "Utilities.h"
+
+using veltrane::CapturingReportSink;
+using veltrane::DialogType;
+using veltrane::ScopedReportSink;
+using veltrane::UnitReporter;
+
+namespace {
+
+// A small table of causes: 1 is a constant, 2 embeds the caller's text.
+bool sampleCause(std::uint16_t id, std::string_view callerText, std::string& out)
+{
+    switch (id) {
+    case 1:
+        out = "Constant cause";
+        return true;
+    case 2:
+        out = "File '" + std::string(callerText) + "' not found in package";
+        return true;
+    case 3:
+        out = "First line\rsecond line";
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct FormCase {
+    const char* label;
+    UnitReporter reporter;
+    std::uint16_t id;
+    const char* callerText;
+    const char* expected;
+};
+
+class ReportForm : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(ReportForm, BuildsTheExactText)
+{
+    const FormCase& c = GetParam();
+    EXPECT_EQ(veltrane::formatUnitReport(c.reporter, c.id, c.callerText), c.expected);
+}
+
+constexpr UnitReporter kUnit{"PAK_format", true, &sampleCause};
+constexpr UnitReporter kProduct{"Veltrane", false, &sampleCause};
+constexpr UnitReporter kQuotedName{"it's", true, &sampleCause};
+constexpr UnitReporter kNoTable{"Utilities", true, nullptr};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportForm,
+    ::testing::Values(
+        FormCase{"unit_constant", kUnit, 1, "ignored",
+                 "Unit 'PAK_format' reports exception. Message ID: #001\r\rCauson: Constant cause."},
+        FormCase{"unit_embeds_caller_text", kUnit, 2, "Glyphs/c16/SortUp.bmp",
+                 "Unit 'PAK_format' reports exception. Message ID: #002\r\r"
+                 "Causon: File 'Glyphs/c16/SortUp.bmp' not found in package."},
+        FormCase{"product_has_no_unit_word", kProduct, 1, "",
+                 "'Veltrane' reports exception. Message ID: #001\r\rCauson: Constant cause."},
+        FormCase{"id_0_uses_caller_text", kNoTable, 0, "abc",
+                 "Unit 'Utilities' reports exception. Message ID: #000\r\rCauson: abc."},
+        FormCase{"final_point_added_after_a_point", kNoTable, 9, "abc.",
+                 "Unit 'Utilities' reports exception. Message ID: #009\r\rCauson: abc.."},
+        FormCase{"id_outside_table_empty_text", kUnit, 18, "",
+                 "Unit 'PAK_format' reports exception. Message ID: #018\r\rCauson: ."},
+        FormCase{"four_digit_id_in_full", kProduct, 1000, "x",
+                 "'Veltrane' reports exception. Message ID: #1000\r\rCauson: x."},
+        FormCase{"five_digit_id_in_full", kUnit, 65535, "y",
+                 "Unit 'PAK_format' reports exception. Message ID: #65535\r\rCauson: y."},
+        FormCase{"quotes_in_name_doubled", kQuotedName, 1, "",
+                 "Unit 'it''s' reports exception. Message ID: #001\r\rCauson: Constant cause."},
+        FormCase{"cause_with_carriage_return", kUnit, 3, "",
+                 "Unit 'PAK_format' reports exception. Message ID: #003\r\rCauson: First line\rsecond line."}),
+    [](const ::testing::TestParamInfo<FormCase>& p) { return std::string(p.param.label); });
+
+TEST(Quoted, DoublesEveryInnerQuote)
+{
+    EXPECT_EQ(veltrane::quoted(""), "''");
+    EXPECT_EQ(veltrane::quoted("'"), "''''");
+    EXPECT_EQ(veltrane::quoted("a''b"), "'a''''b'");
+}
+
+TEST(ReportSink, HandsKindAndTextToTheInstalledSink)
+{
+    CapturingReportSink sink;
+    ScopedReportSink guard(sink);
+    veltrane::reportUnitError(kUnit, 1, "", DialogType::Warning);
+    veltrane::reportUnitError(kProduct, 0, "stop", DialogType::Error);
+    ASSERT_EQ(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[0].kind, DialogType::Warning);
+    EXPECT_EQ(sink.reports[0].text, "Unit 'PAK_format' reports exception. Message ID: #001\r\rCauson: Constant cause.");
+    EXPECT_EQ(sink.reports[1].kind, DialogType::Error);
+    EXPECT_EQ(sink.reports[1].text, "'Veltrane' reports exception. Message ID: #000\r\rCauson: stop.");
+}
+
+TEST(ReportSink, ScopedGuardsNestAndRestore)
+{
+    veltrane::ReportSink* outermost = &veltrane::currentReportSink();
+    CapturingReportSink outer;
+    CapturingReportSink inner;
+    {
+        ScopedReportSink outerGuard(outer);
+        {
+            ScopedReportSink innerGuard(inner);
+            EXPECT_EQ(&veltrane::currentReportSink(), &inner);
+            veltrane::reportUnitError(kUnit, 1, "", DialogType::Error);
+        }
+        EXPECT_EQ(&veltrane::currentReportSink(), &outer);
+        veltrane::reportUnitError(kUnit, 1, "", DialogType::Error);
+    }
+    EXPECT_EQ(&veltrane::currentReportSink(), outermost);
+    EXPECT_EQ(inner.reports.size(), 1u);
+    EXPECT_EQ(outer.reports.size(), 1u);
+}
+
+TEST(ReportSink, DefaultSinkWritesKindWordAndLinesToStderr)
+{
+    ::testing::internal::CaptureStderr();
+    veltrane::StderrReportSink sink;
+    sink.report({DialogType::Error, "Unit 'x' reports exception. Message ID: #004\r\rCauson: caf\xE9."});
+    sink.report({DialogType::Warning, "w"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Unit 'x' reports exception. Message ID: #004\n\nCauson: caf\xC3\xA9.\nWarning: w\n");
+}
+
+TEST(ReportTextForDisplay, TurnsCarriageReturnsIntoLineFeeds)
+{
+    EXPECT_EQ(veltrane::reportTextForDisplay("a\r\rb\rc"), "a\n\nb\nc");
+    EXPECT_EQ(veltrane::reportTextForDisplay("a\r\nb"), "a\nb");
+    EXPECT_EQ(veltrane::reportTextForDisplay(""), "");
+}
+
+struct Cp1252Case {
+    const char* label;
+    std::string input;
+    std::string expected;
+};
+
+class Cp1252 : public ::testing::TestWithParam<Cp1252Case> {};
+
+TEST_P(Cp1252, ConvertsToUtf8)
+{
+    EXPECT_EQ(veltrane::cp1252ToUtf8(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Cp1252,
+    ::testing::Values(Cp1252Case{"ascii", "Hello, ZX!", "Hello, ZX!"},
+                      Cp1252Case{"nul_and_controls_kept", std::string("a\0\r\x7F", 4), std::string("a\0\r\x7F", 4)},
+                      Cp1252Case{"euro", "\x80", "\xE2\x82\xAC"},
+                      Cp1252Case{"undefined_bytes_become_replacement", "\x81\x8D\x8F\x90\x9D",
+                                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                      Cp1252Case{"quotes_and_dashes", "\x91\x92\x93\x94\x96\x97",
+                                 "\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x93\xE2\x80\x94"},
+                      Cp1252Case{"trade_mark_and_y_diaeresis", "\x99\x9F", "\xE2\x84\xA2\xC5\xB8"},
+                      Cp1252Case{"latin1_range", "\xA0\xA9\xE9\xFF", "\xC2\xA0\xC2\xA9\xC3\xA9\xC3\xBF"}),
+    [](const ::testing::TestParamInfo<Cp1252Case>& p) { return std::string(p.param.label); });
+
+struct UnitMessage {
+    std::uint16_t id;
+    const char* expected;
+};
+
+class FileStreamingMessages : public ::testing::TestWithParam<UnitMessage> {};
+
+TEST_P(FileStreamingMessages, AreErrorsWithTheirCause)
+{
+    CapturingReportSink sink;
+    ScopedReportSink guard(sink);
+    FileStreaming::ReportUnitError(GetParam().id, "", DialogType::Error);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileStreamingMessages,
+    ::testing::Values(
+        UnitMessage{1, "Unit 'FileStreaming' reports exception. Message ID: #001\r\r"
+                       "Causon: FileStream assign failed.\rHint: probably due to share access limitation."},
+        UnitMessage{2, "Unit 'FileStreaming' reports exception. Message ID: #002\r\r"
+                       "Causon: Invalid current offset in FileStream."},
+        UnitMessage{3, "Unit 'FileStreaming' reports exception. Message ID: #003\r\r"
+                       "Causon: GetFileInformationByHandle instruction failed."},
+        UnitMessage{4, "Unit 'FileStreaming' reports exception. Message ID: #004\r\rCauson: FileStream reading error."},
+        UnitMessage{5, "Unit 'FileStreaming' reports exception. Message ID: #005\r\rCauson: FileStream writing error."},
+        UnitMessage{6, "Unit 'FileStreaming' reports exception. Message ID: #006\r\r"
+                       "Causon: File is too large (2 GiB or more)."},
+        UnitMessage{7, "Unit 'FileStreaming' reports exception. Message ID: #007\r\rCauson: ."}));
+
+class UtilitiesMessages : public ::testing::TestWithParam<UnitMessage> {};
+
+TEST_P(UtilitiesMessages, AreWarningsWithTheirCause)
+{
+    CapturingReportSink sink;
+    ScopedReportSink guard(sink);
+    Utilities::ReportUnitError(GetParam().id, "", DialogType::Warning);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].kind, DialogType::Warning);
+    EXPECT_EQ(sink.reports[0].text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UtilitiesMessages,
+    ::testing::Values(
+        UnitMessage{1, "Unit 'Utilities' reports exception. Message ID: #001\r\r"
+                       "Causon: FileTimeToLocalFileTime function failed."},
+        UnitMessage{2, "Unit 'Utilities' reports exception. Message ID: #002\r\r"
+                       "Causon: FileTimeToSystemTime function failed."},
+        UnitMessage{3, "Unit 'Utilities' reports exception. Message ID: #003\r\rCauson: GetDateFormat function failed."},
+        UnitMessage{4, "Unit 'Utilities' reports exception. Message ID: #004\r\rCauson: GetTimeFormat fynction failed."},
+        UnitMessage{5, "Unit 'Utilities' reports exception. Message ID: #005\r\r"
+                       "Causon: GetDiskFreeSpace function failed."}));
+
+} // namespace
