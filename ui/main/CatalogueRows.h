@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ReportUnitError.h"
 #include "zxMedia.h"
 
 namespace catalogue {
@@ -52,12 +54,20 @@ struct CatalogueRow {
 std::array<const char*, ColumnCount> ColumnCaptions(std::uint8_t mediaType);
 bool ColumnRightAligned(int column); // columns 2 to 5
 
+// Cell texts and the native type key are taken through zxMedia's helpers, which read the module's
+// one state: pass zxMedia::media() (tests fill zxMedia::state() by hand).
+
 // Rows in catalogue order (FillTapeRows / FillDiskRows).
 std::vector<CatalogueRow> FillRows(const zxMedia::MediaState& media, bool showErased);
 
 // Caption (column 0) and sub-items 0..4 (columns 1..5); column 6 is sub-item 5, the
 // index cell. Windows-1252 text, exactly as the table shows it.
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column);
+
+// The letter of an array header, from the high byte of Param1 where the Spectrum keeps the array's
+// name: its low five bits 1 to 26 are the letters a to z; any other byte is shown as the ZX character
+// it is (through ZxToDisplayText, so a control byte stays visible).
+std::string ArrayLetter(std::uint16_t param1);
 
 // The row comparison: 1, 0 or -1, descending already applied.
 int ListView1Compare(const zxMedia::MediaState& media, std::uint16_t sortType, const CatalogueRow& a,
@@ -81,5 +91,16 @@ std::uint16_t ColumnSortKey(int column);
 std::string CatalogueSummary(const zxMedia::MediaState& media);
 std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& selected,
                              bool showTapeHeaderSizes);
+
+// The main window's reporter (Unit1): the product name stands where units put "Unit 'name'".
+// Shared with the lister so that both report an unsupported file type in the same words.
+inline constexpr std::uint16_t msgUnsupportedFileType = 1;
+inline constexpr std::uint16_t msgResourceLoading = 2;
+inline constexpr std::uint16_t msgImageListPaste = 3;
+inline constexpr std::uint16_t msgNoWindowDc = 4;
+inline constexpr std::uint16_t msgColourMode = 5;
+inline constexpr std::uint16_t msgVersionQuery = 6;
+extern const veltrane::UnitReporter MainWindowReporter;
+void ReportMainWindowError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
 } // namespace catalogue

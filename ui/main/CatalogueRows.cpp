@@ -1,0 +1,508 @@
+#include "CatalogueRows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "Utilities.h"
+#include "Vars.h"
+
+namespace catalogue {
+
+namespace {
+
+constexpr std::uint8_t kHeaderFlag = 0x00;
+constexpr std::uint8_t kDataFlag = 0xFF;
+constexpr std::uint8_t kErasedMark = 1;
+
+constexpr int kCaptionColumn = 0;
+constexpr int kTypeColumn = 1;
+constexpr int kStartColumn = 2;
+constexpr int kSizeColumn = 3;
+constexpr int kVar1Column = 4;
+constexpr int kVar2Column = 5;
+constexpr int kIndexColumn = 6; // sub-item 5
+
+// Key flags in the order in which the comparison, the menu and the arrow look for them.
+constexpr std::uint16_t kKeyOrder[] = {sfByName, sfByType, sfByStart, sfBySize, sfByVar1, sfByVar2, sfByNativeType};
+
+std::string decimal(long long value) { return std::to_string(value); }
+
+std::string zeroPadded(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.*u", digits, value);
+    return text;
+}
+
+void lowerAscii(std::string& text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+}
+
+// Byte-wise comparison of unsigned bytes; a prefix is smaller than the longer text.
+int compareBytes(const std::string& a, const std::string& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    const int result = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+    if (result != 0)
+        return result < 0 ? -1 : 1;
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// The cell as a signed decimal integer; anything that is not one gives -1.
+long long cellInteger(const std::string& text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return -1;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        // Cells hold at most a few digits; a longer text is no integer of the table's.
+        if (value > 100000000000LL)
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// "001:05" reads as 105: track times a hundred plus sector.
+long long positionInteger(std::string text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos)
+        text.erase(colon, 1);
+    return cellInteger(text);
+}
+
+bool isErased(const zxMedia::TDisk_FileHeader& entry)
+{
+    return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == kErasedMark;
+}
+
+std::int8_t diskImage(std::uint8_t fileType)
+{
+    switch (fileType) {
+    case 'B':
+        return DiskFile_Basic;
+    case 'C':
+        return DiskFile_Codes;
+    case 'D':
+        return DiskFile_Data;
+    case '#':
+        return DiskFile_Stream;
+    default:
+        return DiskFile_Other;
+    }
+}
+
+std::int8_t tapeImage(const zxMedia::TTape_BlockDescriptor& block)
+{
+    if (block.Flag == kDataFlag)
+        return TapeFile_Block;
+    if (block.Flag != kHeaderFlag)
+        return NoImage;
+    switch (block.Header.HeaderType) {
+    case 0:
+        return TapeFile_Program;
+    case 1:
+        return TapeFile_Array;
+    case 2:
+        return DiskFile_Stream;
+    case 3:
+        return TapeFile_Bytes;
+    default:
+        return NoImage;
+    }
+}
+
+std::string headerKind(const zxMedia::TTape_FileHeader& header)
+{
+    switch (header.HeaderType) {
+    case 0:
+        return "Program";
+    case 1:
+        return "Number array \"" + ArrayLetter(header.Param1) + "\"";
+    case 2:
+        return "Character array \"" + ArrayLetter(header.Param1) + "$\"";
+    case 3:
+        return "Bytes";
+    default:
+        return {};
+    }
+}
+
+std::string blockSizeText(const zxMedia::TTape_BlockDescriptor& block)
+{
+    return decimal(static_cast<long long>(block.BlockLength) - 2);
+}
+
+std::string diskCell(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+{
+    const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[static_cast<std::size_t>(row.index)];
+    switch (column) {
+    case kCaptionColumn:
+        return zxMedia::ZxToDisplayText(entry.Name);
+    case kTypeColumn:
+        return zxMedia::DescribeNativeType(static_cast<std::uint16_t>(row.index));
+    case kStartColumn:
+        return decimal(entry.Start);
+    case kSizeColumn:
+        return decimal(entry.Length);
+    case kVar1Column:
+        return zeroPadded(entry.FirstTrack, 3) + ":" + zeroPadded(entry.FirstSector, 2);
+    case kVar2Column:
+        return zeroPadded(entry.SectorCount, 3);
+    default:
+        return decimal(row.index);
+    }
+}
+
+std::string tapeCell(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+{
+    const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[static_cast<std::size_t>(row.index)];
+    // Every block keeps its index and its size, whatever its flag, so that sorting and the
+    // selection summary find its record like any other block's.
+    if (column == kIndexColumn)
+        return decimal(row.index);
+    if (column == kVar2Column)
+        return blockSizeText(block);
+    if (block.Flag == kDataFlag)
+        return column == kTypeColumn ? std::string("File body") : std::string();
+    if (block.Flag != kHeaderFlag)
+        return {};
+    const zxMedia::TTape_FileHeader& header = block.Header;
+    switch (column) {
+    case kCaptionColumn:
+        return zxMedia::ZxToDisplayText(header.Name);
+    case kTypeColumn:
+        return "File header: " + headerKind(header);
+    case kStartColumn:
+        if (header.HeaderType == 1 || header.HeaderType == 2)
+            return {};
+        return decimal(header.Param1);
+    case kSizeColumn:
+        return decimal(header.DataLength);
+    case kVar1Column:
+        return decimal(header.Param2);
+    default:
+        return {};
+    }
+}
+
+bool rowValid(const zxMedia::MediaState& media, const CatalogueRow& row)
+{
+    if (row.index < 0)
+        return false;
+    const auto index = static_cast<std::size_t>(row.index);
+    if (media.MediaInfo.MediaType == zxMedia::mtDisk)
+        return index < media.DiskCatalogue.size();
+    if (media.MediaInfo.MediaType == zxMedia::mtTape)
+        return index < media.TapeBlocks.size();
+    return false;
+}
+
+std::uint16_t activeKey(std::uint16_t sortType)
+{
+    for (std::uint16_t key : kKeyOrder) {
+        if (isSet(sortType, key))
+            return key;
+    }
+    return 0;
+}
+
+// A row's value under one key, computed once: an integer or a text, and the lower-cased name.
+struct SortKey {
+    long long number = 0;
+    std::string text;
+    std::string name;
+};
+
+bool keyIsText(const zxMedia::MediaState& media, std::uint16_t key)
+{
+    if (key == sfByName || key == sfByType)
+        return true;
+    return key == sfByNativeType && media.MediaInfo.MediaType == zxMedia::mtDisk;
+}
+
+SortKey makeKey(const zxMedia::MediaState& media, std::uint16_t key, const CatalogueRow& row)
+{
+    SortKey result;
+    result.name = CellText(media, row, kCaptionColumn);
+    lowerAscii(result.name);
+    const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
+    switch (key) {
+    case sfByName:
+        result.text = result.name;
+        break;
+    case sfByType:
+        result.text = CellText(media, row, kTypeColumn);
+        lowerAscii(result.text);
+        break;
+    case sfByStart:
+        result.number = cellInteger(CellText(media, row, kStartColumn));
+        break;
+    case sfBySize:
+        result.number = cellInteger(CellText(media, row, kSizeColumn));
+        break;
+    case sfByVar1:
+        result.number = disk ? positionInteger(CellText(media, row, kVar1Column))
+                             : cellInteger(CellText(media, row, kVar1Column));
+        break;
+    case sfByVar2:
+        result.number = cellInteger(CellText(media, row, kVar2Column));
+        break;
+    case sfByNativeType:
+        if (!rowValid(media, row))
+            break;
+        if (disk) {
+            const auto& entry = media.DiskCatalogue[static_cast<std::size_t>(row.index)];
+            result.text.assign(1, static_cast<char>(entry.FileType));
+        } else {
+            const auto& block = media.TapeBlocks[static_cast<std::size_t>(row.index)];
+            result.number = block.Flag == kHeaderFlag ? block.Header.HeaderType : 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+int compareKeys(bool text, std::uint16_t sortType, const SortKey& a, const SortKey& b)
+{
+    int result = 0;
+    if (text)
+        result = compareBytes(a.text, b.text);
+    else if (a.number != b.number)
+        result = a.number < b.number ? -1 : 1;
+    if (result == 0)
+        result = compareBytes(a.name, b.name);
+    return isSet(sortType, sfDescending) ? -result : result;
+}
+
+bool mainWindowCause(std::uint16_t id, std::string_view callerText, std::string& out)
+{
+    switch (id) {
+    case msgUnsupportedFileType:
+        out = "Unsupported file type";
+        return true;
+    case msgResourceLoading:
+        out = "Error in loading resource file " + veltrane::quoted(callerText);
+        return true;
+    case msgImageListPaste:
+        out = "Error of pasting image into ImageList";
+        return true;
+    case msgNoWindowDc:
+        out = "GetWindowDC returns NULL";
+        return true;
+    case msgColourMode:
+        out = "Current display color mode not supports by the application";
+        return true;
+    case msgVersionQuery:
+        out = "GetVersionEx function failed";
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string counted(long long count, const char* word)
+{
+    std::string text = decimal(count) + " " + word;
+    if (count != 1)
+        text += 's';
+    return text;
+}
+
+} // namespace
+
+const veltrane::UnitReporter MainWindowReporter{Vars::ProductName, false, &mainWindowCause};
+
+void ReportMainWindowError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
+{
+    veltrane::reportUnitError(MainWindowReporter, id, callerText, type);
+}
+
+std::array<const char*, ColumnCount> ColumnCaptions(std::uint8_t mediaType)
+{
+    if (mediaType == zxMedia::mtTape)
+        return {"Name", "Block type", "Start", "Size", "Basic size", "Block size"};
+    return {"Name", "Type", "Start", "Size", "Position", "Sectors"};
+}
+
+bool ColumnRightAligned(int column) { return column >= kStartColumn && column <= kVar2Column; }
+
+std::vector<CatalogueRow> FillRows(const zxMedia::MediaState& media, bool showErased)
+{
+    std::vector<CatalogueRow> rows;
+    if (media.MediaInfo.MediaType == zxMedia::mtTape) {
+        rows.reserve(media.TapeBlocks.size());
+        for (std::size_t i = 0; i < media.TapeBlocks.size(); ++i)
+            rows.push_back(CatalogueRow{static_cast<std::int32_t>(i), tapeImage(media.TapeBlocks[i]), false});
+    } else if (media.MediaInfo.MediaType == zxMedia::mtDisk) {
+        // A disk that declares no files shows none, whatever its catalogue sectors hold.
+        if (media.MediaInfo.FilesTotal == 0)
+            return rows;
+        rows.reserve(media.DiskCatalogue.size());
+        for (std::size_t i = 0; i < media.DiskCatalogue.size(); ++i) {
+            const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[i];
+            const bool erased = isErased(entry);
+            if (erased && !showErased)
+                continue;
+            rows.push_back(CatalogueRow{static_cast<std::int32_t>(i), diskImage(entry.FileType), erased});
+        }
+    }
+    return rows;
+}
+
+std::string ArrayLetter(std::uint16_t param1)
+{
+    const auto nameByte = static_cast<std::uint8_t>(param1 >> 8);
+    const int letter = nameByte & 0x1F;
+    if (letter >= 1 && letter <= 26)
+        return std::string(1, static_cast<char>('a' + letter - 1));
+    return zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(nameByte)));
+}
+
+std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+{
+    if (column < kCaptionColumn || column > kIndexColumn || !rowValid(media, row))
+        return {};
+    if (media.MediaInfo.MediaType == zxMedia::mtDisk)
+        return diskCell(media, row, column);
+    return tapeCell(media, row, column);
+}
+
+int ListView1Compare(const zxMedia::MediaState& media, std::uint16_t sortType, const CatalogueRow& a,
+                     const CatalogueRow& b)
+{
+    const std::uint16_t key = activeKey(sortType);
+    if (key == 0)
+        return 0; // a word without a key leaves the rows in catalogue order
+    return compareKeys(keyIsText(media, key), sortType, makeKey(media, key, a), makeKey(media, key, b));
+}
+
+void SortRows(const zxMedia::MediaState& media, std::uint16_t sortType, std::vector<CatalogueRow>& rows)
+{
+    if (isSet(sortType, sfOriginalOrder) || rows.size() < 2)
+        return;
+    const std::uint16_t key = activeKey(sortType);
+    // A word without a key (never produced by the menus, but a stored word may be anything)
+    // keeps catalogue order, as the comparison says.
+    if (key == 0)
+        return;
+    const bool text = keyIsText(media, key);
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (const CatalogueRow& row : rows)
+        keys.push_back(makeKey(media, key, row));
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return compareKeys(text, sortType, keys[x], keys[y]) < 0;
+    });
+    std::vector<CatalogueRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order)
+        sorted.push_back(rows[i]);
+    rows.swap(sorted);
+}
+
+std::uint16_t SelectSortKey(std::uint16_t sortType, std::uint16_t key)
+{
+    unsigned word = static_cast<unsigned>(sortType & sfDescending) + static_cast<unsigned>(sortType & key);
+    if ((word & key) == key)
+        word ^= sfDescending;
+    else
+        word = (key | word) - (word & sfDescending);
+    return static_cast<std::uint16_t>(word);
+}
+
+int SortMenuCheckIndex(std::uint16_t sortType)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kKeyOrder)); ++i) {
+        if (isSet(sortType, kKeyOrder[i]))
+            return i;
+    }
+    return isSet(sortType, sfOriginalOrder) ? 7 : -1;
+}
+
+int SortArrowColumn(std::uint16_t sortType)
+{
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (isSet(sortType, kKeyOrder[column]))
+            return column;
+    }
+    return -1;
+}
+
+ImageIndex SortArrowImage(std::uint16_t sortType)
+{
+    if (SortArrowColumn(sortType) < 0)
+        return NoImage;
+    return isSet(sortType, sfDescending) ? SortDown : SortUp;
+}
+
+std::uint16_t ColumnSortKey(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return 0;
+    return kKeyOrder[column];
+}
+
+std::string CatalogueSummary(const zxMedia::MediaState& media)
+{
+    const zxMedia::TVMediaInfo& info = media.MediaInfo;
+    const std::string mediaSize = " / Media size " + Utilities::FormatByteSize(media.FileInfo.FileSize);
+    if (info.MediaType == zxMedia::mtDisk) {
+        if (info.FilesTotal == 0)
+            return std::string(Vars::WordNoFiles) + " - Disk is empty";
+        return "Total " + counted(info.FilesScanned, Vars::WordFile) + mediaSize;
+    }
+    if (info.MediaType == zxMedia::mtTape) {
+        if (media.TapeBlocks.empty())
+            return std::string(Vars::WordNoFiles) + " - Clear tape";
+        // The counts are shown in full: a tape of more than 65535 blocks must not read as a small one.
+        return "Total " + counted(info.TapeFileCount, Vars::WordFile) + " / " +
+               counted(info.TapeBlockCount, Vars::WordBlock) + mediaSize;
+    }
+    return {};
+}
+
+std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& selected,
+                             bool showTapeHeaderSizes)
+{
+    const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
+    std::string text = "Selected " + counted(static_cast<long long>(selected.size()),
+                                             disk ? Vars::WordFile : Vars::WordBlock);
+    double sum = 0;
+    for (const CatalogueRow& row : selected) {
+        if (!rowValid(media, row))
+            continue;
+        const auto index = static_cast<std::size_t>(row.index);
+        if (disk) {
+            sum += zxMedia::FileOccupiedSize(static_cast<std::uint16_t>(index));
+        } else {
+            const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[index];
+            if (block.Flag == kDataFlag || showTapeHeaderSizes)
+                sum += static_cast<double>(static_cast<long long>(block.BlockLength) - 2);
+        }
+    }
+    return text + ", " + Utilities::FormatByteSize(sum);
+}
+
+} // namespace catalogue
