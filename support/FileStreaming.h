@@ -1,6 +1,14 @@
 #pragma once
 // Checked, read-only, buffered file streams. Every operation but OpenFileStream releases
 // the stream and clears the caller's reference when it fails, after reporting the cause.
+//
+// Messages (reporter 'FileStreaming', always errors): 1 open failed, 2 seek outside 0..size,
+// 3 file information unavailable, 4 read failed or short, 5 write failed (never used),
+// 6 the file is 2 GiB or larger, which 32-bit offsets cannot address (refused at open).
+//
+// On POSIX "nobody may write meanwhile" is advisory: the stream holds a shared flock(), so a
+// writer that takes an exclusive flock() is kept out, and a file already locked so is refused.
+// Only regular files open; folders, FIFOs and devices fail with message 1.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +64,7 @@ std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept;
 bool FileExists(const std::string& path);
 
 // Test hook: the next streams opened fail their reads from this file offset on (-1: never).
+// A stream keeps the offset it was opened with.
 void setReadFailureOffsetForTesting(std::int64_t offset);
 
 } // namespace FileStreaming

@@ -37,7 +37,8 @@ private:
     ReportSink* m_previous;
 };
 
-// Writes "Warning: ..." / "Error: ..." to stderr, carriage returns shown as line breaks.
+// Writes "Warning: " or "Error: " and the text to stderr, ending with a line feed; carriage
+// returns become line feeds and the Windows-1252 text is converted to UTF-8 for the terminal.
 class StderrReportSink : public ReportSink {
 public:
     void report(const Report& report) override;
@@ -68,6 +69,7 @@ std::string formatUnitReport(const UnitReporter& reporter, std::uint16_t id, std
 void reportUnitError(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText, DialogType type);
 
 // Report text with its carriage returns turned into line feeds, for terminals and message boxes.
+// The bytes stay Windows-1252; cp1252ToUtf8 (DisplayText.h) converts them where UTF-8 is wanted.
 std::string reportTextForDisplay(std::string_view text);
 
 } // namespace veltrane

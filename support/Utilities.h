@@ -1,6 +1,8 @@
 #pragma once
 // Size, date and time texts in the user's locale, and the allocation unit of a volume.
 // All texts are UTF-8. QtCore is used inside only, so this header pulls in no Qt.
+// "The user's locale" is QLocale(): it follows the system locale unless a default has been
+// set with QLocale::setDefault, which is how tests choose one.
 #include <cstdint>
 #include <string>
 
@@ -23,7 +25,8 @@ std::string FormatGroupedNumber(std::int64_t value);
 std::string FileTimeToDateText(std::uint64_t fileTime);
 std::string FileTimeToTimeText(std::uint64_t fileTime);
 
-// Bytes per allocation unit of the volume that holds the path; 0 (after warning 5) on failure.
+// Bytes per allocation unit of the volume that holds the path (a file or folder on it; on
+// Windows a drive root such as C:\ too); 0 (after warning 5) on failure.
 std::uint32_t GetClusterSize(const std::string& path);
 
 } // namespace Utilities
