@@ -1,0 +1,207 @@
+#include "PAK_pictures.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+
+#include <algorithm>
+#include <vector>
+
+#include "PAK_format.h"
+
+namespace PAK_format {
+
+namespace {
+
+constexpr std::uint16_t kNotInPackage = 4;
+
+enum class Outcome {
+    Read,     // the whole picture file is in `data`
+    Short,    // the stream ends before the length the headers give
+    Invalid,  // the headers are not those of this kind of picture
+    Failed,   // a read failed and has been reported; the stream is gone
+};
+
+std::uint32_t u16At(const QByteArray& bytes, int at)
+{
+    return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
+}
+
+std::uint32_t u32At(const QByteArray& bytes, int at)
+{
+    return u16At(bytes, at) | u16At(bytes, at + 2) << 16;
+}
+
+std::int64_t remainingIn(const FileStreaming::FileStreamRef& stream)
+{
+    return static_cast<std::int64_t>(FileStreaming::FileStreamSize(stream)) - FileStreaming::FileStreamPosition(stream);
+}
+
+// Appends `count` bytes of the stream to `data`. The length is checked first, so that running
+// out of data is the picture's fault (no stream report) and only a failing read is reported.
+Outcome readMore(FileStreaming::FileStreamRef& stream, QByteArray& data, std::int64_t count)
+{
+    if (count > remainingIn(stream))
+        return Outcome::Short;
+    const auto had = data.size();
+    data.resize(had + static_cast<qsizetype>(count));
+    if (!FileStreaming::ReadFileStream(stream, data.data() + had, static_cast<std::int32_t>(count)))
+        return Outcome::Failed;
+    return Outcome::Read;
+}
+
+// A BMP file is as long as the bfSize of its 14-byte file header says.
+Outcome readBitmapFile(FileStreaming::FileStreamRef& stream, QByteArray& data)
+{
+    constexpr int kFileHeader = 14;
+    Outcome outcome = readMore(stream, data, kFileHeader);
+    if (outcome != Outcome::Read)
+        return outcome;
+    if (data[0] != 'B' || data[1] != 'M')
+        return Outcome::Invalid;
+    const std::int64_t fileSize = u32At(data, 2);
+    if (fileSize < kFileHeader + 12) // not even the smallest info header fits
+        return Outcome::Invalid;
+    return readMore(stream, data, fileSize - kFileHeader);
+}
+
+// An ICO file ends where the last of the images its directory lists ends.
+Outcome readIconFile(FileStreaming::FileStreamRef& stream, QByteArray& data)
+{
+    constexpr int kDirectoryHeader = 6;
+    constexpr int kDirectoryEntry = 16;
+    Outcome outcome = readMore(stream, data, kDirectoryHeader);
+    if (outcome != Outcome::Read)
+        return outcome;
+    const std::uint32_t count = u16At(data, 4);
+    if (u16At(data, 0) != 0 || u16At(data, 2) != 1 || count == 0)
+        return Outcome::Invalid;
+    outcome = readMore(stream, data, static_cast<std::int64_t>(count) * kDirectoryEntry);
+    if (outcome != Outcome::Read)
+        return outcome;
+    const std::int64_t directoryEnd = kDirectoryHeader + static_cast<std::int64_t>(count) * kDirectoryEntry;
+    std::int64_t end = directoryEnd;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const int at = kDirectoryHeader + static_cast<int>(i) * kDirectoryEntry;
+        const std::int64_t imageSize = u32At(data, at + 8);
+        const std::int64_t imageOffset = u32At(data, at + 12);
+        if (imageSize == 0 || imageOffset < directoryEnd)
+            return Outcome::Invalid;
+        end = std::max(end, imageOffset + imageSize);
+    }
+    return readMore(stream, data, end - directoryEnd);
+}
+
+bool decodeBitmap(const QByteArray& data, QImage& bitmap)
+{
+    QImage image;
+    if (!image.loadFromData(data, "BMP") || image.isNull())
+        return false;
+    bitmap = image;
+    return true;
+}
+
+bool decodeIcon(const QByteArray& data, QIcon& icon)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ICO");
+    const int count = reader.imageCount();
+    if (count <= 0)
+        return false;
+    QIcon built;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i))
+            return false;
+        const QImage image = reader.read();
+        if (image.isNull())
+            return false;
+        built.addPixmap(QPixmap::fromImage(image));
+    }
+    icon = built;
+    return true;
+}
+
+struct PictureKind {
+    const char* what;
+    Outcome (*readFile)(FileStreaming::FileStreamRef&, QByteArray&);
+};
+
+constexpr PictureKind kBitmap{"bitmap", &readBitmapFile};
+constexpr PictureKind kIcon{"icon", &readIconFile};
+
+[[noreturn]] void throwInvalid(const std::string& name, const PictureKind& kind)
+{
+    throw PictureDecodeError("Resource '" + name + "' is not a valid " + kind.what);
+}
+
+// Finds the picture (loose file first, then the package), reads it whole and hands it to `decode`.
+template <typename Picture, typename Decode>
+bool loadPicture(const std::string& name, Picture& picture, const PictureKind& kind, Decode decode)
+{
+    std::string loosePath = name;
+    if (ResolveLooseFile(loosePath)) {
+        FileStreaming::FileStreamRef loose;
+        if (!FileStreaming::OpenFileStream(loose, loosePath))
+            return false;
+        QByteArray data;
+        switch (kind.readFile(loose, data)) {
+        case Outcome::Read:
+            break;
+        case Outcome::Short: // a loose file shorter than its headers fails quietly
+        case Outcome::Failed:
+            return false;
+        case Outcome::Invalid:
+            loose.reset();
+            throwInvalid(name, kind);
+        }
+        loose.reset();
+        if (!decode(data, picture))
+            throwInvalid(name, kind);
+        return true;
+    }
+
+    TPackageEntry entry;
+    if (!PakFindEntry(name, entry)) {
+        ReportUnitError(kNotInPackage, name, veltrane::DialogType::Error);
+        return false;
+    }
+    FileStreaming::FileStreamRef& stream = PackageStream();
+    if (!FileStreaming::SeekFileStream(stream, entry.ResourceOffset)) {
+        PakClose();
+        return false;
+    }
+    QByteArray data;
+    switch (kind.readFile(stream, data)) {
+    case Outcome::Read:
+        break;
+    case Outcome::Short:
+        throw PictureDecodeError("Resource '" + name + "' is cut short by the end of the package");
+    case Outcome::Invalid:
+        throwInvalid(name, kind);
+    case Outcome::Failed:
+        PakClose();
+        return false;
+    }
+    if (!decode(data, picture))
+        throwInvalid(name, kind);
+    return true;
+}
+
+} // namespace
+
+bool LoadPackageBitmap(const std::string& name, QImage& bitmap)
+{
+    return loadPicture(name, bitmap, kBitmap, &decodeBitmap);
+}
+
+bool LoadPackageIcon(const std::string& name, QIcon& icon)
+{
+    return loadPicture(name, icon, kIcon, &decodeIcon);
+}
+
+} // namespace PAK_format
