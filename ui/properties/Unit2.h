@@ -1,8 +1,23 @@
 #pragma once
 // The properties dialog of the open image.
 #include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-class QIcon;
+#include <QDialog>
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
 class QWidget;
 
 namespace Unit2 {
@@ -11,4 +26,97 @@ namespace Unit2 {
 // formatIcons: FDI, TRD, SPC, TAP, as the main window loaded them.
 void ShowPropertiesDialog(QWidget* owner, const std::array<QIcon, 4>& formatIcons);
 
+// Which characters end a folder: Windows has "\", "/" and the drive colon, POSIX only "/".
+enum class PathRules { Windows, Posix };
+#ifdef _WIN32
+inline constexpr PathRules NativePathRules = PathRules::Windows;
+#else
+inline constexpr PathRules NativePathRules = PathRules::Posix;
+#endif
+
+struct HostPathParts {
+    std::string name;      // file-name part: after the last folder delimiter
+    std::string extension; // of the name, from its last "." on; empty without a dot
+    std::string location;  // the folder; keeps its delimiter only for a root ("C:\", "/", "C:")
+};
+HostPathParts splitHostPath(std::string_view path, PathRules rules = NativePathRules);
+
+// Top-left corner of a window of outer size `outer` opened at the cursor: pushed left to end on the
+// screen's right edge, or up to end 5 pixels above its bottom edge.
+QPoint placeAtCursor(QPoint cursor, QSize outer, QRect screen);
+
+// The file size rounded up to whole allocation units (clusterSize not 0).
+std::uint64_t roundUpToClusters(std::uint64_t fileSize, std::uint32_t clusterSize);
+
+// "80 - Tracks, Double Sided" for the four TR-DOS disk types; empty for any other byte.
+std::string disketteTypeText(std::uint8_t diskType);
+
 } // namespace Unit2
+
+// Host-file and medium facts of the open image. Filled once when created; nothing typed is applied.
+class TForm2 : public QDialog {
+    Q_OBJECT
+
+public:
+    // Opens at the mouse pointer.
+    TForm2(QWidget* parent, const std::array<QIcon, 4>& formatIcons);
+    // Opens at the given screen position (as if the pointer were there).
+    TForm2(QWidget* parent, const std::array<QIcon, 4>& formatIcons, QPoint cursor);
+
+    void AddPropertyRow(const QString& name, const QString& value);
+
+    // The icon shown in Image1 (the dialog's own copy).
+    const QIcon& shownIcon() const { return m_icon; }
+
+private slots:
+    void Button1Click();
+    void Button2Click();
+
+private:
+    void buildControls();
+    void buildGeneralPage(QWidget* page);
+    void buildDiskPage(QWidget* page);
+    void buildTapePage(QWidget* page);
+    void FormCreate(QPoint cursor, const std::array<QIcon, 4>& formatIcons);
+    QSize outerSizeEstimate() const;
+
+    QLabel* label(QWidget* page, const QString& text, int y, QLineEdit* buddy);
+    QLineEdit* readOnlyField(QWidget* page, const QString& name, int y);
+    void rule(QWidget* page, int y);
+    void heading(QWidget* page, const QString& text, int y, bool bold);
+
+    QIcon m_icon;
+    int m_labelCount = 0;
+    int m_ruleCount = 0;
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QLineEdit* Edit9 = nullptr;
+    QLineEdit* Edit10 = nullptr;
+    QLineEdit* Edit11 = nullptr;
+    QLineEdit* Edit12 = nullptr;
+    QLineEdit* Edit13 = nullptr;
+    QLineEdit* Edit14 = nullptr;
+    QLineEdit* Edit15 = nullptr;
+    QLineEdit* Edit16 = nullptr;
+    QLineEdit* Edit17 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    QCheckBox* CheckBox4 = nullptr;
+    QTableWidget* ListView1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+};
