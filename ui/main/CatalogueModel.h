@@ -1,0 +1,72 @@
+#pragma once
+// ListView1's model: the rows of the rows library in display order, their cells looked up
+// on demand, and the sort arrow on the header of the sorted column.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include "CatalogueRows.h"
+
+namespace zxMedia {
+struct MediaState;
+}
+
+namespace Unit1 {
+
+class TImageList;
+
+// Windows-1252 bytes as text.
+QString fromCp1252(const std::string& text);
+
+class CatalogueModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The catalogue index of the row's record, under Qt::UserRole.
+    static constexpr int CatalogueIndexRole = Qt::UserRole;
+
+    CatalogueModel(const zxMedia::MediaState& media, const TImageList& images, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+
+    // The six columns of a medium kind; the table has none before.
+    void setupColumns(std::uint8_t mediaType);
+    // Removes every row and every column.
+    void clearColumns();
+    // Replaces all rows at once (one removal, one insertion).
+    void setRows(std::vector<catalogue::CatalogueRow> rows);
+    void clearRows();
+    // Re-sorts the rows shown with the sort word; selected rows stay selected.
+    void sortRows(std::uint16_t sortType);
+    // Column whose header shows the picture (-1: none), and the picture's ImageList16 index.
+    void setSortArrow(int column, int image);
+
+    std::uint8_t mediaType() const { return m_mediaType; }
+    const std::vector<catalogue::CatalogueRow>& rows() const { return m_rows; }
+    int sortArrowColumn() const { return m_arrowColumn; }
+    int sortArrowImage() const { return m_arrowImage; }
+    void setGhostColour(const QColor& colour) { m_ghost = colour; }
+
+private:
+    const zxMedia::MediaState& m_media;
+    const TImageList& m_images;
+    std::uint8_t m_mediaType = 0;
+    int m_columnCount = 0;
+    std::array<QString, catalogue::ColumnCount> m_captions;
+    std::vector<catalogue::CatalogueRow> m_rows;
+    int m_arrowColumn = -1;
+    int m_arrowImage = -1;
+    QColor m_ghost{Qt::gray};
+};
+
+} // namespace Unit1

@@ -1,0 +1,55 @@
+#pragma once
+// OpenDialog1: the file-open dialog, created when it is shown and destroyed when closed.
+#include <deque>
+#include <functional>
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+namespace Unit1 {
+
+// "label|masks|label|masks" (masks joined by ";") in Qt's "label (masks);;label (masks)" form.
+// A label that already ends with its masks in parentheses keeps them only once.
+QString qtFileDialogFilter(const std::string& filter);
+
+class TOpenDialog {
+public:
+    QString title;
+    QString filter;   // Qt's form; the first entry is the initial choice
+    QString fileName; // the chosen file after a successful execute()
+
+    // Shows the dialog modally; true when a file was chosen.
+    bool execute(QWidget* parent);
+
+    // Test seam: while an answerer is set it stands in for the dialog. It returns false to
+    // cancel, or true with the file name to choose.
+    using Answerer = std::function<bool(QString& fileName)>;
+    static void setAnswerer(Answerer answerer);
+};
+
+// A ready answerer that takes its answers from a list in order and
+// cancels once the list is used up. It counts how often the dialog was offered.
+class QueuedOpenDialogAnswers {
+public:
+    QueuedOpenDialogAnswers();
+    ~QueuedOpenDialogAnswers();
+    QueuedOpenDialogAnswers(const QueuedOpenDialogAnswers&) = delete;
+    QueuedOpenDialogAnswers& operator=(const QueuedOpenDialogAnswers&) = delete;
+
+    void choose(const QString& path) { m_answers.push_back({true, path}); }
+    void cancel() { m_answers.push_back({false, QString()}); }
+    int offered() const { return m_offered; }
+    bool used() const { return m_answers.empty(); }
+
+private:
+    struct Answer {
+        bool chosen;
+        QString path;
+    };
+    std::deque<Answer> m_answers;
+    int m_offered = 0;
+};
+
+} // namespace Unit1
