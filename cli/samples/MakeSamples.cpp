@@ -1,0 +1,358 @@
+// veltrane-mksamples FOLDER: writes sample.trd and sample.tap, two small images made from scratch
+// with real contents (a tokenized BASIC loader, a screen picture, machine code, arrays).
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- ZX Spectrum BASIC ---------------------------------------------------------------------
+
+// Keyword tokens of the Spectrum character set.
+enum Token : std::uint8_t {
+    tkAt = 0xAC,
+    tkScreen = 0xAA,
+    tkCode = 0xAF,
+    tkUsr = 0xC0,
+    tkInk = 0xD9,
+    tkPaper = 0xDA,
+    tkBorder = 0xE7,
+    tkRem = 0xEA,
+    tkLoad = 0xEF,
+    tkPrint = 0xF5,
+    tkRandomize = 0xF9,
+    tkCls = 0xFB,
+    tkClear = 0xFD,
+};
+
+constexpr std::uint8_t kNumberMark = 0x0E;
+constexpr std::uint8_t kLineEnd = 0x0D;
+
+// One BASIC line under construction: text bytes, tokens and numbers with their hidden form.
+class Line {
+public:
+    Line& token(std::uint8_t t)
+    {
+        m_body.push_back(t);
+        return *this;
+    }
+    Line& text(const std::string& s)
+    {
+        m_body.insert(m_body.end(), s.begin(), s.end());
+        return *this;
+    }
+    // The digits as typed, then the 5-byte small-integer form that the interpreter reads.
+    Line& number(std::uint16_t n)
+    {
+        text(std::to_string(n));
+        m_body.push_back(kNumberMark);
+        m_body.insert(m_body.end(), {0x00, 0x00, static_cast<std::uint8_t>(n & 0xFF),
+                                     static_cast<std::uint8_t>(n >> 8), 0x00});
+        return *this;
+    }
+    // Line number big-endian, length little-endian (body and ENTER), the body, ENTER.
+    void appendTo(Bytes& program, std::uint16_t lineNumber) const
+    {
+        const auto length = static_cast<std::uint16_t>(m_body.size() + 1);
+        program.push_back(static_cast<std::uint8_t>(lineNumber >> 8));
+        program.push_back(static_cast<std::uint8_t>(lineNumber & 0xFF));
+        program.push_back(static_cast<std::uint8_t>(length & 0xFF));
+        program.push_back(static_cast<std::uint8_t>(length >> 8));
+        program.insert(program.end(), m_body.begin(), m_body.end());
+        program.push_back(kLineEnd);
+    }
+
+private:
+    Bytes m_body;
+};
+
+// 10 BORDER 0: PAPER 0: INK 7: CLS
+// 20 PRINT AT 10,8;"VELTRANE SAMPLE"
+// 30 RANDOMIZE USR 15619: REM : LOAD "screen" CODE
+// 40 RANDOMIZE USR 15619: REM : LOAD "code" CODE
+// 50 RANDOMIZE USR 25000
+Bytes diskBootProgram()
+{
+    Bytes program;
+    Line()
+        .token(tkBorder).number(0).text(":").token(tkPaper).number(0).text(":").token(tkInk).number(7)
+        .text(":").token(tkCls)
+        .appendTo(program, 10);
+    Line().token(tkPrint).token(tkAt).number(10).text(",").number(8).text(";\"VELTRANE SAMPLE\"")
+        .appendTo(program, 20);
+    Line().token(tkRandomize).token(tkUsr).number(15619).text(":").token(tkRem).text(":").token(tkLoad)
+        .text("\"screen\"").token(tkCode)
+        .appendTo(program, 30);
+    Line().token(tkRandomize).token(tkUsr).number(15619).text(":").token(tkRem).text(":").token(tkLoad)
+        .text("\"code\"").token(tkCode)
+        .appendTo(program, 40);
+    Line().token(tkRandomize).token(tkUsr).number(25000).appendTo(program, 50);
+    return program;
+}
+
+// 10 CLEAR 24999
+// 20 LOAD ""SCREEN$
+// 30 LOAD ""CODE
+// 40 RANDOMIZE USR 25000
+Bytes tapeLoaderProgram()
+{
+    Bytes program;
+    Line().token(tkClear).number(24999).appendTo(program, 10);
+    Line().token(tkLoad).text("\"\"").token(tkScreen).appendTo(program, 20);
+    Line().token(tkLoad).text("\"\"").token(tkCode).appendTo(program, 30);
+    Line().token(tkRandomize).token(tkUsr).number(25000).appendTo(program, 40);
+    return program;
+}
+
+// ---- Data ----------------------------------------------------------------------------------
+
+constexpr std::uint16_t kScreenStart = 16384;
+constexpr std::uint16_t kScreenLength = 6912;
+constexpr std::uint16_t kCodeStart = 25000;
+
+// Colour bars over a fine checkerboard, with a bright title band across the middle.
+Bytes screenPicture()
+{
+    Bytes screen(kScreenLength, 0);
+    for (int y = 0; y < 192; ++y) {
+        // The Spectrum's pixel rows are interleaved by thirds, character rows and pixel lines.
+        const int address = ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2);
+        for (int x = 0; x < 32; ++x)
+            screen[static_cast<std::size_t>(address + x)] = (y & 1) ? 0xAA : 0x55;
+    }
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 32; ++column) {
+            const int paper = (column / 4) & 7;
+            const int ink = 7 - paper;
+            std::uint8_t attribute = static_cast<std::uint8_t>((paper << 3) | ink);
+            if (row >= 10 && row <= 13)
+                attribute = static_cast<std::uint8_t>(0x40 | (1 << 3) | 7); // bright white on blue
+            screen[static_cast<std::size_t>(6144 + row * 32 + column)] = attribute;
+        }
+    }
+    return screen;
+}
+
+// Cycles the border through the eight colours until a key is pressed, then returns to BASIC.
+//   again: LD B,8 / LD A,7
+//   loop:  OUT (254),A / HALT / DEC A / DJNZ loop
+//          XOR A / IN A,(254) / CPL / AND 31 / JR Z,again / RET
+Bytes borderCode()
+{
+    return {0x06, 0x08, 0x3E, 0x07,        // LD B,8; LD A,7
+            0xD3, 0xFE, 0x76, 0x3D,        // OUT (254),A; HALT; DEC A
+            0x10, 0xFA,                    // DJNZ loop
+            0xAF, 0xDB, 0xFE, 0x2F,        // XOR A; IN A,(254); CPL
+            0xE6, 0x1F, 0x28, 0xEE, 0xC9}; // AND 31; JR Z,again; RET
+}
+
+// A one-dimensional number array of small integers, as SAVE ... DATA stores it.
+Bytes numberArray(const std::vector<std::uint16_t>& values)
+{
+    Bytes bytes{0x01, static_cast<std::uint8_t>(values.size() & 0xFF), static_cast<std::uint8_t>(values.size() >> 8)};
+    for (std::uint16_t v : values)
+        bytes.insert(bytes.end(), {0x00, 0x00, static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8),
+                                   0x00});
+    return bytes;
+}
+
+// A two-dimensional character array: rows of fixed width, padded with spaces.
+Bytes characterArray(const std::vector<std::string>& rows, std::uint16_t width)
+{
+    Bytes bytes{0x02, static_cast<std::uint8_t>(rows.size()), 0x00, static_cast<std::uint8_t>(width), 0x00};
+    for (const std::string& row : rows) {
+        std::string padded = row.substr(0, width);
+        padded.resize(width, ' ');
+        bytes.insert(bytes.end(), padded.begin(), padded.end());
+    }
+    return bytes;
+}
+
+// The high byte of an array header's first parameter: the variable letter as the Spectrum keeps it.
+constexpr std::uint16_t numberArrayName(char letter) { return static_cast<std::uint16_t>((0x80 | (letter - 0x60)) << 8); }
+constexpr std::uint16_t characterArrayName(char letter)
+{
+    return static_cast<std::uint16_t>((0xC0 | (letter - 0x60)) << 8);
+}
+
+const char* kReadme =
+    "Veltrane sample disk\r"
+    "\r"
+    "boot    B  the BASIC loader: sets the colours and loads the rest\r"
+    "screen  C  a picture at 16384, 6912 bytes\r"
+    "code    C  a border effect at 25000\r"
+    "scores  D  a number array\r"
+    "\r"
+    "One file was erased; TR-DOS keeps its entry until the disk is tidied.\r";
+
+// ---- TR-DOS disk ---------------------------------------------------------------------------
+
+constexpr int kSectorSize = 256;
+constexpr int kSectorsPerTrack = 16;
+constexpr int kTrackSize = kSectorSize * kSectorsPerTrack;
+constexpr int kDiskTracks = 160; // disk type 22: 80 cylinders, two sides
+constexpr std::uint8_t kDiskType = 22;
+
+class TrdosDisk {
+public:
+    TrdosDisk() : m_image(static_cast<std::size_t>(kDiskTracks * kTrackSize), 0) {}
+
+    // Adds a file at the next free sector; a BASIC file gets its autostart trailer after the program.
+    void add(const std::string& name, char type, std::uint16_t start, const Bytes& data, bool erased = false)
+    {
+        Bytes stored = data;
+        const auto length = static_cast<std::uint16_t>(data.size());
+        const auto sectors = static_cast<std::uint8_t>((stored.size() + kSectorSize - 1) / kSectorSize);
+        const int first = m_nextTrack * kSectorsPerTrack + m_nextSector;
+        std::copy(stored.begin(), stored.end(), m_image.begin() + first * kSectorSize);
+
+        std::uint8_t* entry = &m_image[static_cast<std::size_t>(m_files * 16)];
+        std::string padded = name.substr(0, 8);
+        padded.resize(8, ' ');
+        if (erased)
+            padded[0] = '\x01';
+        std::copy(padded.begin(), padded.end(), entry);
+        entry[8] = static_cast<std::uint8_t>(type);
+        entry[9] = static_cast<std::uint8_t>(start & 0xFF);
+        entry[10] = static_cast<std::uint8_t>(start >> 8);
+        entry[11] = static_cast<std::uint8_t>(length & 0xFF);
+        entry[12] = static_cast<std::uint8_t>(length >> 8);
+        entry[13] = sectors;
+        entry[14] = static_cast<std::uint8_t>(m_nextSector);
+        entry[15] = static_cast<std::uint8_t>(m_nextTrack);
+
+        const int next = first + sectors;
+        m_nextTrack = next / kSectorsPerTrack;
+        m_nextSector = next % kSectorsPerTrack;
+        ++m_files;
+        if (erased)
+            ++m_erased;
+    }
+
+    void addBasic(const std::string& name, const Bytes& program, std::uint16_t autostartLine)
+    {
+        // TR-DOS keeps the autostart line after the program: 0x80, 0xAA, then the line number.
+        Bytes stored = program;
+        stored.insert(stored.end(), {0x80, 0xAA, static_cast<std::uint8_t>(autostartLine & 0xFF),
+                                     static_cast<std::uint8_t>(autostartLine >> 8)});
+        const auto length = static_cast<std::uint16_t>(program.size());
+        add(name, 'B', length, stored);
+        // The catalogue's length is the program's, without the trailer that follows it.
+        std::uint8_t* entry = &m_image[static_cast<std::size_t>((m_files - 1) * 16)];
+        entry[11] = static_cast<std::uint8_t>(length & 0xFF);
+        entry[12] = static_cast<std::uint8_t>(length >> 8);
+    }
+
+    Bytes finish(const std::string& label)
+    {
+        std::uint8_t* system = &m_image[8 * kSectorSize];
+        const int used = m_nextTrack * kSectorsPerTrack + m_nextSector;
+        const auto freeSectors = static_cast<std::uint16_t>(kDiskTracks * kSectorsPerTrack - used);
+        system[225] = static_cast<std::uint8_t>(m_nextSector);
+        system[226] = static_cast<std::uint8_t>(m_nextTrack);
+        system[227] = kDiskType;
+        system[228] = static_cast<std::uint8_t>(m_files);
+        system[229] = static_cast<std::uint8_t>(freeSectors & 0xFF);
+        system[230] = static_cast<std::uint8_t>(freeSectors >> 8);
+        system[231] = 0x10; // TR-DOS identification: 16 sectors per track
+        std::fill(system + 234, system + 243, static_cast<std::uint8_t>(' ')); // no password
+        system[244] = static_cast<std::uint8_t>(m_erased);
+        std::string padded = label.substr(0, 8);
+        padded.resize(8, ' ');
+        std::copy(padded.begin(), padded.end(), system + 245);
+        return m_image;
+    }
+
+private:
+    Bytes m_image;
+    int m_files = 0;
+    int m_erased = 0;
+    int m_nextTrack = 1; // track 0 holds the catalogue and the system sector
+    int m_nextSector = 0;
+};
+
+Bytes sampleDisk()
+{
+    TrdosDisk disk;
+    disk.addBasic("boot", diskBootProgram(), 10);
+    disk.add("screen", 'C', kScreenStart, screenPicture());
+    disk.add("code", 'C', kCodeStart, borderCode());
+    disk.add("oldgame", 'C', 32768, Bytes(1200, 0xC9), true);
+    const std::string readme = kReadme;
+    disk.add("read.txt", 'C', 32768, Bytes(readme.begin(), readme.end()));
+    disk.add("scores", 'D', numberArrayName('s'), numberArray({120, 95, 80, 64, 50, 42, 30, 25, 12, 5}));
+    return disk.finish("VELTRANE");
+}
+
+// ---- Tape ----------------------------------------------------------------------------------
+
+void appendBlock(Bytes& tape, std::uint8_t flag, const Bytes& payload)
+{
+    const auto length = static_cast<std::uint16_t>(payload.size() + 2); // flag and checksum
+    tape.push_back(static_cast<std::uint8_t>(length & 0xFF));
+    tape.push_back(static_cast<std::uint8_t>(length >> 8));
+    tape.push_back(flag);
+    std::uint8_t checksum = flag;
+    for (std::uint8_t b : payload)
+        checksum ^= b;
+    tape.insert(tape.end(), payload.begin(), payload.end());
+    tape.push_back(checksum);
+}
+
+// A header block and the data block it announces.
+void appendFile(Bytes& tape, std::uint8_t type, const std::string& name, const Bytes& data, std::uint16_t param1,
+                std::uint16_t param2)
+{
+    Bytes header{type};
+    std::string padded = name.substr(0, 10);
+    padded.resize(10, ' ');
+    header.insert(header.end(), padded.begin(), padded.end());
+    const auto length = static_cast<std::uint16_t>(data.size());
+    header.insert(header.end(), {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(param1 & 0xFF), static_cast<std::uint8_t>(param1 >> 8),
+                                 static_cast<std::uint8_t>(param2 & 0xFF), static_cast<std::uint8_t>(param2 >> 8)});
+    appendBlock(tape, 0x00, header);
+    appendBlock(tape, 0xFF, data);
+}
+
+Bytes sampleTape()
+{
+    Bytes tape;
+    const Bytes loader = tapeLoaderProgram();
+    const auto loaderLength = static_cast<std::uint16_t>(loader.size());
+    // A program: autostart line, then where its variables would start (none: the program's length).
+    appendFile(tape, 0, "veltrane", loader, 10, loaderLength);
+    appendFile(tape, 3, "screen", screenPicture(), kScreenStart, 32768);
+    appendFile(tape, 3, "border", borderCode(), kCodeStart, 32768);
+    appendFile(tape, 1, "scores", numberArray({120, 95, 80, 64, 50}), numberArrayName('s'), 32768);
+    appendFile(tape, 2, "players", characterArray({"ALICE", "BORIS", "CLARA"}, 8), characterArrayName('p'), 32768);
+    return tape;
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: veltrane-mksamples FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    if (!writeFile(folder + "/sample.trd", sampleDisk()) || !writeFile(folder + "/sample.tap", sampleTape())) {
+        std::fprintf(stderr, "veltrane-mksamples: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
