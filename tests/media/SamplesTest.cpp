@@ -1,0 +1,74 @@
+// Real images written by other tools, where they are present.
+#include <string>
+
+#include "MediaTestSupport.h"
+
+using namespace mediatest;
+
+namespace {
+
+class SamplesTest : public MediaTest {
+protected:
+    std::string sample(const std::string& name)
+    {
+        const std::string folder = testsupport::samplesFolder();
+        if (folder.empty())
+            return {};
+        const std::string path = folder + "/" + name;
+        return FileStreaming::FileExists(path) ? path : std::string();
+    }
+};
+
+TEST_F(SamplesTest, TrdDiskWithBootAndCode)
+{
+    const std::string path = sample("z80bltst.trd");
+    if (path.empty())
+        GTEST_SKIP() << "z80bltst.trd is not here";
+    ASSERT_TRUE(loadPath(path));
+    EXPECT_EQ(reports(), Expected{});
+    EXPECT_EQ(info().DiskType, 22);
+    EXPECT_EQ(info().TrackCount, 160);
+    EXPECT_EQ(info().Autoboot, 1);
+    EXPECT_EQ(info().FilesScanned, info().FilesTotal);
+    bool boot = false;
+    bool code = false;
+    for (std::uint16_t i = 0; i < catalogue().size(); ++i) {
+        const zxMedia::TDisk_FileHeader& e = catalogue()[i];
+        if (e.FileType == 'B' && e.Name == "boot    ") {
+            boot = true;
+            EXPECT_EQ(zxMedia::DescribeNativeType(i), "Auto-bootable file");
+        }
+        if (e.FileType == 'C')
+            code = true;
+        EXPECT_GT(e.SectorCount, 0);
+    }
+    EXPECT_TRUE(boot);
+    EXPECT_TRUE(code);
+}
+
+TEST_F(SamplesTest, TapesOfALoaderAndItsCode)
+{
+    int found = 0;
+    for (const char* name : {"z80bltst.tap", "zexall.tap"}) {
+        SCOPED_TRACE(name);
+        const std::string path = sample(name);
+        if (path.empty())
+            continue;
+        ++found;
+        zxMedia::state().reset();
+        ASSERT_TRUE(loadPath(path));
+        EXPECT_EQ(reports(), Expected{});
+        ASSERT_EQ(info().TapeBlockCount, 4);
+        EXPECT_EQ(info().TapeFileCount, 2);
+        EXPECT_EQ(blocks()[0].Flag, 0);
+        EXPECT_EQ(blocks()[0].Header.HeaderType, 0); // the BASIC loader
+        EXPECT_EQ(blocks()[2].Header.HeaderType, 3); // its code
+        EXPECT_EQ(blocks()[1].Flag, 0xFF);
+        EXPECT_EQ(blocks()[3].Flag, 0xFF);
+        EXPECT_EQ(blocks()[3].Offset + blocks()[3].BlockLength - 1, zxMedia::media().FileInfo.FileSize);
+    }
+    if (found == 0)
+        GTEST_SKIP() << "no sample tapes here";
+}
+
+} // namespace

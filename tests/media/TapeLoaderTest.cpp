@@ -1,0 +1,402 @@
+// The tape cases, run for both block framings, then what only one framing shows.
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "MediaTestSupport.h"
+
+using namespace mediatest;
+using testsupport::TapeBuilder;
+
+namespace {
+
+struct TapeLayout {
+    const char* name;
+    const char* fileName;
+    Bytes (*write)(const TapeBuilder&);
+    int lengthBias; // what the stored length lacks of flag + payload + checksum
+};
+
+void PrintTo(const TapeLayout& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+Bytes asTap(const TapeBuilder& b)
+{
+    return b.tap();
+}
+Bytes asSpc(const TapeBuilder& b)
+{
+    return b.spc();
+}
+
+class TapeTest : public MediaTest, public ::testing::WithParamInterface<TapeLayout> {
+protected:
+    bool loadTape(const Bytes& bytes) { return load(GetParam().fileName, bytes); }
+    bool loadTape(const TapeBuilder& b) { return loadTape(GetParam().write(b)); }
+
+    // A block given by the length it has in the loader (flag and checksum included).
+    Bytes lengthWord(int blockLength) const
+    {
+        const int stored = blockLength - GetParam().lengthBias;
+        return {static_cast<std::uint8_t>(stored & 0xFF), static_cast<std::uint8_t>((stored >> 8) & 0xFF)};
+    }
+};
+
+TEST_P(TapeTest, EmptyFileHasNoBlocks)
+{
+    info().TapeBlockCount = 3;
+    info().TapeFileCount = 3;
+    blocks().resize(3);
+    ASSERT_TRUE(loadTape(Bytes{}));
+    EXPECT_EQ(reports(), Expected{});
+    EXPECT_TRUE(blocks().empty());
+    EXPECT_EQ(info().TapeBlockCount, 0);
+    EXPECT_EQ(info().TapeFileCount, 0);
+}
+
+TEST_P(TapeTest, OneBlock)
+{
+    TapeBuilder b;
+    b.data(10);
+    ASSERT_TRUE(loadTape(b));
+    EXPECT_EQ(info().TapeBlockCount, 1);
+    EXPECT_EQ(info().TapeFileCount, 0);
+}
+
+TEST_P(TapeTest, HeaderAndItsBodyMakeOneFile)
+{
+    TapeBuilder b;
+    b.header(3, "SCREEN", 6912, 16384, 32768).data(6912);
+    const Bytes image = GetParam().write(b);
+    ASSERT_TRUE(loadTape(image));
+    EXPECT_EQ(reports(), Expected{});
+    ASSERT_EQ(blocks().size(), 2u);
+    EXPECT_EQ(info().TapeBlockCount, 2);
+    EXPECT_EQ(info().TapeFileCount, 1);
+
+    const zxMedia::TTape_BlockDescriptor& h = blocks()[0];
+    EXPECT_EQ(h.Offset, 3);
+    EXPECT_EQ(h.BlockLength, 19);
+    EXPECT_EQ(h.Flag, 0);
+    EXPECT_EQ(h.Header.HeaderType, 3);
+    EXPECT_EQ(h.Header.Name, "SCREEN    ");
+    EXPECT_EQ(h.Header.DataLength, 6912);
+    EXPECT_EQ(h.Header.Param1, 16384);
+    EXPECT_EQ(h.Header.Param2, 32768);
+    EXPECT_EQ(h.Checksum, image[19 + 1]);
+
+    const zxMedia::TTape_BlockDescriptor& d = blocks()[1];
+    EXPECT_EQ(d.Offset, 24);
+    EXPECT_EQ(d.BlockLength, 6914);
+    EXPECT_EQ(d.Flag, 255);
+    EXPECT_EQ(d.Header.Name, "");
+    EXPECT_EQ(d.Header.DataLength, 0);
+    EXPECT_EQ(d.Checksum, image.back());
+}
+
+TEST_P(TapeTest, FileCountRule)
+{
+    struct Case {
+        const char* label;
+        TapeBuilder tape;
+        int blocks;
+        int files;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"ShortBody", TapeBuilder().header(3, "a", 100, 0, 0).data(50), 2, 0});
+    cases.push_back({"LongerBody", TapeBuilder().header(3, "a", 100, 0, 0).data(101), 2, 0});
+    cases.push_back({"HeaderLast", TapeBuilder().file("a", 10).header(0, "b", 10, 0, 0), 3, 1});
+    // The next block's flag is not looked at.
+    cases.push_back({"BodyWithHeaderFlag", TapeBuilder().header(3, "a", 10, 0, 0).data(10, 0x00), 2, 1});
+    cases.push_back({"HeaderAnnouncingAHeader", TapeBuilder().header(3, "a", 17, 0, 0).header(3, "b", 5, 0, 0), 2, 1});
+    cases.push_back({"ThreeFiles", TapeBuilder().file("a", 1).file("b", 2).file("c", 0), 6, 3});
+    cases.push_back({"BodyWithoutHeader", TapeBuilder().data(10).data(10), 2, 0});
+    cases.push_back({"DataFlagHeaderShape", TapeBuilder().block(0xFF, Bytes(17, 0)).data(0), 2, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        ASSERT_TRUE(loadTape(c.tape));
+        EXPECT_EQ(info().TapeBlockCount, c.blocks);
+        EXPECT_EQ(info().TapeFileCount, c.files);
+    }
+}
+
+TEST_P(TapeTest, BlockRunningPastTheEndIsCorrupted)
+{
+    for (const std::size_t cut : {1u, 2u, 100u}) {
+        SCOPED_TRACE(cut);
+        SetUp();
+        m_sink.reports.clear();
+        TapeBuilder b;
+        b.file("game", 200);
+        Bytes image = GetParam().write(b);
+        image.resize(image.size() - cut);
+        EXPECT_FALSE(loadTape(image));
+        EXPECT_EQ(reports(), error(kMsg019));
+        // The header block stays; nothing was appended for the cut block; the counts stay 0.
+        ASSERT_EQ(blocks().size(), 1u);
+        EXPECT_EQ(blocks()[0].Header.DataLength, 200);
+        EXPECT_EQ(info().TapeBlockCount, 0);
+        EXPECT_EQ(info().TapeFileCount, 0);
+    }
+}
+
+TEST_P(TapeTest, StrayByteAfterTheLastBlockIsAReadingError)
+{
+    TapeBuilder b;
+    b.file("game", 20);
+    Bytes image = GetParam().write(b);
+    image.push_back(0x13);
+    EXPECT_FALSE(loadTape(image));
+    EXPECT_EQ(reports(), error(kStreamReadingError));
+    EXPECT_EQ(blocks().size(), 2u);
+    EXPECT_EQ(info().TapeBlockCount, 0);
+    EXPECT_EQ(info().TapeFileCount, 0);
+}
+
+TEST_P(TapeTest, HeaderFlagWithLength20IsNotDecoded)
+{
+    Bytes payload(18, 0);
+    payload[0] = 3;
+    payload[1] = 'N';
+    payload[11] = 0x10; // would be a data length of 16
+    TapeBuilder b;
+    b.block(0x00, payload).data(14);
+    ASSERT_TRUE(loadTape(b));
+    ASSERT_EQ(blocks().size(), 2u);
+    EXPECT_EQ(blocks()[0].BlockLength, 20);
+    EXPECT_EQ(blocks()[0].Header.Name, "");
+    EXPECT_EQ(blocks()[0].Header.HeaderType, 0);
+    EXPECT_EQ(blocks()[0].Header.DataLength, 0);
+    EXPECT_EQ(info().TapeFileCount, 0);
+}
+
+TEST_P(TapeTest, HeaderNameKeepsEveryByte)
+{
+    Bytes payload(17, 0);
+    payload[0] = 0;
+    const std::string name("a\0\x01\x7f\x80 z  \xff", 10);
+    std::copy(name.begin(), name.end(), payload.begin() + 1);
+    TapeBuilder b;
+    b.block(0x00, payload);
+    ASSERT_TRUE(loadTape(b));
+    ASSERT_EQ(blocks().size(), 1u);
+    EXPECT_EQ(blocks()[0].Header.Name, name);
+}
+
+TEST_P(TapeTest, FlagAndChecksumOnlyIsAValidBlock)
+{
+    TapeBuilder b;
+    b.block(0xFF, {}).block(0x42, {1, 2, 3});
+    const Bytes image = GetParam().write(b);
+    ASSERT_TRUE(loadTape(image));
+    ASSERT_EQ(blocks().size(), 2u);
+    EXPECT_EQ(blocks()[0].BlockLength, 2);
+    EXPECT_EQ(blocks()[0].Flag, 0xFF);
+    EXPECT_EQ(blocks()[0].Checksum, 0xFF);
+    EXPECT_EQ(blocks()[1].Offset, 7);
+    EXPECT_EQ(blocks()[1].BlockLength, 5);
+    EXPECT_EQ(blocks()[1].Flag, 0x42); // kept as stored
+    EXPECT_EQ(blocks()[1].Checksum, 0x42 ^ 1 ^ 2 ^ 3);
+}
+
+TEST_P(TapeTest, EveryLoadStartsAfresh)
+{
+    TapeBuilder four;
+    four.file("a", 5).file("b", 6);
+    ASSERT_TRUE(loadTape(four));
+    ASSERT_EQ(info().TapeBlockCount, 4);
+    TapeBuilder one;
+    one.data(3);
+    ASSERT_TRUE(loadTape(one));
+    EXPECT_EQ(blocks().size(), 1u);
+    EXPECT_EQ(info().TapeBlockCount, 1);
+    EXPECT_EQ(info().TapeFileCount, 0);
+}
+
+TEST_P(TapeTest, TapeLoadLeavesDiskFieldsAlone)
+{
+    catalogue().push_back({"boot    ", 'B', 10, 300, 2, 0, 1});
+    info().DiskName = "KEEPME  ";
+    info().FilesTotal = 1;
+    info().TrackCount = 160;
+    info().Comment = "fdi";
+    TapeBuilder b;
+    b.file("a", 5);
+    ASSERT_TRUE(loadTape(b));
+    Bytes broken = GetParam().write(b);
+    broken.pop_back();
+    ASSERT_FALSE(loadTape(broken));
+    ASSERT_EQ(catalogue().size(), 1u);
+    EXPECT_EQ(catalogue()[0].Name, "boot    ");
+    EXPECT_EQ(info().DiskName, "KEEPME  ");
+    EXPECT_EQ(info().FilesTotal, 1);
+    EXPECT_EQ(info().TrackCount, 160);
+    EXPECT_EQ(info().Comment, "fdi");
+}
+
+TEST_P(TapeTest, ManyBlocks)
+{
+    TapeBuilder b;
+    for (int i = 0; i < 500; ++i)
+        b.file("f" + std::to_string(i), static_cast<std::uint16_t>(i));
+    ASSERT_TRUE(loadTape(b));
+    EXPECT_EQ(info().TapeBlockCount, 1000);
+    EXPECT_EQ(info().TapeFileCount, 500);
+}
+
+// A read that fails anywhere must end the load with one report, the stream released and no
+// descriptor left open.
+TEST_P(TapeTest, ReadFailureAnywhereReleasesTheStream)
+{
+    TapeBuilder b;
+    b.file("first", 30).data(5, 0x42).file("second", 7);
+    const Bytes image = GetParam().write(b);
+    const std::string path = m_dir.write(GetParam().fileName, image);
+    const int descriptors = testsupport::openDescriptorCount();
+    int failures = 0;
+    for (std::size_t offset = 0; offset <= image.size(); ++offset) {
+        SCOPED_TRACE(offset);
+        zxMedia::state().reset();
+        m_sink.reports.clear();
+        FileStreaming::setReadFailureOffsetForTesting(static_cast<std::int64_t>(offset));
+        const bool ok = loadPath(path);
+        FileStreaming::setReadFailureOffsetForTesting(-1);
+        if (ok) {
+            EXPECT_EQ(reports(), Expected{});
+            EXPECT_EQ(info().TapeBlockCount, 5);
+        } else {
+            ++failures;
+            EXPECT_EQ(reports(), error(kStreamReadingError));
+            EXPECT_EQ(info().TapeBlockCount, 0);
+        }
+        EXPECT_EQ(testsupport::openDescriptorCount(), descriptors);
+    }
+    EXPECT_GT(failures, 10);
+}
+
+// Block sums near the top of a 2 GiB file must not wrap 32 bits.
+TEST_P(TapeTest, BlockNearTheTwoGibLimitDoesNotOverflow)
+{
+    constexpr std::int32_t size = std::numeric_limits<std::int32_t>::max();
+    const std::string path = m_dir.file(GetParam().fileName);
+    {
+        std::ofstream create(path, std::ios::binary);
+    }
+    std::error_code ec;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), ec);
+    if (ec)
+        GTEST_SKIP() << "no room for a sparse 2 GiB file: " << ec.message();
+
+    auto poke = [&](std::int64_t at, const Bytes& bytes) {
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(at);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    auto loadFrom = [&](std::int32_t start) {
+        zxMedia::state().reset();
+        m_sink.reports.clear();
+        std::string p = path;
+        EXPECT_TRUE(zxMedia::ChooseFormat(p));
+        EXPECT_TRUE(zxMedia::OpenMediaFile(p));
+        EXPECT_TRUE(FileStreaming::SeekFileStream(zxMedia::state().MediaStream, start));
+        const bool ok = zxMedia::LoadTapeImage();
+        EXPECT_FALSE(zxMedia::state().MediaStream);
+        return ok;
+    };
+
+    // Start + 2 + 65535 passes 2^31 - 1: the block runs past the end.
+    const std::int32_t farStart = size - 10;
+    poke(farStart, lengthWord(65535));
+    EXPECT_FALSE(loadFrom(farStart));
+    EXPECT_EQ(reports(), error(kMsg019));
+
+    // A block that ends exactly at the last byte of the file.
+    const std::int32_t lastStart = size - 6;
+    Bytes block = lengthWord(4);
+    block.insert(block.end(), {0xFF, 0xAB, 0xCD, 0x99});
+    poke(lastStart, block);
+    ASSERT_TRUE(loadFrom(lastStart));
+    EXPECT_EQ(reports(), Expected{});
+    ASSERT_EQ(blocks().size(), 1u);
+    EXPECT_EQ(blocks()[0].Offset, size - 3);
+    EXPECT_EQ(blocks()[0].BlockLength, 4);
+    EXPECT_EQ(blocks()[0].Flag, 0xFF);
+    EXPECT_EQ(blocks()[0].Checksum, 0x99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TapeTest,
+                         ::testing::Values(TapeLayout{"TAP", "tape.tap", &asTap, 0},
+                                           TapeLayout{"SPC", "tape.spc", &asSpc, 2}),
+                         [](const ::testing::TestParamInfo<TapeLayout>& p) { return std::string(p.param.name); });
+
+// ---- one framing only ----
+
+TEST_F(MediaTest, SpcStoresPayloadLengthsAndShowsThemPlusTwo)
+{
+    TapeBuilder b;
+    b.header(3, "SCREEN", 6912, 16384, 32768).data(6912);
+    const Bytes image = b.spc();
+    ASSERT_EQ(image[0] | (image[1] << 8), 17);
+    ASSERT_EQ(image[2 + 1 + 17 + 1] | (image[2 + 1 + 17 + 2] << 8), 6912);
+    ASSERT_TRUE(load("tape.spc", image));
+    ASSERT_EQ(blocks().size(), 2u);
+    EXPECT_EQ(blocks()[0].BlockLength, 19);
+    EXPECT_EQ(blocks()[1].BlockLength, 6914);
+    EXPECT_EQ(blocks()[1].Offset, 24);
+    EXPECT_EQ(info().TapeFileCount, 1);
+}
+
+TEST_F(MediaTest, SameBytesReadAsTapOrSpcByName)
+{
+    TapeBuilder b;
+    b.data(17);
+    const Bytes image = b.tap(); // stored 19: a TAP block of 19, or an SPC block that runs past the end
+    ASSERT_TRUE(load("a.TAP", image));
+    EXPECT_EQ(blocks()[0].BlockLength, 19);
+    EXPECT_FALSE(load("a.spc", image));
+    EXPECT_EQ(reports(), error(kMsg019));
+}
+
+// The SPC length gets its 2 in 16 bits: 65534 becomes 0 and the walk still moves on.
+TEST_F(MediaTest, SpcLengthWrapsIn16BitsWithoutLooping)
+{
+    ASSERT_TRUE(load("wrap.spc", Bytes{0xFE, 0xFF, 0x00, 0x00, 0xAA, 0xBB}));
+    ASSERT_EQ(blocks().size(), 2u);
+    EXPECT_EQ(blocks()[0].BlockLength, 0);
+    EXPECT_EQ(blocks()[0].Offset, 3);
+    EXPECT_EQ(blocks()[0].Flag, 0x00);
+    EXPECT_EQ(blocks()[0].Checksum, 0xFF);
+    EXPECT_EQ(blocks()[1].BlockLength, 2);
+    EXPECT_EQ(blocks()[1].Flag, 0xAA);
+    EXPECT_EQ(blocks()[1].Checksum, 0xBB);
+
+    ASSERT_TRUE(load("wrap1.spc", Bytes{0xFF, 0xFF, 0x07}));
+    ASSERT_EQ(blocks().size(), 1u);
+    EXPECT_EQ(blocks()[0].BlockLength, 1);
+    EXPECT_EQ(blocks()[0].Flag, 0x07);
+    EXPECT_EQ(blocks()[0].Checksum, 0x07);
+}
+
+// A block shorter than flag and checksum has no payload a header could announce: 0 - 2 must not
+// wrap to 65534 and make a file of it.
+TEST_F(MediaTest, TapeFileCountDoesNotWrapAShortBlockLength)
+{
+    TapeBuilder b;
+    b.header(3, "big", 65534, 0, 0);
+    Bytes image = b.tap();
+    image.insert(image.end(), {0x00, 0x00, 0x02, 0x00, 0xFF, 0x00});
+    ASSERT_TRUE(load("short.tap", image));
+    ASSERT_EQ(blocks().size(), 3u);
+    EXPECT_EQ(blocks()[1].BlockLength, 0);
+    EXPECT_EQ(blocks()[1].Flag, 0x02);
+    EXPECT_EQ(blocks()[2].BlockLength, 2);
+    EXPECT_EQ(info().TapeFileCount, 0);
+}
+
+} // namespace
