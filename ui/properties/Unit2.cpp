@@ -194,10 +194,10 @@ QLineEdit* TForm2::readOnlyField(QWidget* page, const QString& name, int y)
     field->setGeometry(kFieldLeft, y, kRight - kFieldLeft, kFieldHeight);
     field->setReadOnly(true);
     field->setFrame(false);
-    // Looks like a label: the dialog's colour, and Tab passes it by.
+    // Looks like a label: no panel of its own over the page, and Tab passes it by.
     field->setFocusPolicy(Qt::NoFocus);
     QPalette colours = field->palette();
-    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    colours.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(colours);
     return field;
 }
