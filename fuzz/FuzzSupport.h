@@ -1,0 +1,26 @@
+#pragma once
+// What every fuzz target shares: a sink that drops reports, and one reused file that holds
+// the current input, so that the loaders run their normal path through a real file stream.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ReportUnitError.h"
+
+namespace fuzzsupport {
+
+// Drops every report: a fuzzer runs millions of loads and shows nothing.
+class SilentReportSink : public veltrane::ReportSink {
+public:
+    void report(const veltrane::Report&) override {}
+};
+
+// Writes the bytes into this process's scratch file with the given extension (".trd" ...)
+// and returns its path. The file is rewritten in place for every input and removed at exit.
+const std::string& writeInput(const char* extension, const std::uint8_t* data, std::size_t size);
+
+// Chooses the format from the path, opens and loads it as the window and the lister do.
+// True when the load succeeded. MediaStream is released afterwards either way.
+bool loadThroughFile(const std::string& path);
+
+} // namespace fuzzsupport

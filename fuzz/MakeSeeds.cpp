@@ -1,0 +1,170 @@
+// veltrane-fuzz-seeds OUT_FOLDER: writes the small seed corpora of the fuzz targets, one
+// subfolder per target, from valid images made with the test builders. Run once by hand;
+// the output is committed (fuzz/corpus).
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ImageBuilders.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::DiskImageBuilder;
+using testsupport::TapeBuilder;
+
+std::filesystem::path g_out;
+
+void put(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const std::filesystem::path folder = g_out / target;
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s/%s\n", target.c_str(), name.c_str());
+        std::exit(1);
+    }
+}
+
+Bytes cut(Bytes bytes, std::size_t length)
+{
+    bytes.resize(std::min(bytes.size(), length));
+    return bytes;
+}
+
+// A disk with one file of every kind the type rules know something about.
+DiskImageBuilder variedDisk()
+{
+    DiskImageBuilder disk;
+    disk.diskType(25).label("SEEDDISK");
+    disk.addFile("boot", 'B', 10, 300, 2);
+    disk.addFile("prog", 'B', 0, 1000, 1);
+    disk.addFile("screen", 'C', 16384, 6912, 27);
+    disk.addFile("art", 'C', 8224, 768, 3);
+    disk.addFile("tasm", 'C', 38750, 1200, 5);
+    disk.addFile("$magic", 'C', 24000, 40000, 192);
+    disk.addFile("page", 'C', 16640, 256, 1);
+    disk.addFile("virus", 'C', 65366, 170, 1);
+    disk.addFile("readme.txt", 'C', 30000, 500, 2);
+    disk.addFile("rom", 'C', 100, 6912, 27);
+    disk.addFile("arr", 'D', 0, 50, 1);
+    disk.addFile("stream", '#', 0, 10, 1);
+    disk.addFile("alasm", 'H', 0, 100, 1);
+    disk.addFile("masm", 'a', 38667, 100, 1);
+    disk.addFile("high\x90\x7f", static_cast<char>(0x80), 1, 2, 3);
+    disk.eraseFile(3);
+    return disk;
+}
+
+// A package in the PAK layout: header, the data, then the directory.
+Bytes package(const std::vector<std::pair<std::string, Bytes>>& entries, bool directoryFirst = false)
+{
+    Bytes out(12, 0);
+    auto put32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    std::memcpy(out.data(), "PACK", 4);
+    const std::size_t directoryLength = 64 * entries.size();
+    std::size_t data = directoryFirst ? 12 + directoryLength : 12;
+    if (directoryFirst)
+        out.resize(12 + directoryLength, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (const auto& [name, bytes] : entries) {
+        places.emplace_back(out.size(), bytes.size());
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    const std::size_t directory = directoryFirst ? 12 : out.size();
+    if (!directoryFirst)
+        out.resize(out.size() + directoryLength, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t at = directory + 64 * i;
+        const std::string& name = entries[i].first;
+        std::memcpy(out.data() + at, name.data(), std::min<std::size_t>(name.size(), 56));
+        put32(out, at + 56, static_cast<std::uint32_t>(places[i].first));
+        put32(out, at + 60, static_cast<std::uint32_t>(places[i].second));
+    }
+    (void)data;
+    put32(out, 4, static_cast<std::uint32_t>(directory));
+    put32(out, 8, static_cast<std::uint32_t>(directoryLength));
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: veltrane-fuzz-seeds OUT_FOLDER\n");
+        return 2;
+    }
+    g_out = argv[1];
+
+    // TRD: the loader reads track 0 and the size, so the cut seeds stop after the system sector
+    // (they fail the size check, which is a path too); one full 40-track image passes it.
+    const DiskImageBuilder varied = variedDisk();
+    put("fuzz_trd", "full-40-tracks.trd", varied.trd());
+    put("fuzz_trd", "cut-track0.trd", cut(varied.trd(), 2304));
+    put("fuzz_trd", "cut-empty-catalogue.trd", cut(DiskImageBuilder().diskType(25).trd(), 2304));
+    put("fuzz_trd", "cut-dcu-mark.trd", cut(DiskImageBuilder().diskType(25).formatMark(0xF009).addFile("a", 'C', 1, 2, 1).trd(), 2304));
+
+    // FDI: track 0's data only, so each image stays a few KB.
+    DiskImageBuilder::FdiOptions small;
+    small.cylinders = 40;
+    small.heads = 1;
+    small.omitTrackData = true;
+    small.comment = "seed";
+    put("fuzz_fdi", "varied.fdi", varied.fdi(small));
+    DiskImageBuilder::FdiOptions odd = small;
+    odd.extraHeaderLength = 4;
+    odd.sectorFlags = 0x06;
+    odd.reverseTrack0Order = true;
+    odd.writeProtect = 5;
+    put("fuzz_fdi", "extra-header-reversed.fdi", DiskImageBuilder().diskType(25).addFile("x", 'B', 0, 10, 1).fdi(odd));
+    DiskImageBuilder::FdiOptions bad = small;
+    bad.badSectorIndex = 8;
+    put("fuzz_fdi", "bad-system-sector.fdi", DiskImageBuilder().diskType(25).fdi(bad));
+
+    // Tapes: the first byte picks the framing (even TAP, odd SPC).
+    TapeBuilder tape;
+    tape.header(0, "program", 20, 10, 20).data(20);
+    tape.header(3, "screen", 6912 / 64, 16384, 32768).data(6912 / 64);
+    tape.header(1, "numbers", 5, 0x8100, 0).data(5);
+    tape.header(2, "chars", 5, 0xC200, 0).data(5);
+    tape.data(7, 0x42);
+    tape.block(0, Bytes(18, 1));
+    tape.header(0, "lonely", 100, 0, 0);
+    auto tagged = [](std::uint8_t tag, Bytes bytes) {
+        bytes.insert(bytes.begin(), tag);
+        return bytes;
+    };
+    put("fuzz_tape", "varied.tap", tagged(0, tape.tap()));
+    put("fuzz_tape", "varied.spc", tagged(1, tape.spc()));
+    put("fuzz_tape", "one-file.tap", tagged(0, TapeBuilder().file("game", 40).tap()));
+    put("fuzz_tape", "empty.tap", Bytes{0});
+
+    // Catalogues: the first 2304 bytes of track 0 (the target builds the rest of the disk).
+    put("fuzz_catalogue", "varied", cut(varied.trd(), 2304));
+    put("fuzz_catalogue", "full-128", cut(DiskImageBuilder().diskType(25).noEndMarker(true).trd(), 2304));
+    put("fuzz_catalogue", "filler-128", cut(DiskImageBuilder().diskType(25).noEndMarker(false).trd(), 2304));
+
+    // Packages: names the window asks for, a duplicate, a name field without NUL, a remainder.
+    const Bytes picture{'B', 'M', 1, 2, 3, 4};
+    put("fuzz_pak", "two-entries.pak",
+        package({{"Glyphs/c16/SortUp.bmp", picture}, {"Icons/TAPtape.ico", picture}}));
+    put("fuzz_pak", "directory-first.pak",
+        package({{"Glyphs/c16/Ball_red.bmp", picture}, {"Glyphs/c16/Ball_red.bmp", picture}}, true));
+    put("fuzz_pak", "long-name.pak", package({{std::string(56, 'a'), picture}, {std::string(55, 'a'), picture}}));
+    Bytes remainder = package({{"missing/entry.bmp", picture}});
+    remainder.resize(remainder.size() + 60, 0);
+    remainder[8] = static_cast<std::uint8_t>(64 + 60);
+    put("fuzz_pak", "remainder.pak", remainder);
+    put("fuzz_pak", "empty-directory.pak", package({}));
+    return 0;
+}

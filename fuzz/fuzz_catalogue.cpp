@@ -1,0 +1,61 @@
+// Native types and ZX text over fuzzed catalogues: the input becomes the catalogue and the
+// system sector of a 40-track TRD that always passes the loader's checks, then every file
+// is described and every row's cells are built, sorted and summed up.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "CatalogueRows.h"
+#include "FuzzSupport.h"
+#include "zxMedia.h"
+
+namespace {
+
+constexpr std::size_t kImageSize = 163840;        // 40 tracks of 16 sectors of 256 bytes
+constexpr std::size_t kTrack0Area = 9 * 256;      // 8 catalogue sectors and the system sector
+constexpr std::size_t kSystemSector = 8 * 256;
+constexpr std::size_t kSptOffset = kSystemSector + 231;
+constexpr std::size_t kDiskTypeOffset = kSystemSector + 227;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzzsupport::SilentReportSink sink;
+    veltrane::ScopedReportSink guard(sink);
+    static std::vector<std::uint8_t> image(kImageSize);
+    std::fill(image.begin(), image.end(), std::uint8_t{0});
+    std::copy(data, data + std::min(size, kTrack0Area), image.begin());
+    image[kSptOffset] = 16;
+    image[kDiskTypeOffset] = static_cast<std::uint8_t>(22 + image[kDiskTypeOffset] % 4);
+
+    zxMedia::state().reset();
+    const std::string& path = fuzzsupport::writeInput(".trd", image.data(), image.size());
+    if (!fuzzsupport::loadThroughFile(path))
+        return 0;
+
+    const zxMedia::MediaState& media = zxMedia::media();
+    for (std::uint16_t i = 0; i < media.DiskCatalogue.size(); ++i) {
+        (void)zxMedia::DescribeNativeType(i);
+        (void)zxMedia::ZxToDisplayText(media.DiskCatalogue[i].Name);
+        (void)zxMedia::FileOccupiedSize(i);
+    }
+    (void)zxMedia::ZxToDisplayText(media.MediaInfo.DiskName);
+
+    for (const bool showErased : {true, false}) {
+        std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, showErased);
+        for (const catalogue::CatalogueRow& row : rows)
+            for (int column = 0; column < catalogue::ColumnCount; ++column)
+                (void)catalogue::CellText(media, row, column);
+        for (const std::uint16_t key : {catalogue::sfByName, catalogue::sfByType, catalogue::sfByStart,
+                                        catalogue::sfBySize, catalogue::sfByVar1, catalogue::sfByVar2,
+                                        catalogue::sfByNativeType}) {
+            catalogue::SortRows(media, key, rows);
+            catalogue::SortRows(media, static_cast<std::uint16_t>(key | catalogue::sfDescending), rows);
+        }
+        (void)catalogue::SelectionSummary(media, rows, true);
+    }
+    (void)catalogue::CatalogueSummary(media);
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The tape loader in both framings: the first input byte chooses TAP (even) or SPC (odd),
+// the rest is the tape file. A loaded tape is then shown as the table would show it.
+#include <cstddef>
+#include <cstdint>
+
+#include "CatalogueRows.h"
+#include "FuzzSupport.h"
+#include "zxMedia.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    static fuzzsupport::SilentReportSink sink;
+    veltrane::ScopedReportSink guard(sink);
+    zxMedia::state().reset();
+    const bool spc = (data[0] & 1) != 0;
+    const std::string& path = fuzzsupport::writeInput(spc ? ".spc" : ".tap", data + 1, size - 1);
+    if (!fuzzsupport::loadThroughFile(path))
+        return 0;
+
+    const zxMedia::MediaState& media = zxMedia::media();
+    std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, true);
+    for (const catalogue::CatalogueRow& row : rows)
+        for (int column = 0; column < catalogue::ColumnCount; ++column)
+            (void)catalogue::CellText(media, row, column);
+    // Small tapes only: sorting a huge one teaches the fuzzer nothing new and costs time.
+    if (rows.size() <= 512) {
+        catalogue::SortRows(media, catalogue::sfByName, rows);
+        catalogue::SortRows(media, catalogue::sfBySize | catalogue::sfDescending, rows);
+        catalogue::SortRows(media, catalogue::sfByVar2, rows);
+    }
+    (void)catalogue::CatalogueSummary(media);
+    (void)catalogue::SelectionSummary(media, rows, true);
+    (void)catalogue::SelectionSummary(media, rows, false);
+    return 0;
+}
