@@ -1,0 +1,186 @@
+#include "GuiTestSupport.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include <QBuffer>
+#include <QFile>
+#include <QSettings>
+#include <QTableView>
+#include <QVariant>
+
+#include "CatalogueModel.h"
+#include "DisplayText.h"
+
+namespace guitest {
+
+namespace {
+
+void put32(Bytes& out, std::size_t at, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+}
+
+std::int32_t get32(const QByteArray& in, qsizetype at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(in.at(at + i));
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+QString builtBinFolder() { return qEnvironmentVariable("VELTRANE_BINARY_DIR") + QStringLiteral("/bin"); }
+
+QString builtPackagePath() { return builtBinFolder() + QStringLiteral("/newpak1.pak"); }
+
+std::vector<PackageEntry> readPackage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    const QByteArray all = file.readAll();
+    const std::int32_t directory = get32(all, 4);
+    const std::int32_t length = get32(all, 8);
+    std::vector<PackageEntry> entries;
+    for (std::int32_t p = directory; p + 64 <= directory + length; p += 64) {
+        const char* field = all.constData() + p;
+        PackageEntry entry;
+        entry.name.assign(field, strnlen(field, 56));
+        const std::int32_t offset = get32(all, p + 56);
+        const std::int32_t size = get32(all, p + 60);
+        entry.data.assign(all.constData() + offset, all.constData() + offset + size);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Bytes writePackage(const std::vector<PackageEntry>& entries)
+{
+    Bytes out(12, 0);
+    out[0] = 'P';
+    out[1] = 'A';
+    out[2] = 'C';
+    out[3] = 'K';
+    std::vector<std::int32_t> offsets;
+    for (const auto& entry : entries) {
+        offsets.push_back(static_cast<std::int32_t>(out.size()));
+        out.insert(out.end(), entry.data.begin(), entry.data.end());
+    }
+    const auto directory = static_cast<std::int32_t>(out.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t at = out.size();
+        out.resize(at + 64, 0);
+        std::memcpy(out.data() + at, entries[i].name.data(), std::min<std::size_t>(entries[i].name.size(), 55));
+        put32(out, at + 56, offsets[i]);
+        put32(out, at + 60, static_cast<std::int32_t>(entries[i].data.size()));
+    }
+    put32(out, 4, directory);
+    put32(out, 8, static_cast<std::int32_t>(entries.size() * 64));
+    return out;
+}
+
+Bytes bitmapBytes(const QImage& image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return Bytes(data.begin(), data.end());
+}
+
+void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<std::string>& without,
+                         const std::map<std::string, Bytes>& replaced)
+{
+    std::vector<PackageEntry> kept;
+    for (auto& entry : readPackage(builtPackagePath())) {
+        if (std::find(without.begin(), without.end(), entry.name) != without.end())
+            continue;
+        const auto swap = replaced.find(entry.name);
+        if (swap != replaced.end())
+            entry.data = swap->second;
+        kept.push_back(std::move(entry));
+    }
+    folder.write("newpak1.pak", writePackage(kept));
+}
+
+void clearSettings()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"),
+                       QStringLiteral("Veltrane"));
+    settings.clear();
+    settings.sync();
+}
+
+QByteArray storedSetting(const char* name)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"),
+                       QStringLiteral("Veltrane"));
+    const QVariant value = settings.value(QString::fromLatin1(name));
+    if (value.metaType().id() != QMetaType::QByteArray)
+        return {};
+    return value.toByteArray();
+}
+
+Capture::Capture() : m_guard(m_sink)
+{
+    Unit1::setMessageHook([this](Unit1::MessageKind kind, const QString& text) { m_messages.push_back({kind, text}); });
+}
+
+Capture::~Capture() { Unit1::setMessageHook({}); }
+
+QStringList Capture::reportTexts() const
+{
+    QStringList texts;
+    for (const auto& report : m_sink.reports)
+        texts << QString::fromStdString(veltrane::cp1252ToUtf8(report.text));
+    return texts;
+}
+
+void Capture::clear()
+{
+    m_sink.reports.clear();
+    m_messages.clear();
+}
+
+QString unitReport(const char* unit, int id, const QString& cause)
+{
+    return QStringLiteral("Unit '%1' reports exception. Message ID: #%2\r\rCauson: %3.")
+        .arg(QString::fromLatin1(unit))
+        .arg(id, 3, 10, QLatin1Char('0'))
+        .arg(cause);
+}
+
+QString productReport(int id, const QString& cause)
+{
+    return QStringLiteral("'Veltrane' reports exception. Message ID: #%1\r\rCauson: %2.")
+        .arg(id, 3, 10, QLatin1Char('0'))
+        .arg(cause);
+}
+
+std::unique_ptr<Unit1::TForm1> startWindow(const QStringList& arguments, int colourDepth, const QString& packageFolder)
+{
+    Unit1::StartupOptions options;
+    options.packageFolder = packageFolder.isEmpty() ? builtBinFolder() : packageFolder;
+    options.colourDepth = colourDepth;
+    options.arguments = arguments;
+    return std::make_unique<Unit1::TForm1>(options);
+}
+
+QString writeFile(const testsupport::TempDir& folder, const std::string& name, const Bytes& bytes)
+{
+    return QString::fromStdString(folder.write(name, bytes));
+}
+
+QStringList columnTexts(const Unit1::TForm1& form, int column)
+{
+    QStringList texts;
+    const auto* model = form.catalogueModel();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, column).data().toString();
+    return texts;
+}
+
+} // namespace guitest

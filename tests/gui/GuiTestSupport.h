@@ -1,0 +1,84 @@
+#pragma once
+// What the window tests share: the built package, packages made in the test, settings
+// reset, and a harness that captures reports and message boxes instead of showing them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include "ImageBuilders.h"
+#include "Messages.h"
+#include "ReportUnitError.h"
+#include "Unit1.h"
+
+namespace guitest {
+
+using testsupport::Bytes;
+
+// Folder of the built program and its newpak1.pak.
+QString builtBinFolder();
+QString builtPackagePath();
+
+// The entries of a package file by name, in directory order.
+struct PackageEntry {
+    std::string name;
+    Bytes data;
+};
+std::vector<PackageEntry> readPackage(const QString& path);
+Bytes writePackage(const std::vector<PackageEntry>& entries);
+// A Windows bitmap of the image.
+Bytes bitmapBytes(const QImage& image);
+
+// Writes the built package, changed as asked, as newpak1.pak into the folder.
+void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<std::string>& without,
+                         const std::map<std::string, Bytes>& replaced = {});
+
+// Empties the INI settings of the test user (QStandardPaths test mode must be on).
+void clearSettings();
+// Raw value of the INI settings, or a null array when missing or not raw bytes.
+QByteArray storedSetting(const char* name);
+
+struct Message {
+    Unit1::MessageKind kind;
+    QString text;
+};
+
+// Installs a capturing report sink and a message hook for its lifetime.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    QStringList reportTexts() const;
+    std::vector<veltrane::Report> reports() const { return m_sink.reports; }
+    const std::vector<Message>& messages() const { return m_messages; }
+    void clear();
+
+private:
+    veltrane::CapturingReportSink m_sink;
+    veltrane::ScopedReportSink m_guard;
+    std::vector<Message> m_messages;
+};
+
+// The report text of a unit ("Unit 'x' reports ...") or the product ('Veltrane' reports ...).
+QString unitReport(const char* unit, int id, const QString& cause);
+QString productReport(int id, const QString& cause);
+
+// A window started with the built package and the given arguments.
+std::unique_ptr<Unit1::TForm1> startWindow(const QStringList& arguments = {}, int colourDepth = 0,
+                                           const QString& packageFolder = QString());
+
+// Full path of a file written into the folder, as QString.
+QString writeFile(const testsupport::TempDir& folder, const std::string& name, const Bytes& bytes);
+
+// Texts of one column of the table, top to bottom.
+QStringList columnTexts(const Unit1::TForm1& form, int column);
+
+} // namespace guitest

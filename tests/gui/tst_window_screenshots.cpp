@@ -1,0 +1,93 @@
+// Pictures of the window with a disk and with a tape open, for a look at the layout.
+#include <QDir>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QtTest>
+
+#include "GuiTestSupport.h"
+#include "zxMedia.h"
+
+using namespace guitest;
+using testsupport::DiskImageBuilder;
+using testsupport::TapeBuilder;
+
+class WindowScreenshots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_folder = qEnvironmentVariable("VELTRANE_BINARY_DIR") + QStringLiteral("/screenshots");
+        QDir().mkpath(m_folder);
+    }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        clearSettings();
+    }
+
+    void diskWindow()
+    {
+        Capture capture;
+        testsupport::TempDir dir;
+        DiskImageBuilder disk;
+        disk.label("GAMES 1 ")
+            .addFile("boot", 'B', 10, 1200, 5)
+            .addFile("elite", 'B', 10, 310, 2)
+            .addFile("elite", 'C', 24576, 40000, 157)
+            .addFile("screen", 'C', 16384, 6912, 27)
+            .addFile("oldfile", 'C', 32768, 512, 2)
+            .addFile("hiscore", 'D', 0, 256, 1)
+            .addFile("stream", '#', 0, 2048, 8)
+            .addFile("text", 'E', 0, 700, 3)
+            .eraseFile(4);
+        const QString path = writeFile(dir, "games.trd", disk.trd());
+        auto form = startWindow({path});
+        QVERIFY(!form->startupFailed());
+        form->resize(620, 380);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->listView()->selectRow(2);
+        QTest::qWait(50);
+        QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-disk.png")));
+        QVERIFY(capture.reportTexts().isEmpty());
+        form->close();
+    }
+
+    void tapeWindow()
+    {
+        Capture capture;
+        testsupport::TempDir dir;
+        TapeBuilder tape;
+        tape.file("Manic", 6912)
+            .header(3, "ManicScr", 6912, 16384, 32768)
+            .data(6912)
+            .header(3, "ManicCode", 33000, 32768, 32768)
+            .data(33000)
+            .header(1, "hiscores", 60, 0x8100 | 0x0100, 0)
+            .data(60)
+            .header(2, "names", 40, 0xC300, 0)
+            .data(40);
+        const QString path = writeFile(dir, "manic.tap", tape.tap());
+        auto form = startWindow({path});
+        QVERIFY(!form->startupFailed());
+        form->resize(620, 380);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->SortbyName1Click();
+        form->listView()->selectRow(1);
+        QTest::qWait(50);
+        QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tape.png")));
+        QVERIFY(capture.reportTexts().isEmpty());
+        form->close();
+    }
+
+private:
+    QString m_folder;
+};
+
+QTEST_MAIN(WindowScreenshots)
+#include "tst_window_screenshots.moc"

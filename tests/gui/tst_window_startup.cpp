@@ -1,0 +1,415 @@
+// Start-up, the frame of the window, and shutdown.
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "CatalogueModel.h"
+#include "GuiTestSupport.h"
+#include "PAK_format.h"
+#include "Settings.h"
+#include "zxMedia.h"
+
+using namespace guitest;
+using testsupport::DiskImageBuilder;
+using testsupport::TempDir;
+
+namespace {
+
+QAction* action(const QObject& form, const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
+
+QImage solid(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class WindowStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        clearSettings();
+    }
+
+    void frameHasItsControlsByComponentName()
+    {
+        Capture capture;
+        auto form = startWindow();
+        QVERIFY(!form->startupFailed());
+        QVERIFY(capture.reportTexts().isEmpty());
+        QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(form->minimumSize(), QSize(300, 200));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Veltrane"));
+
+        auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        QVERIFY(toolBar);
+        QCOMPARE(toolBar->height(), 64);
+        QVERIFY(!toolBar->isMovable());
+        const char* const captions[3] = {"New", "Open", "Utils"};
+        for (int n = 1; n <= 3; ++n) {
+            auto* button = form->findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(n));
+            QVERIFY(button);
+            QCOMPARE(button->text(), QString::fromLatin1(captions[n - 1]));
+            QCOMPARE(button->size(), QSize(56, 56));
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QVERIFY(!button->icon().isNull());
+        }
+        auto* view = form->findChild<QTableView*>(QStringLiteral("ListView1"));
+        QVERIFY(view);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(view->dragEnabled());
+        QCOMPARE(view->dragDropMode(), QAbstractItemView::DragOnly);
+        QVERIFY(!view->acceptDrops());
+        QCOMPARE(view->model()->columnCount(), 0);
+        QVERIFY(view->horizontalHeader()->isHidden());
+        QVERIFY(form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")));
+        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("StatusBar1"))->height(), 21);
+
+        QCOMPARE(form->imageList().count(), 11);
+        for (const QPixmap& lamp : form->statusLamps())
+            QVERIFY(!lamp.isNull());
+        for (const QIcon& icon : form->formatIcons())
+            QVERIFY(!icon.isNull());
+    }
+
+    void menuItemsStartAsTheFrameLists()
+    {
+        Capture capture;
+        auto form = startWindow();
+        struct Item {
+            const char* name;
+            const char* caption;
+            bool enabled;
+            QKeySequence shortcut;
+        };
+        const Item items[] = {
+            {"CloseMenuItem1", "&File", true, {}},
+            {"NewImageSubMenuItem1", "&New Image...", false, QKeySequence(Qt::CTRL | Qt::Key_N)},
+            {"OpenImageSubMenuItem1", "&Open Image...", true, QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"CloseImageSubMenuItem1", "&Close Image", false, QKeySequence(Qt::SHIFT | Qt::Key_L)},
+            {"ExitSubMenuItem1", "E&xit", true, QKeySequence(Qt::ALT | Qt::Key_F4)},
+            {"ActionsMenuItem1", "&Actions", false, {}},
+            {"OptionsMenuItem1", "&Options", true, {}},
+            {"ConfigurationSubMenuItem1", "&Configuration...", false, {}},
+            {"SortSubMenuItem1", "&Sort", false, {}},
+            {"SortbyName1", "by &Name", true, {}},
+            {"SortbyType1", "by &Type", true, {}},
+            {"SortbyStart1", "by &Start", true, {}},
+            {"SortbySize1", "by Si&ze", true, {}},
+            {"SortbyNativeFileType1", "by &Native file type", true, {}},
+            {"SortbyOriginalOrder1", "by &Original order", true, {}},
+            {"HelpMenuItem1", "&Help", true, {}},
+        };
+        for (const Item& item : items) {
+            QAction* a = action(*form, item.name);
+            QVERIFY2(a, item.name);
+            QCOMPARE(a->text(), QString::fromLatin1(item.caption));
+            QCOMPARE(a->isEnabled(), item.enabled);
+            QCOMPARE(a->shortcut(), item.shortcut);
+        }
+        QVERIFY(action(*form, "None1")->isSeparator());
+        QVERIFY(!action(*form, "VarOptionsSubMenuItem1")->isVisible());
+        QVERIFY(!action(*form, "ActionsMenuItem1")->menu());
+        QVERIFY(!action(*form, "HelpMenuItem1")->menu());
+        // The sort submenu holds its eight check items in order, without separators.
+        const QList<QAction*> sortItems = action(*form, "SortSubMenuItem1")->menu()->actions();
+        QCOMPARE(sortItems.size(), 8);
+        const char* const order[8] = {"SortbyName1", "SortbyType1", "SortbyStart1", "SortbySize1",
+                                      "VarSortby1",  "VarSortby2",  "SortbyNativeFileType1", "SortbyOriginalOrder1"};
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(sortItems[i]->objectName(), QString::fromLatin1(order[i]));
+            QVERIFY(sortItems[i]->isCheckable());
+        }
+    }
+
+    void newAndUtilsSayNoActionAndHelpShowsTheAboutMessage()
+    {
+        Capture capture;
+        auto form = startWindow();
+        form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
+        form->findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();
+        action(*form, "HelpMenuItem1")->trigger();
+        QCOMPARE(capture.messages().size(), std::size_t(3));
+        QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Plain);
+        QCOMPARE(capture.messages()[0].text, QStringLiteral("None action yet!"));
+        QCOMPARE(capture.messages()[1].text, QStringLiteral("None action yet!"));
+        QCOMPARE(capture.messages()[2].kind, Unit1::MessageKind::Plain);
+        QVERIFY(capture.messages()[2].text.startsWith(
+            QStringLiteral("Project <Veltrane> Alpha version / Build #2930\r")));
+        QCOMPARE(capture.messages()[2].text.count(QLatin1Char('\r')), 1);
+    }
+
+    void showNoticeIsNeverGivenHere()
+    {
+        Capture capture;
+        auto form = startWindow();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->showMinimized();
+        form->showNormal();
+        QVERIFY(capture.messages().empty());
+    }
+
+    void packageFolderEndingInSeparatorGetsNoSecond()
+    {
+        Capture capture;
+        auto form = startWindow({}, 0, builtBinFolder() + QDir::separator());
+        QVERIFY(!form->startupFailed());
+        QVERIFY(form->exeFolder().endsWith(QDir::separator()));
+        QVERIFY(!form->exeFolder().endsWith(QString(QDir::separator()) + QDir::separator()));
+    }
+
+    // Which folders each display depth reads: a package of the c16 pictures only serves depth 8.
+    void colourDepthPicksThePictureFolders_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("8 bits: c16 only") << 8 << QString();
+        QTest::newRow("16 bits: arrows from c256") << 16 << QStringLiteral("Glyphs/c256/SortUp.bmp");
+        QTest::newRow("24 bits") << 24 << QStringLiteral("Glyphs/c256/SortUp.bmp");
+        QTest::newRow("32 bits") << 32 << QStringLiteral("Glyphs/c256/SortUp.bmp");
+    }
+    void colourDepthPicksThePictureFolders()
+    {
+        QFETCH(int, depth);
+        QFETCH(QString, missing);
+        TempDir folder;
+        std::vector<std::string> without;
+        for (const auto& entry : readPackage(builtPackagePath())) {
+            if (entry.name.rfind("Glyphs/c16/", 0) != 0 && entry.name.rfind("Icons/", 0) != 0)
+                without.push_back(entry.name);
+        }
+        writeChangedPackage(folder, without);
+        Capture capture;
+        auto form = startWindow({}, depth, QString::fromStdString(folder.path()));
+        if (missing.isEmpty()) {
+            QVERIFY(capture.reportTexts().isEmpty());
+            QVERIFY(!form->startupFailed());
+            QCOMPARE(form->colourDepth(), 8);
+        } else {
+            QCOMPARE(capture.reportTexts(),
+                     QStringList{unitReport("PAK_format", 4, QStringLiteral("File '%1' not found in package").arg(missing))});
+            QVERIFY(form->startupFailed());
+            QCOMPARE(form->imageList().count(), 9);
+        }
+    }
+
+    void sixteenColourDisplayEndsTheProgramAfterTheRemainingSteps()
+    {
+        Capture capture;
+        auto form = startWindow({}, 4);
+        QCOMPARE(capture.reportTexts(),
+                 QStringList{productReport(5, QStringLiteral("Current display color mode not supports by the application"))});
+        QVERIFY(form->startupFailed());
+        // The package was still opened, read and closed.
+        QCOMPARE(form->imageList().count(), 11);
+        QVERIFY(!PAK_format::PakIsOpen());
+        form->close();
+        QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
+    }
+
+    void missingPackageReportsPackageAndFirstPicture()
+    {
+        TempDir empty;
+        Capture capture;
+        auto form = startWindow({}, 0, QString::fromStdString(empty.path()));
+        QCOMPARE(capture.reportTexts(),
+                 (QStringList{unitReport("PAK_format", 2, QStringLiteral("File 'newpak1.pak' not found")),
+                              unitReport("PAK_format", 4,
+                                         QStringLiteral("File 'Glyphs/c16/DiskFile_Basic.bmp' not found in package"))}));
+        QVERIFY(form->startupFailed());
+        form->close();
+        QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
+    }
+
+    void missingPictureStopsTheLoadAtThatPicture()
+    {
+        TempDir folder;
+        writeChangedPackage(folder, {"Glyphs/c16/TapeFile_Bytes.bmp"});
+        Capture capture;
+        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
+        QCOMPARE(capture.reportTexts(),
+                 QStringList{unitReport("PAK_format", 4,
+                                        QStringLiteral("File 'Glyphs/c16/TapeFile_Bytes.bmp' not found in package"))});
+        QVERIFY(form->startupFailed());
+        QCOMPARE(form->imageList().count(), 7);
+        QVERIFY(form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->icon().isNull());
+        for (const QPixmap& lamp : form->statusLamps())
+            QVERIFY(lamp.isNull());
+        for (const QIcon& icon : form->formatIcons())
+            QVERIFY(icon.isNull());
+        form->close();
+        QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
+    }
+
+    void wideGlyphShiftsTheListAndIsReported()
+    {
+        TempDir folder;
+        writeChangedPackage(folder, {}, {{"Glyphs/c16/DiskFile_Other.bmp", bitmapBytes(solid(32, 16, 0xFF00FF00))}});
+        Capture capture;
+        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
+        QCOMPARE(capture.reportTexts(),
+                 QStringList{productReport(3, QStringLiteral("Error of pasting image into ImageList"))});
+        QVERIFY(form->startupFailed());
+        QCOMPARE(form->imageList().count(), 6);
+    }
+
+    // Pictures that cannot be decoded are shown in an error box, start-up stops, and the
+    // package is not left open behind it.
+    void undecodablePictureIsShownAndStopsStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a bitmap") << QByteArray(200, 'x')
+                                      << QStringLiteral("Resource 'Glyphs/c16/DiskFile_Data.bmp' is not a valid bitmap");
+        const Bytes small = bitmapBytes(solid(8, 8, 0xFF0000FF));
+        QTest::newRow("smaller than 16 x 16")
+            << QByteArray(reinterpret_cast<const char*>(small.data()), static_cast<qsizetype>(small.size()))
+            << QStringLiteral("Invalid image size");
+    }
+    void undecodablePictureIsShownAndStopsStartUp()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, message);
+        TempDir folder;
+        writeChangedPackage(folder, {}, {{"Glyphs/c16/DiskFile_Data.bmp", Bytes(data.begin(), data.end())}});
+        Capture capture;
+        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
+        QVERIFY(capture.reportTexts().isEmpty());
+        QCOMPARE(capture.messages().size(), std::size_t(1));
+        QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Error);
+        QCOMPARE(capture.messages()[0].text, message);
+        QVERIFY(form->startupFailed());
+        QVERIFY(!PAK_format::PakIsOpen());
+        // The settings were never loaded, so closing must not write the defaults over them.
+        form->close();
+        QVERIFY(storedSetting(Unit1::SortTypeValue).isNull());
+    }
+
+    void listGlyphsAreMaskedByTopLeftAndButtonsByBottomLeft()
+    {
+        QImage picture = solid(16, 16, 0xFF808080);
+        picture.setPixel(0, 0, 0xFFFF00FF);
+        picture.setPixel(5, 5, 0xFFFF00FF);
+        picture.setPixel(0, 15, 0xFF0000FF);
+        picture.setPixel(7, 7, 0xFF0000FF);
+        const Bytes bytes = bitmapBytes(picture);
+        TempDir folder;
+        writeChangedPackage(folder, {}, {{"Glyphs/c16/DiskFile_Basic.bmp", bytes}, {"Glyphs/c16M/Btn_New.bmp", bytes}});
+        Capture capture;
+        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
+        QVERIFY(!form->startupFailed());
+        const QImage glyph = form->imageList().image(0);
+        QCOMPARE(qAlpha(glyph.pixel(5, 5)), 0);
+        QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(glyph.pixel(7, 7)), 255);
+        const QImage button =
+            form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->icon().pixmap(QSize(16, 16)).toImage();
+        QCOMPARE(button.size(), QSize(16, 16));
+        QCOMPARE(qAlpha(button.pixel(7, 7)), 0);
+        QCOMPARE(qAlpha(button.pixel(5, 5)), 255);
+    }
+
+    void commandLineOpensOnlyTheFirstArgument()
+    {
+        TempDir dir;
+        const QString first = writeFile(dir, "one.trd", DiskImageBuilder().addFile("first", 'B', 0, 10, 1).trd());
+        const QString second = writeFile(dir, "two.trd", DiskImageBuilder().addFile("second", 'B', 0, 10, 1).trd());
+        Capture capture;
+        auto form = startWindow({first, second});
+        QVERIFY(!form->startupFailed());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - one.trd"));
+        QCOMPARE(columnTexts(*form, 0), QStringList{QStringLiteral("first   ")});
+        QCOMPARE(form->lastGoodFile(), first);
+    }
+
+    void commandLineWithoutExtensionOpensTheFdiName()
+    {
+        TempDir dir;
+        writeFile(dir, "GAME.fdi", DiskImageBuilder().addFile("game", 'B', 0, 10, 1).fdi());
+        Capture capture;
+        auto form = startWindow({QString::fromStdString(dir.file("GAME"))});
+        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(!form->startupFailed());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - GAME.fdi"));
+        QCOMPARE(form->lastGoodFile(), QString::fromStdString(dir.file("GAME.fdi")));
+    }
+
+    void commandLineWithUnsupportedExtensionEndsTheProgram()
+    {
+        TempDir dir;
+        const QString path = writeFile(dir, "image.bak", Bytes(100, 0));
+        Capture capture;
+        auto form = startWindow({path});
+        QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
+        QVERIFY(form->startupFailed());
+        form->close();
+        QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
+    }
+
+    // Every way of closing releases the lamps, keeps the column widths and saves.
+    void closingReleasesLampsStoresWidthsAndSaves_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Exit item") << 0;
+        QTest::newRow("close button") << 1;
+    }
+    void closingReleasesLampsStoresWidthsAndSaves()
+    {
+        QFETCH(int, way);
+        TempDir dir;
+        const QString path = writeFile(dir, "a.trd", DiskImageBuilder().addFile("a", 'B', 0, 10, 1).trd());
+        Capture capture;
+        auto form = startWindow({path});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->listView()->horizontalHeader()->resizeSection(1, 123);
+        if (way == 0)
+            action(*form, "ExitSubMenuItem1")->trigger();
+        else
+            form->close();
+        QVERIFY(!form->isVisible());
+        for (const QPixmap& lamp : form->statusLamps())
+            QVERIFY(lamp.isNull());
+        QCOMPARE(form->columnWidths()[7], 123);
+        const QByteArray widths = storedSetting(Unit1::ColumnWidthsValue);
+        QCOMPARE(widths.size(), 48);
+        QCOMPARE(qFromLittleEndian<qint32>(widths.constData() + 28), 123);
+    }
+
+    void shiftLClosesTheImageFromTheTable()
+    {
+        TempDir dir;
+        const QString path = writeFile(dir, "a.trd", DiskImageBuilder().addFile("a", 'B', 0, 10, 1).trd());
+        Capture capture;
+        auto form = startWindow({path});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->listView()->setFocus();
+        QTest::keyClick(form->listView(), Qt::Key_L, Qt::ShiftModifier);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
+        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+        // Nothing open: the item is disabled and the key does nothing.
+        QTest::keyClick(form->listView(), Qt::Key_L, Qt::ShiftModifier);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
+    }
+};
+
+QTEST_MAIN(WindowStartup)
+#include "tst_window_startup.moc"
