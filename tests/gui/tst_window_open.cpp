@@ -1,4 +1,419 @@
+// Opening and closing images: the command line, the dialog with its re-offer, Close Image,
+// the menu state, the caption and title, and what a failed open leaves behind.
+#include <QAction>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include "CatalogueModel.h"
+#include "GuiTestSupport.h"
+#include "zxMedia.h"
+
+using namespace guitest;
+using testsupport::DiskImageBuilder;
+using testsupport::TapeBuilder;
+using testsupport::TempDir;
+using Unit1::LampState;
+using Unit1::QueuedOpenDialogAnswers;
+
+namespace {
+
+QAction* action(const QObject& form, const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
+
+void clickOpen(const Unit1::TForm1& form) { form.findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click(); }
+
+Bytes threeFileDisk()
+{
+    return DiskImageBuilder().addFile("boot", 'B', 10, 100, 1).addFile("code", 'C', 32768, 700, 3).addFile("data", 'D', 0, 50, 1).trd();
+}
+
+// Remembers the lamps whenever a report arrives, which is in the middle of an open.
+class LampWatchingSink : public veltrane::ReportSink {
+public:
+    explicit LampWatchingSink(const Unit1::TStatusBar* bar) : m_bar(bar) {}
+    void report(const veltrane::Report&) override { states.push_back(m_bar->lampState()); }
+    std::vector<LampState> states;
+
+private:
+    const Unit1::TStatusBar* m_bar;
+};
+
+} // namespace
+
+class WindowOpen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        clearSettings();
+    }
+
+    void diskThenTapeThroughTheDialogSetMenusCaptionAndTitle()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "games.trd", threeFileDisk());
+        const QString tape = writeFile(dir, "manic.tap", TapeBuilder().file("manic", 100).tap());
+        Capture capture;
+        auto form = startWindow();
+        QueuedOpenDialogAnswers answers;
+        answers.choose(disk);
+        clickOpen(*form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - games.trd"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("games.trd"));
+        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+        QCOMPARE(form->catalogueModel()->columnCount(), 6);
+        QVERIFY(!form->listView()->horizontalHeader()->isHidden());
+        QVERIFY(action(*form, "ActionsMenuItem1")->isEnabled());
+        QVERIFY(action(*form, "CloseImageSubMenuItem1")->isEnabled());
+        QVERIFY(action(*form, "SortSubMenuItem1")->isEnabled());
+        QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isVisible());
+        QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show &erased files"));
+        QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isChecked()); // erased files shown by default
+        QCOMPARE(action(*form, "VarSortby1")->text(), QStringLiteral("by &Position"));
+        QCOMPARE(action(*form, "VarSortby2")->text(), QStringLiteral("by &Length in sectors"));
+        QCOMPARE(form->lastGoodFile(), disk);
+        QCOMPARE(form->statusBar1()->lampState(), LampState::Idle);
+
+        // "&Open Image..." runs the same workflow.
+        answers.choose(tape);
+        action(*form, "OpenImageSubMenuItem1")->trigger();
+        QCOMPARE(answers.offered(), 2);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - manic.tap"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("manic.tap"));
+        QCOMPARE(form->catalogueModel()->rowCount(), 2);
+        QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show  &headers size"));
+        QVERIFY(!action(*form, "VarOptionsSubMenuItem1")->isChecked());
+        QCOMPARE(action(*form, "VarSortby1")->text(), QStringLiteral("by &Basic size"));
+        QCOMPARE(action(*form, "VarSortby2")->text(), QStringLiteral("by B&lock size"));
+        QCOMPARE(form->catalogueModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Block type"));
+        QCOMPARE(form->lastGoodFile(), tape);
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    void openDialogHasItsTitleAndFilter()
+    {
+        Capture capture;
+        auto form = startWindow();
+        QCOMPARE(form->openDialog1().title, QStringLiteral("Open ZX media"));
+        QVERIFY(form->openDialog1().filter.startsWith(
+            QStringLiteral("Any supported formats (*.fdi *.trd *.tap *.spc);;FDI: ")));
+    }
+
+    // Extensions are compared lower-cased; a name without one opens with ".fdi".
+    void extensionChoosesTheFormat_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("supported");
+        QTest::addColumn<int>("mediaType");
+        QTest::newRow("DISK.TRD") << "DISK.TRD" << "DISK.TRD" << true << 2;
+        QTest::newRow("disk.trd") << "disk.trd" << "disk.trd" << true << 2;
+        QTest::newRow("tape.Tap") << "tape.Tap" << "tape.Tap" << true << 1;
+        QTest::newRow("tape.SPC") << "tape.SPC" << "tape.SPC" << true << 1;
+        QTest::newRow("GAME") << "GAME" << "GAME.fdi" << true << 2;
+        QTest::newRow("dot in a folder only") << "my.dir/game" << "game.fdi" << true << 2;
+        QTest::newRow("final dot") << "game." << "game." << false << 0;
+        QTest::newRow("disk.fdi2") << "disk.fdi2" << "disk.fdi2" << false << 0;
+        QTest::newRow("image.bak") << "image.bak" << "image.bak" << false << 0;
+    }
+    void extensionChoosesTheFormat()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, opened);
+        QFETCH(bool, supported);
+        QFETCH(int, mediaType);
+        TempDir dir;
+        const bool tape = mediaType == 1;
+        const Bytes bytes = tape ? (opened.endsWith(QStringLiteral("SPC")) ? TapeBuilder().file("t", 10).spc()
+                                                                           : TapeBuilder().file("t", 10).tap())
+                                 : (opened.endsWith(QStringLiteral(".fdi")) ? DiskImageBuilder().addFile("d", 'B', 0, 1, 1).fdi()
+                                                                            : DiskImageBuilder().addFile("d", 'B', 0, 1, 1).trd());
+        QDir(QString::fromStdString(dir.path())).mkpath(QStringLiteral("my.dir"));
+        const QString onDisk = fileName.contains(QLatin1Char('/'))
+                                   ? QFileInfo(fileName).path() + QLatin1Char('/') + opened
+                                   : opened;
+        writeFile(dir, onDisk.toStdString(), bytes);
+        Capture capture;
+        auto form = startWindow();
+        const bool ok = form->OpenImage(QString::fromStdString(dir.path()) + QLatin1Char('/') + fileName);
+        QCOMPARE(ok, supported);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - ") + opened);
+        if (supported) {
+            QVERIFY(capture.reportTexts().isEmpty());
+            QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), mediaType);
+            QCOMPARE(form->catalogueModel()->rowCount(), tape ? 2 : 1);
+        } else {
+            QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
+        }
+    }
+
+    void unsupportedFileKeepsTheImageShownButNamesTheRejectedFile()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "games.trd", threeFileDisk());
+        const QString rejected = writeFile(dir, "image.bak", Bytes(10, 0));
+        Capture capture;
+        auto form = startWindow({disk});
+        QVERIFY(!form->OpenImage(rejected));
+        QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - image.bak"));
+        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+        QVERIFY(!form->statusBar1()->panelText(1).isEmpty());
+        QCOMPARE(form->statusBar1()->lampState(), LampState::Busy);
+        QCOMPARE(QString::fromStdString(zxMedia::media().MediaInfo.FormatName),
+                 QString::fromLatin1(zxMedia::TrdDescription));
+    }
+
+    void firstOpenThatFailsFromTheDialogIsNotOfferedAgain()
+    {
+        TempDir dir;
+        const QString broken = writeFile(dir, "broken.trd", Bytes(100, 0));
+        Capture capture;
+        auto form = startWindow();
+        QueuedOpenDialogAnswers answers;
+        answers.choose(broken);
+        clickOpen(*form);
+        QCOMPARE(answers.offered(), 1);
+        QVERIFY(!capture.reportTexts().isEmpty());
+        QVERIFY(!form->reofferPending());
+        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+        QVERIFY(!action(*form, "ActionsMenuItem1")->isEnabled());
+        QVERIFY(!action(*form, "CloseImageSubMenuItem1")->isEnabled());
+        QVERIFY(!action(*form, "SortSubMenuItem1")->isEnabled());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - broken.trd"));
+        QCOMPARE(form->statusBar1()->lampState(), LampState::Busy);
+    }
+
+    void lampsAreBusyWhileOpeningAndStayBusyAfterAFailure()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow();
+        LampWatchingSink watcher(form->statusBar1());
+        veltrane::ScopedReportSink guard(watcher);
+        QVERIFY(!form->OpenImage(QString::fromStdString(dir.file("missing.trd"))));
+        QVERIFY(!watcher.states.empty());
+        QCOMPARE(watcher.states.front(), LampState::Busy);
+        QCOMPARE(form->statusBar1()->lampState(), LampState::Busy);
+        const QString good = writeFile(dir, "good.trd", threeFileDisk());
+        QVERIFY(form->OpenImage(good));
+        QCOMPARE(form->statusBar1()->lampState(), LampState::Idle);
+    }
+
+    void failedOpenOffersTheDialogAgainAndCancelReopensTheLastGoodImage()
+    {
+        TempDir dir;
+        const QString good = writeFile(dir, "good.trd", threeFileDisk());
+        const QString broken = writeFile(dir, "broken.tap", Bytes{5, 0, 1, 2});
+        const QString alsoBroken = writeFile(dir, "broken2.trd", Bytes(10, 0));
+        Capture capture;
+        auto form = startWindow();
+        QueuedOpenDialogAnswers answers;
+        answers.choose(good);
+        clickOpen(*form);
+        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+
+        answers.choose(broken);
+        answers.choose(alsoBroken);
+        answers.cancel();
+        clickOpen(*form);
+        QCOMPARE(answers.offered(), 4);
+        QVERIFY(capture.reportTexts().size() >= 2);
+        QVERIFY(!form->reofferPending());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - good.trd"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("good.trd"));
+        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtDisk));
+        QCOMPARE(form->statusBar1()->lampState(), LampState::Idle);
+        QCOMPARE(form->lastGoodFile(), good);
+    }
+
+    void failedOpenOfferedAgainShowsTheNextGoodChoice()
+    {
+        TempDir dir;
+        const QString good = writeFile(dir, "good.trd", threeFileDisk());
+        const QString other = writeFile(dir, "other.tap", TapeBuilder().file("x", 5).tap());
+        const QString broken = writeFile(dir, "broken.trd", Bytes(10, 0));
+        Capture capture;
+        auto form = startWindow({good});
+        QCOMPARE(form->lastGoodFile(), good);
+        QueuedOpenDialogAnswers answers;
+        answers.choose(broken);
+        answers.choose(other);
+        clickOpen(*form);
+        QCOMPARE(answers.offered(), 2);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - other.tap"));
+        QCOMPARE(form->lastGoodFile(), other);
+        QVERIFY(!form->reofferPending());
+    }
+
+    void cancelWithoutAFailureDoesNothing()
+    {
+        TempDir dir;
+        const QString good = writeFile(dir, "good.trd", threeFileDisk());
+        Capture capture;
+        auto form = startWindow({good});
+        form->CloseImageSubMenuItem1Click();
+        QueuedOpenDialogAnswers answers;
+        answers.cancel();
+        clickOpen(*form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
+        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+    }
+
+    void closeImageEmptiesTheViewAndKeepsTheLastGoodFile()
+    {
+        TempDir dir;
+        const QString good = writeFile(dir, "good.trd", threeFileDisk());
+        const QString broken = writeFile(dir, "broken.trd", Bytes(10, 0));
+        Capture capture;
+        auto form = startWindow({good});
+        action(*form, "CloseImageSubMenuItem1")->trigger();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Veltrane"));
+        QVERIFY(!action(*form, "ActionsMenuItem1")->isEnabled());
+        QVERIFY(!action(*form, "CloseImageSubMenuItem1")->isEnabled());
+        QVERIFY(!action(*form, "SortSubMenuItem1")->isEnabled());
+        QVERIFY(!action(*form, "VarOptionsSubMenuItem1")->isVisible());
+        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+        QCOMPARE(form->catalogueModel()->rowCount(), 0);
+        QVERIFY(form->listView()->horizontalHeader()->isHidden());
+        QVERIFY(form->listView()->isVisible() == form->isVisible());
+        QVERIFY(form->statusBar1()->panelText(0).isEmpty());
+        QVERIFY(form->statusBar1()->panelText(1).isEmpty());
+        QVERIFY(zxMedia::media().FileInfo.FileName.empty());
+        QCOMPARE(form->lastGoodFile(), good);
+
+        // The closed image comes back when a failed open's second offer is cancelled.
+        QueuedOpenDialogAnswers answers;
+        answers.choose(broken);
+        answers.cancel();
+        clickOpen(*form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - good.trd"));
+        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+    }
+
+    // Regression: after a failed open the records may hold catalogue entries that were never
+    // read; the view option, the sort keys and catalogue order must not fill the table from them.
+    void failedOpenAfterAnImageLeavesNothingToRefill()
+    {
+        TempDir dir;
+        const QString good = writeFile(dir, "good.trd", threeFileDisk());
+        Bytes cut = DiskImageBuilder().addFile("one", 'B', 0, 1, 1).addFile("two", 'B', 0, 1, 1).trd();
+        cut.resize(20); // the catalogue stops inside its first entry
+        const QString broken = writeFile(dir, "cut.trd", cut);
+        Capture capture;
+        auto form = startWindow({good});
+        form->SortbyName1Click();
+        QVERIFY(!form->OpenImage(broken));
+        QVERIFY(!capture.reportTexts().isEmpty());
+        QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isEnabled());
+        QVERIFY(action(*form, "SortSubMenuItem1")->isEnabled());
+        const std::uint16_t sortWord = form->sortType();
+
+        action(*form, "VarOptionsSubMenuItem1")->trigger();
+        QVERIFY(form->showErased());
+        QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isChecked());
+        action(*form, "SortbySize1")->trigger();
+        action(*form, "SortbyOriginalOrder1")->trigger();
+        QCOMPARE(form->sortType(), sortWord);
+        QVERIFY(action(*form, "SortbyName1")->isChecked());
+        QVERIFY(!action(*form, "SortbyOriginalOrder1")->isChecked());
+        QCOMPARE(form->catalogueModel()->rowCount(), 0);
+        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+        QVERIFY(form->statusBar1()->panelText(0).isEmpty());
+
+        // Close Image still works in that state.
+        action(*form, "CloseImageSubMenuItem1")->trigger();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
+    }
+
+    void viewOptionOnADiskShowsAndHidesErasedFiles()
+    {
+        TempDir dir;
+        const QString disk = writeFile(
+            dir, "e.trd",
+            DiskImageBuilder().addFile("a", 'B', 0, 1, 1).addFile("b", 'C', 0, 1, 1).addFile("c", 'D', 0, 1, 1).addFile("d", 'B', 0, 1, 1).eraseFile(1).trd());
+        Capture capture;
+        auto form = startWindow({disk});
+        auto* model = form->catalogueModel();
+        QCOMPARE(model->rowCount(), 4);
+        const QModelIndex erased = model->index(1, 0);
+        QCOMPARE(erased.data(Qt::ForegroundRole).value<QColor>(),
+                 form->listView()->palette().color(QPalette::Disabled, QPalette::Text));
+        QVERIFY(!model->index(0, 0).data(Qt::ForegroundRole).isValid());
+        form->listView()->selectRow(0);
+
+        QAction* option = action(*form, "VarOptionsSubMenuItem1");
+        option->trigger();
+        QVERIFY(!option->isChecked());
+        QVERIFY(!form->showErased());
+        QCOMPARE(model->rowCount(), 3);
+        QList<int> indices;
+        for (int r = 0; r < model->rowCount(); ++r)
+            indices << model->index(r, 0).data(Unit1::CatalogueModel::CatalogueIndexRole).toInt();
+        QCOMPARE(indices, (QList<int>{0, 2, 3}));
+        QVERIFY(form->listView()->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(form->statusBar1()->panelText(0).startsWith(QStringLiteral("Selected 0 files")));
+
+        option->trigger();
+        QVERIFY(form->showErased());
+        QCOMPARE(model->rowCount(), 4);
+    }
+
+    void viewOptionOnATapeKeepsTheRowsAndCountsHeaders()
+    {
+        TempDir dir;
+        const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("prog", 100).tap());
+        Capture capture;
+        auto form = startWindow({tape});
+        auto* model = form->catalogueModel();
+        const QStringList before = columnTexts(*form, 1);
+        form->listView()->selectAll();
+        const QString countedWithoutHeaders = form->statusBar1()->panelText(0);
+        QAction* option = action(*form, "VarOptionsSubMenuItem1");
+        option->trigger();
+        QVERIFY(form->showTapeHeaderSizes());
+        QCOMPARE(columnTexts(*form, 1), before);
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(form->listView()->selectionModel()->selectedRows().isEmpty());
+        form->listView()->selectAll();
+        QVERIFY(form->statusBar1()->panelText(0) != countedWithoutHeaders);
+    }
+
+    void namesAreShownInWindows1252()
+    {
+        TempDir dir;
+        const QString tape = writeFile(dir, "c.tap", TapeBuilder().header(0, std::string("\x7F") + "1982", 10, 0, 10).tap());
+        Capture capture;
+        auto form = startWindow({tape});
+        QCOMPARE(form->catalogueModel()->index(0, 0).data().toString(), QStringLiteral("\u00A91982     "));
+    }
+
+    void rowsShowTheirGlyphs()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "g.trd", DiskImageBuilder().addFile("b", 'B', 0, 1, 1).addFile("s", '#', 0, 1, 1).addFile("e", 'E', 0, 1, 1).trd());
+        Capture capture;
+        auto form = startWindow({disk});
+        auto* model = form->catalogueModel();
+        const int expected[3] = {0, 4, 3};
+        for (int r = 0; r < 3; ++r) {
+            const QPixmap shown = model->index(r, 0).data(Qt::DecorationRole).value<QPixmap>();
+            QCOMPARE(shown.toImage(), form->imageList().pixmap(expected[r]).toImage());
+            QVERIFY(!model->index(r, 1).data(Qt::DecorationRole).isValid());
+        }
+        QCOMPARE(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+        QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(model->flags(model->index(0, 0)) & Qt::ItemIsDragEnabled);
+    }
+};
+
+QTEST_MAIN(WindowOpen)
 #include "tst_window_open.moc"

@@ -635,6 +635,7 @@ void TForm1::ShowSelectionSummary()
 {
     if (!imageShown())
         return;
+    ++m_selectionSummaryCount;
     const auto& all = m_model->rows();
     // Walk the selection's ranges once; rows in display order from the top.
     std::vector<char> marked(all.size(), 0);

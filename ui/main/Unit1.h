@@ -89,6 +89,9 @@ public:
     CatalogueModel* catalogueModel() const { return m_model; }
     QTableView* listView() const { return m_listView; }
     TStatusBar* statusBar1() const { return m_statusBar; }
+    const TOpenDialog& openDialog1() const { return m_openDialog; }
+    // How often the selection summary has been worked out (once per selection change).
+    int selectionSummaryCount() const { return m_selectionSummaryCount; }
 
     // Test seam: stands in for the modal properties dialog.
     using PropertiesDialogHook = std::function<void(QWidget* owner)>;
@@ -177,6 +180,7 @@ private:
     std::uint8_t m_showTapeHeaderSizes = 0;
     std::array<std::int32_t, 12> m_columnWidths{100, 200, 65, 65, 65, 65, 100, 200, 70, 70, 70, 50};
     bool m_suppressSelectionSummary = false;
+    int m_selectionSummaryCount = 0;
     std::unique_ptr<SettingsStore> m_store; // open while settings load or save
 };
 
