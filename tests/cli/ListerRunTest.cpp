@@ -1,0 +1,577 @@
+// The real veltrane-ls on images built in code, on the bundled samples, and on the shared samples.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ImageBuilders.h"
+#include "ListerProcess.h"
+#include "MiniJson.h"
+
+namespace {
+
+using clitest::runLister;
+using testsupport::Bytes;
+using testsupport::DiskImageBuilder;
+using testsupport::TapeBuilder;
+using testsupport::TempDir;
+
+// boot, a screen, an erased file and a text file on a 40-track disk.
+DiskImageBuilder sampleDisk()
+{
+    DiskImageBuilder disk;
+    disk.diskType(25)
+        .label("LISTED  ")
+        .addFile("boot", 'B', 120, 120, 1)
+        .addFile("screen", 'C', 16384, 6912, 27)
+        .addFile("gone", 'C', 32768, 300, 2)
+        .addFile("read.txt", 'C', 32768, 100, 1)
+        .eraseFile(2);
+    return disk;
+}
+
+// A program with its body, a number array without a body, a block of another flag, and a header at the end.
+TapeBuilder sampleTape()
+{
+    TapeBuilder tape;
+    tape.header(0, "loader", 50, 10, 50)
+        .data(50)
+        .header(1, "arr", 28, 0x8100, 32768)
+        .block(0x42, Bytes{1, 2, 3})
+        .header(3, "code", 3, 32768, 32768);
+    return tape;
+}
+
+const char* kDiskListing =
+    "  Name      Type                Start  Size  Position  Sectors\n"
+    "  boot      Auto-bootable file    120   120    001:00      001\n"
+    "  screen    Screen image        16384  6912    001:01      027\n"
+    "* \xe2\x80\xa0one      Machine codes       32768   300    002:12      002\n"
+    "  read.txt  Text file           32768   100    002:14      001\n"
+    "Total 4 files / Media size 160 KB\n";
+
+TEST(ListerText, ListsADiskAsTheTableShowsItWithErasedFilesMarked)
+{
+    TempDir dir;
+    const auto run = runLister({dir.write("disk.trd", sampleDisk().trd())});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kDiskListing);
+}
+
+TEST(ListerText, TheSameDiskAsFdiListsTheSameRows)
+{
+    TempDir dir;
+    DiskImageBuilder::FdiOptions options;
+    options.cylinders = 40;
+    options.heads = 1;
+    const auto run = runLister({dir.write("disk.fdi", sampleDisk().fdi(options))});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Same rows; only the medium's size differs.
+    const std::string expected(kDiskListing);
+    EXPECT_EQ(run.out.substr(0, run.out.rfind("Total")), expected.substr(0, expected.rfind("Total")));
+}
+
+TEST(ListerText, HideErasedLeavesTheErasedFileOut)
+{
+    TempDir dir;
+    const auto run = runLister({"--hide-erased", dir.write("disk.trd", sampleDisk().trd())});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "  Name      Type                Start  Size  Position  Sectors\n"
+                       "  boot      Auto-bootable file    120   120    001:00      001\n"
+                       "  screen    Screen image        16384  6912    001:01      027\n"
+                       "  read.txt  Text file           32768   100    002:14      001\n"
+                       "Total 4 files / Media size 160 KB\n");
+}
+
+TEST(ListerText, ListsATapeWithEveryKindOfBlock)
+{
+    TempDir dir;
+    const auto run = runLister({dir.write("tape.tap", sampleTape().tap())});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "Name        Block type                     Start  Size  Basic size  Block size\n"
+                       "loader      File header: Program              10    50          50          17\n"
+                       "            File body                                                       50\n"
+                       "arr         File header: Number array \"a\"           28       32768          17\n"
+                       "                                                                             3\n"
+                       "code        File header: Bytes             32768     3       32768          17\n"
+                       "Total 1 file / 5 blocks / Media size 124 bytes\n");
+}
+
+TEST(ListerText, SpcListsLikeTap)
+{
+    TempDir dir;
+    const auto tap = runLister({dir.write("tape.tap", sampleTape().tap())});
+    const auto spc = runLister({dir.write("tape.spc", sampleTape().spc())});
+    EXPECT_EQ(spc.status, 0);
+    EXPECT_EQ(spc.out.substr(0, spc.out.rfind("Total")), tap.out.substr(0, tap.out.rfind("Total")));
+}
+
+std::vector<std::string> firstCells(const std::string& out, std::size_t column)
+{
+    std::vector<std::string> cells;
+    const auto json = minijson::parse(out);
+    for (const auto& row : json["rows"].items)
+        cells.push_back(row["cells"][column].text);
+    return cells;
+}
+
+struct SortCase {
+    const char* word;
+    std::vector<std::string> sizes; // column 3 of the rows, top to bottom
+};
+
+class ListerSort : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(ListerSort, OrdersTheRowsAsTheWindowWould)
+{
+    TempDir dir;
+    const std::string path = dir.write("disk.trd", sampleDisk().trd());
+    const auto run = runLister({"--json", "--sort", GetParam().word, path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(firstCells(run.out, 3), GetParam().sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListerSort,
+                         ::testing::Values(SortCase{"original", {"120", "6912", "300", "100"}},
+                                           SortCase{"size", {"100", "120", "300", "6912"}},
+                                           SortCase{"size:desc", {"6912", "300", "120", "100"}},
+                                           // Names: boot, read.txt, screen; the dagger (0x86) sorts last.
+                                           SortCase{"name", {"120", "100", "6912", "300"}},
+                                           SortCase{"name:desc", {"300", "6912", "100", "120"}},
+                                           // Equal starts fall back to the names: read.txt before the dagger.
+                                           SortCase{"start", {"120", "6912", "100", "300"}},
+                                           SortCase{"var1:desc", {"100", "300", "6912", "120"}},
+                                           // Type letters B before C, then the names within C.
+                                           SortCase{"native", {"120", "100", "6912", "300"}}));
+
+TEST(ListerSort, TextOutputFollowsTheSortToo)
+{
+    TempDir dir;
+    const auto run = runLister({"--sort=size:desc", "--hide-erased", dir.write("disk.trd", sampleDisk().trd())});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "  Name      Type                Start  Size  Position  Sectors\n"
+                       "  screen    Screen image        16384  6912    001:01      027\n"
+                       "  boot      Auto-bootable file    120   120    001:00      001\n"
+                       "  read.txt  Text file           32768   100    002:14      001\n"
+                       "Total 4 files / Media size 160 KB\n");
+}
+
+TEST(ListerJson, DescribesTheDiskItsRowsAndTheirRecords)
+{
+    TempDir dir;
+    const std::string path = dir.write("disk.trd", sampleDisk().formatMark(0xF009).trd());
+    const auto run = runLister({"--json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json.keys(), (std::vector<std::string>{"path", "format", "description", "kind", "summary", "reports",
+                                                     "columns", "medium", "rows"}));
+    EXPECT_EQ(json["path"].text, path);
+    EXPECT_EQ(json["format"].text, "TRD");
+    EXPECT_EQ(json["description"].text, "TRD: Technology Research's native format");
+    EXPECT_EQ(json["kind"].text, "disk");
+    EXPECT_EQ(json["summary"].text, "Total 4 files / Media size 160 KB");
+    EXPECT_TRUE(json["reports"].items.empty());
+    EXPECT_EQ(json["columns"].strings(),
+              (std::vector<std::string>{"Name", "Type", "Start", "Size", "Position", "Sectors"}));
+
+    const auto& medium = json["medium"];
+    EXPECT_EQ(medium["disk_name"].text, "LISTED  ");
+    EXPECT_EQ(medium["disk_name_hex"].text, "4c49535445442020");
+    EXPECT_EQ(medium["disk_type"].integer(), 25);
+    EXPECT_EQ(medium["files_total"].integer(), 4);
+    EXPECT_EQ(medium["files_erased"].integer(), 1);
+    EXPECT_EQ(medium["track_count"].integer(), 40);
+    EXPECT_EQ(medium["autoboot"].integer(), 1);
+    EXPECT_EQ(medium["sectors_per_track"].integer(), 16);
+    EXPECT_EQ(medium["bytes_per_sector"].integer(), 256);
+    EXPECT_EQ(medium["dcu_sectors"].integer(), 0xF009);
+    EXPECT_EQ(medium["formatted_by"].text, "Disk Control Utility");
+    EXPECT_EQ(medium["comment"].text, "");
+    EXPECT_EQ(medium["files_scanned"].integer(), 4);
+    EXPECT_EQ(medium["erased_scanned"].integer(), 1);
+    for (const char* field : {"first_free_sector", "first_free_track", "free_sectors", "write_protected"})
+        EXPECT_TRUE(medium.has(field)) << field;
+
+    const auto& rows = json["rows"].items;
+    ASSERT_EQ(rows.size(), 4u);
+    const auto& erased = rows[2];
+    EXPECT_EQ(erased["index"].integer(), 2);
+    EXPECT_EQ(erased["cells"].strings(), (std::vector<std::string>{"\xe2\x80\xa0one    ", "Machine codes", "32768",
+                                                                   "300", "002:12", "002"}));
+    EXPECT_TRUE(erased["erased"].boolean);
+    EXPECT_FALSE(rows[0]["erased"].boolean);
+    const auto& record = erased["record"];
+    EXPECT_EQ(record["name_hex"].text, "016f6e6520202020");
+    EXPECT_EQ(record["file_type"].integer(), 'C');
+    EXPECT_EQ(record["start"].integer(), 32768);
+    EXPECT_EQ(record["length"].integer(), 300);
+    EXPECT_EQ(record["sector_count"].integer(), 2);
+    EXPECT_EQ(record["first_sector"].integer(), 12);
+    EXPECT_EQ(record["first_track"].integer(), 2);
+}
+
+TEST(ListerJson, HideErasedKeepsTheTrueIndices)
+{
+    TempDir dir;
+    const auto run = runLister({"--json", "--hide-erased", dir.write("disk.trd", sampleDisk().trd())});
+    const auto json = minijson::parse(run.out);
+    std::vector<long long> indices;
+    for (const auto& row : json["rows"].items)
+        indices.push_back(row["index"].integer());
+    EXPECT_EQ(indices, (std::vector<long long>{0, 1, 3}));
+}
+
+TEST(ListerJson, DescribesTheTapeAndDecodedHeadersOnly)
+{
+    TempDir dir;
+    const auto run = runLister({"--json", dir.write("tape.tap", sampleTape().tap())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["format"].text, "TAP");
+    EXPECT_EQ(json["kind"].text, "tape");
+    EXPECT_EQ(json["columns"].strings(),
+              (std::vector<std::string>{"Name", "Block type", "Start", "Size", "Basic size", "Block size"}));
+    EXPECT_EQ(json["medium"]["block_count"].integer(), 5);
+    EXPECT_EQ(json["medium"]["file_count"].integer(), 1);
+    const auto& rows = json["rows"].items;
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_FALSE(rows[0].has("erased"));
+
+    const auto& header = rows[0]["record"];
+    EXPECT_EQ(header["offset"].integer(), 3);
+    EXPECT_EQ(header["block_length"].integer(), 19);
+    EXPECT_EQ(header["flag"].integer(), 0);
+    EXPECT_EQ(header["header"]["type"].integer(), 0);
+    EXPECT_EQ(header["header"]["name_hex"].text, "6c6f6164657220202020");
+    EXPECT_EQ(header["header"]["data_length"].integer(), 50);
+    EXPECT_EQ(header["header"]["param1"].integer(), 10);
+    EXPECT_EQ(header["header"]["param2"].integer(), 50);
+
+    const auto& body = rows[1]["record"];
+    EXPECT_EQ(body["offset"].integer(), 24);
+    EXPECT_EQ(body["flag"].integer(), 255);
+    EXPECT_FALSE(body.has("header"));
+    // The body's checksum is the XOR of its flag and payload bytes 0..49.
+    std::uint8_t checksum = 0xFF;
+    for (int i = 0; i < 50; ++i)
+        checksum ^= static_cast<std::uint8_t>(i);
+    EXPECT_EQ(body["checksum"].integer(), checksum);
+
+    EXPECT_EQ(rows[3]["cells"].strings(), (std::vector<std::string>{"", "", "", "", "", "3"}));
+    EXPECT_EQ(rows[3]["record"]["flag"].integer(), 0x42);
+    EXPECT_FALSE(rows[3]["record"].has("header"));
+}
+
+TEST(ListerJson, ControlBytesInNamesStayVisibleAndThePathIsEscaped)
+{
+    TempDir dir;
+    TapeBuilder tape;
+    tape.header(3, std::string("a\rb\x7f\x60\x95", 6), 1, 0, 0).data(1);
+    const auto run = runLister({"--json", dir.write("we\"ird\\name.tap", tape.tap())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["path"].text, dir.path() + "/we\"ird\\name.tap");
+    EXPECT_EQ(json["rows"][0]["cells"][0].text, "a\xe2\x80\xa2(13)b\xc2\xa9\xc2\xa7\xe2\x80\xa2(149)    ");
+}
+
+TEST(ListerWarnings, GoToStderrAndIntoTheJsonButTheImageStillLists)
+{
+    TempDir dir;
+    DiskImageBuilder disk;
+    disk.addFile("one", 'C', 32768, 10, 1).filesTotal(3);
+    const std::string path = dir.write("short.trd", disk.trd());
+    const char* warning = "Unit 'zxMedia' reports exception. Message ID: #012\r\rCauson: Declared file amount and "
+                          "total are not equal.";
+
+    const auto text = runLister({path});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err, "Warning: Unit 'zxMedia' reports exception. Message ID: #012\n\nCauson: Declared file amount "
+                        "and total are not equal.\n");
+
+    const auto run = runLister({"--json", path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, text.err);
+    const auto json = minijson::parse(run.out);
+    ASSERT_EQ(json["reports"].items.size(), 1u);
+    EXPECT_EQ(json["reports"][0]["kind"].text, "warning");
+    EXPECT_EQ(json["reports"][0]["text"].text, warning);
+    EXPECT_EQ(json["rows"].items.size(), 1u);
+}
+
+TEST(ListerFailure, ACorruptTapeExitsOneWithTheReportAndNothingOnStdout)
+{
+    TempDir dir;
+    Bytes bytes = sampleTape().tap();
+    bytes.pop_back(); // the last block loses its checksum
+    const std::string path = dir.write("cut.tap", bytes);
+    const auto run = runLister({path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error: Unit 'zxMedia' reports exception. Message ID: #019\n\nCauson: Corrupted tape image "
+                       "file.\n");
+}
+
+TEST(ListerFailure, JsonOfAFailedLoadHasWhatIsKnownAndTheReports)
+{
+    TempDir dir;
+    Bytes bytes = sampleTape().tap();
+    bytes.pop_back();
+    const std::string path = dir.write("cut.tap", bytes);
+    const auto run = runLister({"--json", path});
+    EXPECT_EQ(run.status, 1);
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json.keys(), (std::vector<std::string>{"path", "format", "description", "kind", "reports", "columns"}));
+    EXPECT_EQ(json["path"].text, path);
+    EXPECT_EQ(json["format"].text, "TAP");
+    ASSERT_EQ(json["reports"].items.size(), 1u);
+    EXPECT_EQ(json["reports"][0]["kind"].text, "error");
+    EXPECT_EQ(json["reports"][0]["text"].text,
+              "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: Corrupted tape image file.");
+    EXPECT_FALSE(run.err.empty());
+}
+
+TEST(ListerFailure, AMissingImageIsLookedForWithTheFdiExtension)
+{
+    TempDir dir;
+    const std::string path = dir.file("nothing");
+    const auto run = runLister({"--json", path});
+    EXPECT_EQ(run.status, 1);
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["path"].text, path);
+    EXPECT_EQ(json["format"].text, "FDI");
+    EXPECT_EQ(json["reports"][0]["text"].text,
+              "Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'nothing.fdi' not found.");
+}
+
+TEST(Lister, APathWithoutExtensionOpensTheFdiOfThatName)
+{
+    TempDir dir;
+    dir.write("game.fdi", sampleDisk().fdi());
+    const auto run = runLister({"--json", dir.file("game")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["path"].text, dir.file("game"));
+    EXPECT_EQ(json["format"].text, "FDI");
+    EXPECT_EQ(json["rows"].items.size(), 4u);
+}
+
+TEST(Lister, ARelativePathIsOpenedFromTheCurrentFolder)
+{
+    TempDir dir;
+    dir.write("rel.tap", sampleTape().tap());
+    const std::string command = "cd " + clitest::shellQuoted(dir.path()) + " && LC_ALL=C " +
+                                clitest::shellQuoted(clitest::listerPath()) + " rel.tap >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+struct UnsupportedCase {
+    const char* name;
+};
+
+class ListerUnsupported : public ::testing::TestWithParam<UnsupportedCase> {};
+
+TEST_P(ListerUnsupported, ReportsInTheMainWindowsFormAndExitsOne)
+{
+    TempDir dir;
+    const std::string path = dir.write(GetParam().name, sampleTape().tap());
+    const auto text = runLister({path});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "Error: 'Veltrane' reports exception. Message ID: #001\n\nCauson: Unsupported file type.\n");
+
+    const auto run = runLister({"--json", path});
+    EXPECT_EQ(run.status, 1);
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json.keys(), (std::vector<std::string>{"path", "reports"}));
+    EXPECT_EQ(json["reports"][0]["text"].text,
+              "'Veltrane' reports exception. Message ID: #001\r\rCauson: Unsupported file type.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListerUnsupported,
+                         ::testing::Values(UnsupportedCase{"image.dsk"}, UnsupportedCase{"game."},
+                                           UnsupportedCase{"disk.fdi2"}));
+
+struct UsageRun {
+    std::vector<std::string> args;
+};
+
+class ListerUsage : public ::testing::TestWithParam<UsageRun> {};
+
+TEST_P(ListerUsage, ExitsTwoWithAOneLineHint)
+{
+    const auto run = runLister(GetParam().args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.err.rfind("veltrane-ls: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListerUsage,
+                         ::testing::Values(UsageRun{{}}, UsageRun{{"--json"}}, UsageRun{{"--bogus", "a.trd"}},
+                                           UsageRun{{"--sort", "colour", "a.trd"}}, UsageRun{{"a.trd", "b.trd"}},
+                                           UsageRun{{"a.trd", "--sort"}}));
+
+TEST(Lister, HelpAndVersion)
+{
+    const auto help = runLister({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: veltrane-ls [options] IMAGE\n", 0), 0u);
+    const auto version = runLister({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION + "\n");
+}
+
+// Damaged images of every format: each one lists or fails with a report, never with a crash.
+TEST(ListerRobustness, DamagedImagesNeverCrashTheLister)
+{
+    TempDir dir;
+    std::vector<std::pair<std::string, Bytes>> images;
+    const Bytes trd = sampleDisk().trd();
+    const Bytes fdi = sampleDisk().fdi();
+    const Bytes tap = sampleTape().tap();
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2047}, std::size_t{2300}}) {
+        images.emplace_back("cut" + std::to_string(cut) + ".trd", Bytes(trd.begin(), trd.begin() + static_cast<long>(cut)));
+        images.emplace_back("cut" + std::to_string(cut) + ".fdi", Bytes(fdi.begin(), fdi.begin() + static_cast<long>(cut)));
+    }
+    images.emplace_back("cut.tap", Bytes(tap.begin(), tap.begin() + 30));
+    images.emplace_back("stray.tap", [&] { Bytes b = tap; b.push_back(7); return b; }());
+    Bytes noise(163840);
+    std::uint32_t seed = 2930;
+    for (auto& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    images.emplace_back("noise.trd", noise);
+    images.emplace_back("noise.fdi", noise);
+    images.emplace_back("noise.tap", Bytes(noise.begin(), noise.begin() + 5000));
+    images.emplace_back("noise.spc", Bytes(noise.begin(), noise.begin() + 5000));
+    Bytes fdiHeads = fdi;
+    fdiHeads[6] = 0xFF; // head count low byte
+    images.emplace_back("heads.fdi", fdiHeads);
+
+    for (const auto& [name, bytes] : images) {
+        const std::string path = dir.write(name, bytes);
+        for (bool json : {false, true}) {
+            const auto run = json ? runLister({"--json", path}) : runLister({path});
+            ASSERT_TRUE(run.exited) << name;
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << name << " exit " << run.status;
+            if (run.status == 1) {
+                EXPECT_NE(run.err.find("reports exception"), std::string::npos) << name;
+            }
+            if (json) {
+                EXPECT_NO_THROW(minijson::parse(run.out)) << name;
+            }
+        }
+    }
+}
+
+// ---- the bundled samples ----------------------------------------------------------------------
+
+Bytes readBytes(const std::string& path)
+{
+    const std::string text = clitest::slurp(path);
+    return Bytes(text.begin(), text.end());
+}
+
+TEST(BundledSamples, TheDiskListsCleanlyWithItsFiles)
+{
+    const std::string path = clitest::bundledSamples() + "/sample.trd";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const auto run = runLister({"--json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["medium"]["autoboot"].integer(), 1);
+    EXPECT_EQ(json["medium"]["files_erased"].integer(), 1);
+    std::vector<std::string> types;
+    bool erasedSeen = false;
+    for (const auto& row : json["rows"].items) {
+        types.push_back(row["cells"][1].text);
+        erasedSeen = erasedSeen || row["erased"].boolean;
+    }
+    EXPECT_TRUE(erasedSeen);
+    for (const char* type : {"Auto-bootable file", "Screen image", "Machine codes", "Text file", "Data: Array"})
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
+}
+
+TEST(BundledSamples, TheTapeHasFiveFilesWithTrueChecksums)
+{
+    const std::string path = clitest::bundledSamples() + "/sample.tap";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const auto run = runLister({"--json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["medium"]["file_count"].integer(), 5);
+    EXPECT_EQ(json["medium"]["block_count"].integer(), 10);
+    const Bytes bytes = readBytes(path);
+    for (const auto& row : json["rows"].items) {
+        const auto& record = row["record"];
+        const auto offset = static_cast<std::size_t>(record["offset"].integer());
+        const auto length = static_cast<std::size_t>(record["block_length"].integer());
+        std::uint8_t sum = 0;
+        for (std::size_t i = offset - 1; i < offset - 1 + length - 1; ++i)
+            sum ^= bytes[i];
+        EXPECT_EQ(sum, record["checksum"].integer()) << "block " << row["index"].integer();
+    }
+    const auto kinds = firstCells(run.out, 1);
+    for (const char* kind : {"File header: Program", "File header: Bytes", "File header: Number array \"s\"",
+                             "File header: Character array \"p$\""})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+}
+
+// The BASIC loader of the sample tape is a real tokenized program: its lines chain to its end.
+TEST(BundledSamples, TheTapeLoaderIsWellFormedBasic)
+{
+    const Bytes bytes = readBytes(clitest::bundledSamples() + "/sample.tap");
+    ASSERT_GT(bytes.size(), 24u);
+    const std::size_t length = bytes[14] | (bytes[15] << 8); // the header's data length
+    const std::size_t start = 21 + 3;                        // after the header block, the length and the flag
+    ASSERT_GE(bytes.size(), start + length);
+    std::size_t at = start;
+    int lines = 0;
+    int previous = -1;
+    while (at < start + length) {
+        const int number = (bytes[at] << 8) | bytes[at + 1];
+        const std::size_t lineLength = bytes[at + 2] | (bytes[at + 3] << 8);
+        EXPECT_GT(number, previous);
+        previous = number;
+        ASSERT_LE(at + 4 + lineLength, start + length);
+        EXPECT_EQ(bytes[at + 4 + lineLength - 1], 0x0D) << "line " << number;
+        at += 4 + lineLength;
+        ++lines;
+    }
+    EXPECT_EQ(at, start + length);
+    EXPECT_EQ(lines, 4);
+}
+
+// ---- other tools' samples, where present ------------------------------------------------------
+
+TEST(SharedSamples, EveryImageListsOrFailsWithAReport)
+{
+    const std::string folder = testsupport::samplesFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "no shared samples on this machine";
+    int listed = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (ext != ".trd" && ext != ".fdi" && ext != ".tap" && ext != ".spc")
+            continue;
+        const auto run = runLister({"--json", entry.path().string()});
+        ASSERT_TRUE(run.exited) << entry.path();
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << entry.path();
+        EXPECT_NO_THROW(minijson::parse(run.out)) << entry.path();
+        listed += run.status == 0;
+    }
+    RecordProperty("listed", listed);
+}
+
+} // namespace
