@@ -1,4 +1,268 @@
+// Sorting from the Sort menu and the column headers, the check marks, the arrow, catalogue
+// order, and the model checked by Qt's model tester.
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTableView>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include "CatalogueModel.h"
+#include "CatalogueRows.h"
+#include "GuiTestSupport.h"
+#include "zxMedia.h"
+
+using namespace guitest;
+using testsupport::DiskImageBuilder;
+using testsupport::TapeBuilder;
+using testsupport::TempDir;
+
+namespace {
+
+QAction* action(const QObject& form, const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
+
+QStringList names(const Unit1::TForm1& form)
+{
+    QStringList result;
+    for (const QString& name : columnTexts(form, 0))
+        result << name.trimmed();
+    return result;
+}
+
+// Four files whose every key gives a different order.
+Bytes sortDisk()
+{
+    return DiskImageBuilder()
+        .addFileAt("delta", 'B', 300, 50, 3, 5, 1)
+        .addFileAt("Alpha", 'C', 100, 400, 1, 15, 0)
+        .addFileAt("charlie", 'D', 200, 10, 2, 0, 2)
+        .addFileAt("bravo", '#', 0, 999, 4, 2, 1)
+        .trd();
+}
+
+void clickHeader(QTableView* view, int column)
+{
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+QImage headerPicture(const Unit1::TForm1& form, int column)
+{
+    return form.catalogueModel()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().toImage();
+}
+
+QStringList reversed(QStringList list)
+{
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+class WindowSort : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        clearSettings();
+    }
+
+    void eachKeySortsUpThenDownThenUp_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("checkIndex");
+        QTest::addColumn<QStringList>("ascending");
+        const QStringList byName{"Alpha", "bravo", "charlie", "delta"};
+        QTest::newRow("name from the menu") << "SortbyName1" << -1 << 0x0004 << 0 << byName;
+        QTest::newRow("name from its header") << "" << 0 << 0x0004 << 0 << byName;
+        QTest::newRow("start from the menu") << "SortbyStart1" << -1 << 0x0010 << 2
+                                             << QStringList{"bravo", "Alpha", "charlie", "delta"};
+        QTest::newRow("start from its header") << "" << 2 << 0x0010 << 2 << QStringList{"bravo", "Alpha", "charlie", "delta"};
+        QTest::newRow("size from the menu") << "SortbySize1" << -1 << 0x0020 << 3
+                                            << QStringList{"charlie", "delta", "Alpha", "bravo"};
+        QTest::newRow("size from its header") << "" << 3 << 0x0020 << 3 << QStringList{"charlie", "delta", "Alpha", "bravo"};
+        QTest::newRow("position from the menu") << "VarSortby1" << -1 << 0x0040 << 4
+                                                << QStringList{"Alpha", "bravo", "delta", "charlie"};
+        QTest::newRow("position from its header") << "" << 4 << 0x0040 << 4
+                                                  << QStringList{"Alpha", "bravo", "delta", "charlie"};
+        QTest::newRow("sectors from the menu") << "VarSortby2" << -1 << 0x0080 << 5
+                                               << QStringList{"Alpha", "charlie", "delta", "bravo"};
+        QTest::newRow("sectors from its header") << "" << 5 << 0x0080 << 5
+                                                 << QStringList{"Alpha", "charlie", "delta", "bravo"};
+        QTest::newRow("native type from the menu") << "SortbyNativeFileType1" << -1 << 0x0100 << 6
+                                                   << QStringList{"bravo", "delta", "Alpha", "charlie"};
+    }
+    void eachKeySortsUpThenDownThenUp()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, column);
+        QFETCH(int, key);
+        QFETCH(int, checkIndex);
+        QFETCH(QStringList, ascending);
+        TempDir dir;
+        const QString disk = writeFile(dir, "s.trd", sortDisk());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(names(*form), (QStringList{"delta", "Alpha", "charlie", "bravo"}));
+        const QList<QAction*> menu = action(*form, "SortSubMenuItem1")->menu()->actions();
+        auto choose = [&] {
+            if (column >= 0)
+                clickHeader(form->listView(), column);
+            else
+                action(*form, item.toLatin1().constData())->trigger();
+        };
+        const int arrowColumn = catalogue::SortArrowColumn(static_cast<std::uint16_t>(key));
+        const QStringList orders[3] = {ascending, reversed(ascending), ascending};
+        const int words[3] = {key, key | 0x0002, key};
+        for (int round = 0; round < 3; ++round) {
+            choose();
+            QCOMPARE(int(form->sortType()), words[round]);
+            QCOMPARE(names(*form), orders[round]);
+            for (int i = 0; i < 8; ++i)
+                QCOMPARE(menu[i]->isChecked(), i == checkIndex);
+            for (int c = 0; c < 6; ++c) {
+                if (c != arrowColumn)
+                    QVERIFY(headerPicture(*form, c).isNull());
+            }
+            if (arrowColumn >= 0) {
+                const int picture = (words[round] & 0x0002) ? 10 : 9;
+                QCOMPARE(headerPicture(*form, arrowColumn), form->imageList().pixmap(picture).toImage());
+            }
+        }
+    }
+
+    void typeKeySortsTheTypeColumnAsLowerCasedBytes()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "s.trd", sortDisk());
+        Capture capture;
+        auto form = startWindow({disk});
+        action(*form, "SortbyType1")->trigger();
+        QCOMPARE(int(form->sortType()), 0x0008);
+        const QStringList types = columnTexts(*form, 1);
+        for (int i = 1; i < types.size(); ++i)
+            QVERIFY(types[i - 1].toLatin1().toLower() <= types[i].toLatin1().toLower());
+    }
+
+    void newKeyStartsAscending()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "s.trd", sortDisk());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->SortbyName1Click();
+        form->SortbyName1Click();
+        QCOMPARE(int(form->sortType()), 0x0006);
+        action(*form, "SortbySize1")->trigger();
+        QCOMPARE(int(form->sortType()), 0x0020);
+        QCOMPARE(names(*form), (QStringList{"charlie", "delta", "Alpha", "bravo"}));
+    }
+
+    void catalogueOrderRefillsOnceAndThenDoesNothing()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "s.trd", sortDisk());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->SortbyName1Click();
+        form->SortbyName1Click();
+        QAction* original = action(*form, "SortbyOriginalOrder1");
+        original->trigger();
+        QCOMPARE(int(form->sortType()), 0x0001);
+        QCOMPARE(names(*form), (QStringList{"delta", "Alpha", "charlie", "bravo"}));
+        QVERIFY(original->isChecked());
+        QVERIFY(!action(*form, "SortbyName1")->isChecked());
+        for (int c = 0; c < 6; ++c)
+            QVERIFY(headerPicture(*form, c).isNull());
+
+        // Already in catalogue order: no refill, so the selection stays.
+        form->listView()->selectRow(2);
+        original->trigger();
+        QVERIFY(original->isChecked());
+        QCOMPARE(form->listView()->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(form->listView()->selectionModel()->selectedRows().first().row(), 2);
+    }
+
+    void selectedRowsStaySelectedThroughAReSort()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "s.trd", sortDisk());
+        Capture capture;
+        auto form = startWindow({disk});
+        QTableView* view = form->listView();
+        view->selectionModel()->select(form->catalogueModel()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(form->catalogueModel()->index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QString summary = form->statusBar1()->panelText(0);
+        form->SortbySize1Click();
+        QStringList selected;
+        for (const QModelIndex& index : view->selectionModel()->selectedRows())
+            selected << index.data().toString().trimmed();
+        selected.sort();
+        QCOMPARE(selected, (QStringList{"Alpha", "delta"}));
+        QCOMPARE(form->statusBar1()->panelText(0), summary);
+    }
+
+    void sortWordCarriesOverToTheNextImage()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "s.trd", sortDisk());
+        const QString tape = writeFile(dir, "t.tap",
+                                       TapeBuilder().header(3, "zeta", 10, 0, 0).header(3, "Eta", 10, 0, 0).header(3, "beta", 10, 0, 0).tap());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->SortbyName1Click();
+        QVERIFY(form->OpenImage(tape));
+        QCOMPARE(names(*form), (QStringList{"beta", "Eta", "zeta"}));
+        QVERIFY(action(*form, "SortbyName1")->isChecked());
+        QCOMPARE(headerPicture(*form, 0), form->imageList().pixmap(9).toImage());
+    }
+
+    void tapeSortsByItsOwnColumns()
+    {
+        TempDir dir;
+        // Block sizes 17, 100, 17, 5; basic sizes 300, -, 7, -.
+        const QString tape = writeFile(dir, "t.tap",
+                                       TapeBuilder().header(0, "big", 100, 10, 300).data(100).header(0, "small", 5, 10, 7).data(5).tap());
+        Capture capture;
+        auto form = startWindow({tape});
+        form->VarSortby2Click();
+        QCOMPARE(columnTexts(*form, 5), (QStringList{"5", "17", "17", "100"}));
+        form->VarSortby1Click();
+        QCOMPARE(columnTexts(*form, 4).mid(2), (QStringList{"7", "300"}));
+    }
+
+    void modelPassesQtsModelTester()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "s.trd", sortDisk());
+        const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("one", 10).file("two", 20).tap());
+        Capture capture;
+        auto form = startWindow();
+        QAbstractItemModelTester tester(form->catalogueModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(form->OpenImage(disk));
+        form->listView()->selectAll();
+        form->SortbyName1Click();
+        form->SortbyName1Click();
+        form->SortbyOriginalOrder1Click();
+        form->VarOptionsSubMenuItem1Click();
+        QVERIFY(form->OpenImage(tape));
+        form->SortbyStart1Click();
+        form->CloseImageSubMenuItem1Click();
+        QCOMPARE(form->catalogueModel()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(WindowSort)
 #include "tst_window_sort.moc"

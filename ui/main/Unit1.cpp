@@ -88,7 +88,16 @@ TForm1::TForm1(const StartupOptions& options, QWidget* parent) : QMainWindow(par
     FormCreate(options);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The table and the status bar draw from pictures that are members of this object; take
+    // them down first, or closing the window while it is destroyed paints from freed memory.
+    m_statusBar->setLampPictures(nullptr);
+    delete m_listView;
+    m_listView = nullptr;
+    delete m_model;
+    m_model = nullptr;
+}
 
 void TForm1::buildControls()
 {
