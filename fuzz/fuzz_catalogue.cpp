@@ -1,6 +1,7 @@
 // Native types and ZX text over fuzzed catalogues: the input becomes the catalogue and the
 // system sector of a 40-track TRD that always passes the loader's checks, then every file
-// is described and every row's cells are built, sorted and summed up.
+// is described and every row's cells are built, sorted and summed up. A byte after
+// the track-0 area chooses the sort word.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzzsupport::loadThroughFile(path))
         return 0;
 
+    static constexpr std::uint16_t keys[] = {catalogue::sfByName, catalogue::sfByType,  catalogue::sfByStart,
+                                              catalogue::sfBySize, catalogue::sfByVar1,  catalogue::sfByVar2,
+                                              catalogue::sfByNativeType, catalogue::sfOriginalOrder};
+    const std::uint8_t choice = size > kTrack0Area ? data[kTrack0Area] : 0;
+    const auto sortType = static_cast<std::uint16_t>(keys[choice % 8] | ((choice & 8) ? catalogue::sfDescending : 0));
+
     const zxMedia::MediaState& media = zxMedia::media();
     for (std::uint16_t i = 0; i < media.DiskCatalogue.size(); ++i) {
         (void)zxMedia::DescribeNativeType(i);
@@ -48,12 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const catalogue::CatalogueRow& row : rows)
             for (int column = 0; column < catalogue::ColumnCount; ++column)
                 (void)catalogue::CellText(media, row, column);
-        for (const std::uint16_t key : {catalogue::sfByName, catalogue::sfByType, catalogue::sfByStart,
-                                        catalogue::sfBySize, catalogue::sfByVar1, catalogue::sfByVar2,
-                                        catalogue::sfByNativeType}) {
-            catalogue::SortRows(media, key, rows);
-            catalogue::SortRows(media, static_cast<std::uint16_t>(key | catalogue::sfDescending), rows);
-        }
+        // One sort word per input, from the byte after the track-0 area, keeps each run short.
+        catalogue::SortRows(media, sortType, rows);
         (void)catalogue::SelectionSummary(media, rows, true);
     }
     (void)catalogue::CatalogueSummary(media);
