@@ -546,17 +546,21 @@ void TForm1::FillCatalogue()
 void TForm1::UpdateViewOptionCheck()
 {
     const bool disk = zxMedia::media().MediaInfo.MediaType == zxMedia::mtDisk;
-    m_varOptionsItem->setChecked((disk ? m_showErased : m_showTapeHeaderSizes) != 0);
+    m_viewOptionChecked = (disk ? m_showErased : m_showTapeHeaderSizes) != 0;
+    m_varOptionsItem->setChecked(m_viewOptionChecked);
 }
 
 void TForm1::VarOptionsSubMenuItem1Click()
 {
     // After a failed open the records may be partly read and nothing is shown: leave them.
     if (!imageShown()) {
-        UpdateViewOptionCheck();
+        m_varOptionsItem->setChecked(m_viewOptionChecked);
         return;
     }
-    const std::uint8_t checked = m_varOptionsItem->isChecked() ? 1 : 0;
+    // The menu has flipped the mark already when the item was clicked; a call from code has not.
+    m_viewOptionChecked = !m_viewOptionChecked;
+    m_varOptionsItem->setChecked(m_viewOptionChecked);
+    const std::uint8_t checked = m_viewOptionChecked ? 1 : 0;
     if (zxMedia::media().MediaInfo.MediaType == zxMedia::mtTape)
         m_showTapeHeaderSizes = checked;
     else

@@ -178,6 +178,7 @@ private:
     std::uint16_t m_sortType = 0x0001;
     std::uint8_t m_showErased = 1;
     std::uint8_t m_showTapeHeaderSizes = 0;
+    bool m_viewOptionChecked = false; // the view option item's mark as last set
     std::array<std::int32_t, 12> m_columnWidths{100, 200, 65, 65, 65, 65, 100, 200, 70, 70, 70, 50};
     bool m_suppressSelectionSummary = false;
     int m_selectionSummaryCount = 0;
