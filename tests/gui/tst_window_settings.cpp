@@ -1,4 +1,300 @@
+// Settings: first-run defaults, the round trip through the INI file, window state and bounds,
+// column widths per medium kind, values of the wrong size or type, and the atomic save.
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QtEndian>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include "GuiTestSupport.h"
+#include "Settings.h"
+#include "zxMedia.h"
+
+using namespace guitest;
+using testsupport::DiskImageBuilder;
+using testsupport::TapeBuilder;
+using testsupport::TempDir;
+
+namespace {
+
+QSettings iniSettings()
+{
+    return {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"), QStringLiteral("Veltrane")};
+}
+
+void storeRaw(const char* name, const QVariant& value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"), QStringLiteral("Veltrane"));
+    settings.setValue(QString::fromLatin1(name), value);
+    settings.sync();
+}
+
+QByteArray bounds(qint32 left, qint32 top, qint32 width, qint32 height)
+{
+    QByteArray bytes(16, '\0');
+    qToLittleEndian<qint32>(left, bytes.data());
+    qToLittleEndian<qint32>(top, bytes.data() + 4);
+    qToLittleEndian<qint32>(width, bytes.data() + 8);
+    qToLittleEndian<qint32>(height, bytes.data() + 12);
+    return bytes;
+}
+
+qint32 widthAt(const QByteArray& widths, int entry) { return qFromLittleEndian<qint32>(widths.constData() + 4 * entry); }
+
+QRect defaultBounds()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    return {(screen.width() - 595) / 2, (screen.height() - 424) / 2, 595, 424};
+}
+
+} // namespace
+
+class WindowSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        QDir(Unit1::iniSettingsFileName()).removeRecursively();
+        clearSettings();
+    }
+
+    void firstRunUsesTheDefaultsAndWritesAllSevenValues()
+    {
+        Capture capture;
+        auto form = startWindow();
+        QCOMPARE(form->geometry(), defaultBounds());
+        QCOMPARE(form->windowState(), Qt::WindowNoState);
+        QVERIFY(!form->listView()->showGrid());
+        QCOMPARE(form->columnWidths(), (std::array<std::int32_t, 12>{100, 200, 65, 65, 65, 65, 100, 200, 70, 70, 70, 50}));
+        QVERIFY(form->showErased());
+        QVERIFY(!form->showTapeHeaderSizes());
+        QCOMPARE(int(form->sortType()), 0x0001);
+        form->close();
+
+        const QRect b = defaultBounds();
+        QCOMPARE(storedSetting("WindowState"), QByteArray(1, '\0'));
+        QCOMPARE(storedSetting("WindowPosition"), bounds(b.x(), b.y(), b.width(), b.height()));
+        QCOMPARE(storedSetting("ListView1.GridLines"), QByteArray(1, '\0'));
+        const QByteArray widths = storedSetting("ListView1.Columns.Width");
+        QCOMPARE(widths.size(), 48);
+        QCOMPARE(widthAt(widths, 1), 200);
+        QCOMPARE(widthAt(widths, 11), 50);
+        QCOMPARE(storedSetting("Options.flag_ShowErased"), QByteArray(1, '\1'));
+        QCOMPARE(storedSetting("Options.flag_ShowTapeHeaderSizes"), QByteArray(1, '\0'));
+        QCOMPARE(storedSetting("Options.flag_SortType"), QByteArray("\x01\x00", 2));
+        QVERIFY(capture.messages().empty());
+    }
+
+    // The names are kept exactly, dots included, and nothing else lands in the file.
+    void valueNamesAreStoredExactly()
+    {
+        Capture capture;
+        startWindow()->close();
+        QStringList keys = iniSettings().allKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"ListView1.Columns.Width", "ListView1.GridLines", "Options.flag_ShowErased",
+                                    "Options.flag_ShowTapeHeaderSizes", "Options.flag_SortType", "WindowPosition",
+                                    "WindowState"}));
+        QFile file(Unit1::iniSettingsFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const QString& key : keys)
+            QVERIFY2(text.contains("\n" + key.toLatin1() + "=@ByteArray("), qPrintable(key));
+    }
+
+    void optionsSurviveARestart()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
+        Capture capture;
+        {
+            auto form = startWindow({disk});
+            form->setGeometry(40, 50, 500, 300);
+            form->SortbyName1Click();
+            form->SortbyName1Click();
+            form->VarOptionsSubMenuItem1Click();
+            form->listView()->horizontalHeader()->resizeSection(0, 140);
+            form->close();
+        }
+        QCOMPARE(storedSetting("Options.flag_SortType"), QByteArray("\x06\x00", 2));
+        auto form = startWindow();
+        QCOMPARE(form->geometry(), QRect(40, 50, 500, 300));
+        QCOMPARE(int(form->sortType()), 0x0006);
+        QVERIFY(!form->showErased());
+        QCOMPARE(form->columnWidths()[6], 140);
+    }
+
+    void gridLinesAreReadAndWrittenBack()
+    {
+        storeRaw("ListView1.GridLines", QByteArray(1, '\1'));
+        Capture capture;
+        auto form = startWindow();
+        QVERIFY(form->listView()->showGrid());
+        form->close();
+        QCOMPARE(storedSetting("ListView1.GridLines"), QByteArray(1, '\1'));
+    }
+
+    void maximizedWindowStoresItsRestoredBounds()
+    {
+        storeRaw("WindowPosition", bounds(30, 40, 400, 250));
+        Capture capture;
+        {
+            auto form = startWindow();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            form->showMaximized();
+            QTRY_VERIFY(form->isMaximized());
+            form->close();
+        }
+        QCOMPARE(storedSetting("WindowState"), QByteArray(1, '\2'));
+        QCOMPARE(storedSetting("WindowPosition"), bounds(30, 40, 400, 250));
+        auto form = startWindow();
+        QVERIFY(form->windowState() & Qt::WindowMaximized);
+        QCOMPARE(form->normalGeometry(), QRect(30, 40, 400, 250));
+    }
+
+    void minimizedWindowStartsMinimized()
+    {
+        Capture capture;
+        {
+            auto form = startWindow();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            form->showMinimized();
+            QTRY_VERIFY(form->isMinimized());
+            form->close();
+        }
+        QCOMPARE(storedSetting("WindowState"), QByteArray(1, '\1'));
+        auto form = startWindow();
+        QVERIFY(form->windowState() & Qt::WindowMinimized);
+    }
+
+    void positionIsAppliedAsStoredWithinTheMinimumSize()
+    {
+        storeRaw("WindowPosition", bounds(-3000, 5000, 100, 50));
+        Capture capture;
+        auto form = startWindow();
+        QCOMPARE(form->geometry().topLeft(), QPoint(-3000, 5000));
+        QCOMPARE(form->size(), QSize(300, 200));
+    }
+
+    // A value of another size or type gives that value's default; the others are still read.
+    void wrongValuesGiveTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("position of 8 bytes") << "WindowPosition" << QVariant(QByteArray(8, '\x10'));
+        QTest::newRow("position as a string") << "WindowPosition" << QVariant(QStringLiteral("30 40 400 250"));
+        QTest::newRow("sort word as a number") << "Options.flag_SortType" << QVariant(4);
+        QTest::newRow("sort word of 4 bytes") << "Options.flag_SortType" << QVariant(QByteArray("\x04\x00\x00\x00", 4));
+        QTest::newRow("widths of 24 bytes") << "ListView1.Columns.Width" << QVariant(QByteArray(24, '\x20'));
+        QTest::newRow("erased flag of 2 bytes") << "Options.flag_ShowErased" << QVariant(QByteArray(2, '\0'));
+        QTest::newRow("state as a string") << "WindowState" << QVariant(QStringLiteral("2"));
+    }
+    void wrongValuesGiveTheirDefaults()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, value);
+        storeRaw("WindowPosition", bounds(30, 40, 400, 250));
+        storeRaw("WindowState", QByteArray(1, '\0'));
+        storeRaw("Options.flag_SortType", QByteArray("\x08\x00", 2));
+        storeRaw("Options.flag_ShowErased", QByteArray(1, '\0'));
+        storeRaw("Options.flag_ShowTapeHeaderSizes", QByteArray(1, '\1'));
+        storeRaw(name.toLatin1().constData(), value);
+        Capture capture;
+        auto form = startWindow();
+        QCOMPARE(form->geometry(), name == "WindowPosition" ? defaultBounds() : QRect(30, 40, 400, 250));
+        QCOMPARE(int(form->sortType()), name == "Options.flag_SortType" ? 0x0001 : 0x0008);
+        QCOMPARE(form->showErased(), name == "Options.flag_ShowErased");
+        QVERIFY(form->showTapeHeaderSizes());
+        QCOMPARE(form->columnWidths()[0], 100);
+        QCOMPARE(form->windowState(), Qt::WindowNoState);
+        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(capture.messages().empty());
+    }
+
+    void columnWidthsAreKeptPerMediumKind()
+    {
+        TempDir dir;
+        const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("a", 10).tap());
+        const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
+        Capture capture;
+        auto form = startWindow({tape});
+        QHeaderView* header = form->listView()->horizontalHeader();
+        QCOMPARE(header->sectionSize(1), 200);
+        header->resizeSection(1, 150);
+        QVERIFY(form->OpenImage(disk));
+        QCOMPARE(form->columnWidths()[1], 150);
+        QCOMPARE(header->sectionSize(1), 200);
+        QCOMPARE(header->sectionSize(5), 50);
+        header->resizeSection(5, 77);
+        QVERIFY(form->OpenImage(tape));
+        QCOMPARE(header->sectionSize(1), 150);
+        QCOMPARE(form->columnWidths()[11], 77);
+        form->close();
+        const QByteArray widths = storedSetting("ListView1.Columns.Width");
+        QCOMPARE(widthAt(widths, 1), 150);
+        QCOMPARE(widthAt(widths, 11), 77);
+    }
+
+    void closeImageForgetsWidthsChangedSinceTheOpen()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->listView()->horizontalHeader()->resizeSection(0, 222);
+        form->CloseImageSubMenuItem1Click();
+        form->close();
+        QCOMPARE(widthAt(storedSetting("ListView1.Columns.Width"), 6), 100);
+    }
+
+#ifdef Q_OS_UNIX
+    // The file is replaced by a new one, never rewritten in place, so a crash while saving
+    // leaves either the old settings or the new ones.
+    void saveReplacesTheFileWhole()
+    {
+        Capture capture;
+        startWindow()->close();
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(Unit1::iniSettingsFileName()).constData(), &before), 0);
+        auto form = startWindow();
+        form->setGeometry(10, 10, 400, 300);
+        form->close();
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(Unit1::iniSettingsFileName()).constData(), &after), 0);
+        QVERIFY(before.st_ino != after.st_ino);
+        QCOMPARE(storedSetting("WindowPosition"), bounds(10, 10, 400, 300));
+        const QStringList leftovers = QFileInfo(Unit1::iniSettingsFileName()).dir().entryList(QDir::Files);
+        QCOMPARE(leftovers, QStringList{QFileInfo(Unit1::iniSettingsFileName()).fileName()});
+    }
+#endif
+
+    void settingsThatCannotBeWrittenAreReported()
+    {
+        QFile::remove(Unit1::iniSettingsFileName());
+        QVERIFY(QDir().mkpath(Unit1::iniSettingsFileName())); // a folder where the file should be
+        Capture capture;
+        auto form = startWindow();
+        QVERIFY(!form->startupFailed());
+        form->close();
+        QCOMPARE(capture.messages().size(), std::size_t(1));
+        QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Error);
+        QVERIFY(capture.messages()[0].text.contains(Unit1::iniSettingsFileName()));
+        QVERIFY(QDir().rmdir(Unit1::iniSettingsFileName()));
+    }
+};
+
+QTEST_MAIN(WindowSettings)
 #include "tst_window_settings.moc"
