@@ -1,0 +1,35 @@
+#pragma once
+// One valid image of every kind the programs open, for the read-only proofs.
+#include <string>
+#include <vector>
+
+#include "ImageBuilders.h"
+
+namespace hardening {
+
+struct ImageFixture {
+    std::string fileName; // its extension chooses the format
+    testsupport::Bytes bytes;
+};
+
+inline std::vector<ImageFixture> imageFixtures()
+{
+    using testsupport::DiskImageBuilder;
+    using testsupport::TapeBuilder;
+    DiskImageBuilder disk;
+    disk.diskType(22).label("READONLY");
+    disk.addFile("boot", 'B', 10, 300, 2).addFile("screen", 'C', 16384, 6912, 27).addFile("gone", 'D', 0, 40, 1);
+    disk.eraseFile(2);
+    DiskImageBuilder::FdiOptions fdi;
+    fdi.comment = "read only";
+    TapeBuilder tape;
+    tape.file("program", 40).header(3, "screen", 6912, 16384, 32768).data(6912).data(10, 0x42);
+    return {
+        {"disk.trd", disk.trd()},
+        {"disk.fdi", disk.fdi(fdi)},
+        {"tape.tap", tape.tap()},
+        {"tape.spc", tape.spc()},
+    };
+}
+
+} // namespace hardening

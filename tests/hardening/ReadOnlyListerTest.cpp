@@ -1,0 +1,152 @@
+// The lister never writes the image it lists: a read-only image of every kind keeps its bytes,
+// its times and its folder after a plain and a JSON listing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ImageBuilders.h"
+#include "ReadOnlyFixtures.h"
+#include "ReadOnlyWatch.h"
+
+extern char** environ;
+
+namespace {
+
+std::string listerPath()
+{
+    const char* binary = std::getenv("VELTRANE_BINARY_DIR");
+    return binary && *binary ? std::string(binary) + "/bin/veltrane-ls" : std::string();
+}
+
+// Runs the lister with stdout and stderr in files of another folder; returns its exit status.
+int runLister(const std::vector<std::string>& args, const std::string& out, const std::string& err)
+{
+    std::vector<std::string> all{listerPath()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ListerCase {
+    std::string fileName;
+    testsupport::Bytes bytes;
+    std::string samplePath; // a real sample instead of built bytes
+};
+
+std::vector<ListerCase> listerCases()
+{
+    std::vector<ListerCase> cases;
+    for (const hardening::ImageFixture& fixture : hardening::imageFixtures())
+        cases.push_back({fixture.fileName, fixture.bytes, {}});
+    // Real images made by other tools, where present.
+    const std::string samples = testsupport::samplesFolder();
+    if (!samples.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".trd" || ext == ".fdi" || ext == ".tap" || ext == ".spc")
+                cases.push_back({entry.path().filename().string(), {}, entry.path().string()});
+        }
+    }
+    return cases;
+}
+
+class ReadOnlyLister : public ::testing::TestWithParam<ListerCase> {};
+
+TEST_P(ReadOnlyLister, PlainAndJsonListingsLeaveTheImageUntouched)
+{
+    if (listerPath().empty())
+        GTEST_SKIP() << "VELTRANE_BINARY_DIR is not set: run through ctest";
+    ASSERT_EQ(::access(listerPath().c_str(), X_OK), 0) << listerPath() << " is not built";
+    const ListerCase& c = GetParam();
+    testsupport::TempDir images;
+    testsupport::TempDir output;
+    testsupport::Bytes bytes = c.bytes;
+    if (!c.samplePath.empty()) {
+        const hardening::FileSnapshot sample = hardening::takeSnapshot(c.samplePath);
+        bytes.assign(sample.bytes.begin(), sample.bytes.end());
+    }
+    const std::string image = images.write(c.fileName, bytes);
+    ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+    const hardening::FileSnapshot before = hardening::takeSnapshot(image);
+    hardening::WriteWatch watch(image);
+    ASSERT_TRUE(watch.ok()) << "inotify is not available";
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{image}, std::vector<std::string>{"--json", image}}) {
+        const std::string out = output.file("out.txt");
+        const std::string err = output.file("err.txt");
+        EXPECT_EQ(runLister(args, out, err), 0) << readText(err);
+        EXPECT_FALSE(readText(out).empty());
+    }
+
+    EXPECT_EQ(hardening::compareSnapshots(before, hardening::takeSnapshot(image)), "");
+    std::string events;
+    for (const std::string& event : watch.writes())
+        events += "\n  " + event;
+    EXPECT_TRUE(events.empty()) << "writes seen:" << events;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyLister, ::testing::ValuesIn(listerCases()),
+                         [](const ::testing::TestParamInfo<ListerCase>& param) {
+                             std::string name;
+                             for (const char ch : param.param.fileName)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// The evidence itself: a write through another open (root ignores 0444) is seen both ways.
+TEST(ReadOnlyEvidence, AWriteToTheImageIsSeen)
+{
+    testsupport::TempDir images;
+    const std::string image = images.write("seen.tap", testsupport::Bytes(64, 1));
+    ASSERT_EQ(::chmod(image.c_str(), 0644), 0);
+    const hardening::FileSnapshot before = hardening::takeSnapshot(image);
+    hardening::WriteWatch watch(image);
+    ASSERT_TRUE(watch.ok());
+    ::usleep(20000); // a coarse file-system clock must tick for the times to differ
+    {
+        const int fd = ::open(image.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const unsigned char byte = 2;
+        ASSERT_EQ(::pwrite(fd, &byte, 1, 10), 1);
+        ::close(fd);
+    }
+    EXPECT_NE(hardening::compareSnapshots(before, hardening::takeSnapshot(image)), "");
+    EXPECT_FALSE(watch.writes().empty());
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// The window never writes the image it shows: each kind of image, made read-only, opens from the
+// command line, is shown and closed again, and keeps its bytes, its times and its folder.
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include "CatalogueModel.h"
+#include "GuiTestSupport.h"
+#include "ReadOnlyFixtures.h"
+#include "ReadOnlyWatch.h"
+#include "zxMedia.h"
+
+class ReadOnlyWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        guitest::clearSettings();
+    }
+
+    void openShowAndCloseLeaveTheImageUntouched_data()
+    {
+        QTest::addColumn<int>("fixture");
+        const auto fixtures = hardening::imageFixtures();
+        for (int i = 0; i < static_cast<int>(fixtures.size()); ++i)
+            QTest::newRow(fixtures[static_cast<std::size_t>(i)].fileName.c_str()) << i;
+    }
+
+    void openShowAndCloseLeaveTheImageUntouched()
+    {
+        QFETCH(int, fixture);
+        const hardening::ImageFixture image = hardening::imageFixtures()[static_cast<std::size_t>(fixture)];
+        testsupport::TempDir folder;
+        const std::string path = folder.write(image.fileName, image.bytes);
+        QCOMPARE(::chmod(path.c_str(), 0444), 0);
+        const hardening::FileSnapshot before = hardening::takeSnapshot(path);
+        hardening::WriteWatch watch(path);
+        QVERIFY2(watch.ok(), "inotify is not available");
+
+        {
+            guitest::Capture capture;
+            std::unique_ptr<Unit1::TForm1> form = guitest::startWindow({QString::fromStdString(path)}, 32);
+            QVERIFY(!form->startupFailed());
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            QCOMPARE(zxMedia::media().FileInfo.FileName, path);
+            QVERIFY(form->catalogueModel()->rowCount() > 0);
+            form->SortbyName1Click(); // a rebuilt view reads the records again, not the file
+            form->close();            // saves the settings: into the user's folder, never beside the image
+            QVERIFY2(capture.reportTexts().isEmpty(), qPrintable(capture.reportTexts().join(QStringLiteral("\n"))));
+        }
+
+        const std::string changed = hardening::compareSnapshots(before, hardening::takeSnapshot(path));
+        QVERIFY2(changed.empty(), changed.c_str());
+        QStringList events;
+        for (const std::string& event : watch.writes())
+            events << QString::fromStdString(event);
+        QVERIFY2(events.isEmpty(), qPrintable(events.join(QStringLiteral("\n"))));
+    }
+};
+
+QTEST_MAIN(ReadOnlyWindow)
+#include "tst_readonly_window.moc"
