@@ -1,4 +1,127 @@
+// The window's parts on their own: the dialog filter, the image list, the report box sink,
+// the message texts, and taking a shown window down.
+#include <QStandardPaths>
+#include <QTableView>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include "GuiReportSink.h"
+#include "GuiTestSupport.h"
+#include "ImageList16.h"
+#include "Messages.h"
+#include "OpenDialog.h"
+#include "zxMedia.h"
+
+using namespace guitest;
+using testsupport::DiskImageBuilder;
+using testsupport::TempDir;
+
+class WindowParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        clearSettings();
+    }
+
+    void dialogFilterInQtsForm_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one pair") << "Tapes|*.tap" << "Tapes (*.tap)";
+        QTest::newRow("masks joined by semicolons") << "Any|*.fdi;*.trd" << "Any (*.fdi *.trd)";
+        QTest::newRow("label already shows its masks") << "Any files (*.*)|*.*" << "Any files (*.*)";
+        QTest::newRow("two pairs") << "A|*.a|B|*.b" << "A (*.a);;B (*.b)";
+    }
+    void dialogFilterInQtsForm()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, expected);
+        QCOMPARE(Unit1::qtFileDialogFilter(filter.toStdString()), expected);
+    }
+
+    void dialogFilterOfTheFormats()
+    {
+        const QString filter = Unit1::qtFileDialogFilter(zxMedia::OpenDialogFilter());
+        const QStringList entries = filter.split(QStringLiteral(";;"));
+        QCOMPARE(entries.size(), 6);
+        QCOMPARE(entries.first(), QStringLiteral("Any supported formats (*.fdi *.trd *.tap *.spc)"));
+        QCOMPARE(entries[1], QString::fromLatin1(zxMedia::FdiDescription) + QStringLiteral(" (*.fdi)"));
+        QCOMPARE(entries[4], QString::fromLatin1(zxMedia::SpcDescription) + QStringLiteral(" (*.spc)"));
+    }
+
+    void imageListCutsWideBitmapsAndRefusesSmallOnes()
+    {
+        Unit1::TImageList list;
+        QImage wide(48, 16, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QCOMPARE(list.addMasked(wide, qRgb(0, 0, 0)), 0);
+        QCOMPARE(list.count(), 3);
+        QImage one(16, 16, QImage::Format_RGB32);
+        one.fill(Qt::blue);
+        QCOMPARE(list.addMasked(one, qRgb(0, 0, 255)), 3);
+        QCOMPARE(qAlpha(list.image(3).pixel(8, 8)), 0);
+        QCOMPARE(qAlpha(list.image(0).pixel(8, 8)), 255);
+        QImage small(15, 16, QImage::Format_RGB32);
+        QVERIFY_THROWS_EXCEPTION(Unit1::ImageListError, list.addMasked(small, 0));
+        QCOMPARE(list.count(), 4);
+    }
+
+    void reportSinkShowsTheKindAndTheWindows1252Text()
+    {
+        std::vector<Message> shown;
+        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
+        Unit1::GuiReportSink sink;
+        sink.report({veltrane::DialogType::Warning, "a\r\rb \x80"});
+        sink.report({veltrane::DialogType::Error, "c"});
+        Unit1::setMessageHook({});
+        QCOMPARE(shown.size(), std::size_t(2));
+        QCOMPARE(shown[0].kind, Unit1::MessageKind::Warning);
+        QCOMPARE(shown[0].text, QStringLiteral("a\r\rb \u20AC"));
+        QCOMPARE(shown[1].kind, Unit1::MessageKind::Error);
+    }
+
+    void carriageReturnsShowAsLineBreaks()
+    {
+        QCOMPARE(Unit1::messageTextForDisplay(QStringLiteral("Message ID: #001\r\rCauson: x.")),
+                 QStringLiteral("Message ID: #001\n\nCauson: x."));
+        QCOMPARE(Unit1::messageTextForDisplay(QStringLiteral("a\r\nb")), QStringLiteral("a\nb"));
+    }
+
+    void queuedAnswersStandInForTheDialog()
+    {
+        Unit1::TOpenDialog dialog;
+        {
+            Unit1::QueuedOpenDialogAnswers answers;
+            answers.choose(QStringLiteral("/x/a.trd"));
+            answers.cancel();
+            QVERIFY(dialog.execute(nullptr));
+            QCOMPARE(dialog.fileName, QStringLiteral("/x/a.trd"));
+            QVERIFY(!dialog.execute(nullptr));
+            QVERIFY(!dialog.execute(nullptr)); // used up: cancels
+            QCOMPARE(answers.offered(), 3);
+        }
+    }
+
+    // Regression: destroying a shown window with an image painted the header from pictures
+    // that had already been freed.
+    void destroyingAShownWindowPaintsNothingFreed()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->SortbyName1Click();
+        QTest::qWait(10);
+        form.reset();
+        QVERIFY(true);
+    }
+};
+
+QTEST_MAIN(WindowParts)
 #include "tst_window_parts.moc"
