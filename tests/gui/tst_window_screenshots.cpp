@@ -50,6 +50,7 @@ private slots:
         form->resize(620, 380);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->SortbyName1Click();
         form->listView()->selectRow(2);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-disk.png")));
@@ -77,7 +78,6 @@ private slots:
         form->resize(620, 380);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->SortbyName1Click();
         form->listView()->selectRow(1);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tape.png")));
