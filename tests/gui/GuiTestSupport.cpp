@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QVariant>
 
@@ -104,6 +106,14 @@ void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<s
         kept.push_back(std::move(entry));
     }
     folder.write("newpak1.pak", writePackage(kept));
+}
+
+void useTestSettings()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/veltrane-tests/") + QCoreApplication::applicationName();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 void clearSettings()

@@ -38,7 +38,10 @@ Bytes bitmapBytes(const QImage& image);
 void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<std::string>& without,
                          const std::map<std::string, Bytes>& replaced = {});
 
-// Empties the INI settings of the test user (QStandardPaths test mode must be on).
+// Switches QStandardPaths to its test mode and gives this test program a settings folder of
+// its own, so that test programs running side by side never read each other's settings.
+void useTestSettings();
+// Empties the INI settings of the test user.
 void clearSettings();
 // Raw value of the INI settings, or a null array when missing or not raw bytes.
 QByteArray storedSetting(const char* name);

@@ -46,7 +46,7 @@ class WindowOpen : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useTestSettings(); }
 
     void init()
     {

@@ -19,7 +19,7 @@ class WindowParts : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useTestSettings(); }
 
     void init()
     {

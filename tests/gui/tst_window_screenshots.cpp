@@ -18,7 +18,7 @@ class WindowScreenshots : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        useTestSettings();
         m_folder = qEnvironmentVariable("VELTRANE_BINARY_DIR") + QStringLiteral("/screenshots");
         QDir().mkpath(m_folder);
     }

@@ -60,7 +60,7 @@ class WindowSettings : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useTestSettings(); }
 
     void init()
     {

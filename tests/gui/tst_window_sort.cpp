@@ -65,7 +65,7 @@ class WindowSort : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useTestSettings(); }
 
     void init()
     {

@@ -36,7 +36,7 @@ class WindowStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useTestSettings(); }
 
     void init()
     {
