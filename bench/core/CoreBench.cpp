@@ -1,0 +1,252 @@
+// Core speed: loading tapes of 1,000 to 1,000,000 blocks and a full disk, against a bare loop
+// that only reads the file and walks its length words; memory held per tape block; filling the
+// table's rows and sorting them by name.
+//
+// Goals: the tape loader within 3x of the bare loop ("x_bare_loop" counter), and at most 64 bytes
+// per block held beyond the file's size ("bytes_beyond_file_per_block").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include "CatalogueRows.h"
+#include "ReportUnitError.h"
+#include "TapeGenerator.h"
+#include "zxMedia.h"
+
+namespace {
+
+class SilentSink : public veltrane::ReportSink {
+public:
+    void report(const veltrane::Report&) override {}
+};
+
+// The generated files, written once into a temporary folder that goes at exit.
+class Files {
+public:
+    static Files& instance()
+    {
+        static Files files;
+        return files;
+    }
+    const std::string& tape(std::size_t blocks)
+    {
+        auto found = m_tapes.find(blocks);
+        if (found != m_tapes.end())
+            return found->second;
+        return m_tapes.emplace(blocks, write("tape" + std::to_string(blocks) + ".tap", benchgen::makeTape(blocks)))
+            .first->second;
+    }
+    const std::string& disk()
+    {
+        if (m_disk.empty())
+            m_disk = write("full.trd", benchgen::makeFullDisk());
+        return m_disk;
+    }
+    ~Files()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    Files()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        m_folder = pattern;
+    }
+    std::string write(const std::string& name, const benchgen::Bytes& bytes)
+    {
+        const std::string path = m_folder + "/" + name;
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+            std::abort();
+        return path;
+    }
+    std::string m_folder;
+    std::map<std::size_t, std::string> m_tapes;
+    std::string m_disk;
+};
+
+bool load(const std::string& file)
+{
+    static SilentSink sink;
+    veltrane::ScopedReportSink guard(sink);
+    std::string path = file;
+    return zxMedia::ChooseFormat(path) && zxMedia::OpenMediaFile(path) && zxMedia::LoadMedia();
+}
+
+// Bytes that TapeBlocks holds: its whole capacity, and the heap of any name too long for the
+// string's own buffer.
+std::size_t heldByTapeBlocks()
+{
+    const auto& blocks = zxMedia::media().TapeBlocks;
+    std::size_t held = blocks.capacity() * sizeof(zxMedia::TTape_BlockDescriptor);
+    const std::size_t inPlace = std::string().capacity();
+    for (const auto& block : blocks) {
+        if (block.Header.Name.capacity() > inPlace)
+            held += block.Header.Name.capacity() + 1;
+    }
+    return held;
+}
+
+// Bytes the allocator has handed out and not had back, mapped chunks included.
+double heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Best of a few bare walks, in seconds.
+double bareLoopSeconds(const std::string& path)
+{
+    static std::map<std::string, double> cache;
+    auto found = cache.find(path);
+    if (found != cache.end())
+        return found->second;
+    benchgen::Bytes buffer;
+    double best = 1e9;
+    for (int i = 0; i < 7; ++i) {
+        buffer = benchgen::Bytes(); // a fresh buffer each time, as a fresh process would have
+        const auto start = std::chrono::steady_clock::now();
+        const long long blocks = benchgen::walkLengthWords(path, buffer);
+        const auto stop = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(blocks);
+        best = std::min(best, std::chrono::duration<double>(stop - start).count());
+    }
+    return cache.emplace(path, best).first->second;
+}
+
+void BM_BareLoop(benchmark::State& state)
+{
+    const std::string& path = Files::instance().tape(static_cast<std::size_t>(state.range(0)));
+    benchgen::Bytes buffer;
+    long long blocks = 0;
+    for (auto _ : state) {
+        buffer = benchgen::Bytes();
+        blocks = benchgen::walkLengthWords(path, buffer);
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+    state.SetItemsProcessed(state.iterations() * blocks);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_BareLoop)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTape(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::string& path = Files::instance().tape(count);
+    const double bare = bareLoopSeconds(path);
+    const auto fileSize = static_cast<double>(std::filesystem::file_size(path));
+
+    zxMedia::state().reset();
+    const double heapBefore = heapInUse();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = load(path);
+        const auto stop = std::chrono::steady_clock::now();
+        if (!ok) {
+            state.SkipWithError("the generated tape did not load");
+            return;
+        }
+        total += std::chrono::duration<double>(stop - start).count();
+    }
+    const double heapAfter = heapInUse();
+    const auto blocks = static_cast<double>(zxMedia::media().TapeBlocks.size());
+    const auto held = static_cast<double>(heldByTapeBlocks());
+    state.counters["blocks"] = blocks;
+    state.counters["x_bare_loop"] = total / static_cast<double>(state.iterations()) / bare;
+    state.counters["held_bytes_per_block"] = held / blocks;
+    state.counters["bytes_beyond_file_per_block"] = (held - fileSize) / blocks;
+    // The allocator's view of the same: what the loaded tape keeps on the heap, per block.
+    state.counters["heap_bytes_per_block"] = (heapAfter - heapBefore) / blocks;
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(blocks));
+}
+BENCHMARK(BM_LoadTape)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFullDisk(benchmark::State& state)
+{
+    const std::string& path = Files::instance().disk();
+    for (auto _ : state) {
+        if (!load(path)) {
+            state.SkipWithError("the generated disk did not load");
+            return;
+        }
+    }
+    state.counters["files"] = static_cast<double>(zxMedia::media().DiskCatalogue.size());
+}
+BENCHMARK(BM_LoadFullDisk)->Unit(benchmark::kMicrosecond);
+
+// Rows of the loaded medium: range 0 is the tape's block count, or 0 for the full disk.
+void loadForRows(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    zxMedia::state().reset();
+    if (!load(count == 0 ? Files::instance().disk() : Files::instance().tape(count)))
+        state.SkipWithError("the generated medium did not load");
+}
+
+void BM_FillRows(benchmark::State& state)
+{
+    loadForRows(state);
+    const zxMedia::MediaState& media = zxMedia::media();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<catalogue::CatalogueRow> filled = catalogue::FillRows(media, true);
+        rows = filled.size();
+        benchmark::DoNotOptimize(filled.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(rows));
+}
+BENCHMARK(BM_FillRows)->Arg(0)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Every cell text of every row, as the lister prints them.
+void BM_CellTexts(benchmark::State& state)
+{
+    loadForRows(state);
+    const zxMedia::MediaState& media = zxMedia::media();
+    const std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, true);
+    for (auto _ : state) {
+        std::size_t length = 0;
+        for (const catalogue::CatalogueRow& row : rows)
+            for (int column = 0; column < catalogue::ColumnCount; ++column)
+                length += catalogue::CellText(media, row, column).size();
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(rows.size()));
+}
+BENCHMARK(BM_CellTexts)->Arg(0)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SortRowsByName(benchmark::State& state)
+{
+    loadForRows(state);
+    const zxMedia::MediaState& media = zxMedia::media();
+    const std::vector<catalogue::CatalogueRow> filled = catalogue::FillRows(media, true);
+    std::vector<catalogue::CatalogueRow> rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows = filled;
+        state.ResumeTiming();
+        catalogue::SortRows(media, catalogue::sfByName, rows);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(rows.size()));
+}
+BENCHMARK(BM_SortRowsByName)->Arg(0)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
