@@ -152,6 +152,11 @@ private slots:
         const QStringList types = columnTexts(*form, 1);
         for (int i = 1; i < types.size(); ++i)
             QVERIFY(types[i - 1].toLatin1().toLower() <= types[i].toLatin1().toLower());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        clickHeader(form->listView(), 1);
+        QCOMPARE(int(form->sortType()), 0x000A);
+        QCOMPARE(columnTexts(*form, 1), reversed(types));
     }
 
     void newKeyStartsAscending()

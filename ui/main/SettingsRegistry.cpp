@@ -1,6 +1,9 @@
 // The registry backend: REG_BINARY values under HKEY_CURRENT_USER\SOFTWARE\Orlambe\Veltrane.
 #ifdef _WIN32
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #include "Settings.h"
