@@ -154,6 +154,11 @@ void BM_LoadTape(benchmark::State& state)
     const double heapBefore = heapInUse();
     double total = 0;
     for (auto _ : state) {
+        // Each load starts from nothing, as the lister's one load does: the blocks of the last
+        // iteration would otherwise lend it their capacity.
+        state.PauseTiming();
+        zxMedia::state().reset();
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = load(path);
         const auto stop = std::chrono::steady_clock::now();
