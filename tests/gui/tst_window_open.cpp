@@ -65,7 +65,7 @@ private slots:
         answers.choose(disk);
         clickOpen(*form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - games.trd"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("games.trd"));
+        QCOMPARE(form->applicationTitle(), QStringLiteral("games.trd"));
         QCOMPARE(form->catalogueModel()->rowCount(), 3);
         QCOMPARE(form->catalogueModel()->columnCount(), 6);
         QVERIFY(!form->listView()->horizontalHeader()->isHidden());
@@ -85,7 +85,7 @@ private slots:
         action(*form, "OpenImageSubMenuItem1")->trigger();
         QCOMPARE(answers.offered(), 2);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - manic.tap"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("manic.tap"));
+        QCOMPARE(form->applicationTitle(), QStringLiteral("manic.tap"));
         QCOMPARE(form->catalogueModel()->rowCount(), 2);
         QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show  &headers size"));
         QVERIFY(!action(*form, "VarOptionsSubMenuItem1")->isChecked());
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(capture.reportTexts().size() >= 2);
         QVERIFY(!form->reofferPending());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - good.trd"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("good.trd"));
+        QCOMPARE(form->applicationTitle(), QStringLiteral("good.trd"));
         QCOMPARE(form->catalogueModel()->rowCount(), 3);
         QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtDisk));
         QCOMPARE(form->statusBar1()->lampState(), LampState::Idle);
@@ -276,7 +276,7 @@ private slots:
         auto form = startWindow({good});
         action(*form, "CloseImageSubMenuItem1")->trigger();
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Veltrane"));
+        QCOMPARE(form->applicationTitle(), QStringLiteral("Veltrane"));
         QVERIFY(!action(*form, "ActionsMenuItem1")->isEnabled());
         QVERIFY(!action(*form, "CloseImageSubMenuItem1")->isEnabled());
         QVERIFY(!action(*form, "SortSubMenuItem1")->isEnabled());

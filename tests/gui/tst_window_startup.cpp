@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(form->objectName(), QStringLiteral("Form1"));
         QCOMPARE(form->minimumSize(), QSize(300, 200));
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Veltrane"));
+        QCOMPARE(form->applicationTitle(), QStringLiteral("Veltrane"));
 
         auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
         QVERIFY(toolBar);

@@ -1,6 +1,5 @@
 #include "Messages.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace Unit1 {
@@ -13,7 +12,15 @@ MessageHook& hook()
     return instance;
 }
 
+QString& plainCaption()
+{
+    static QString caption = QStringLiteral("Veltrane");
+    return caption;
+}
+
 } // namespace
+
+void setPlainCaption(const QString& caption) { plainCaption() = caption; }
 
 void setMessageHook(MessageHook newHook) { hook() = std::move(newHook); }
 
@@ -32,7 +39,7 @@ void showMessage(QWidget* parent, MessageKind kind, const QString& text)
         return;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString caption = QGuiApplication::applicationDisplayName();
+    QString caption = plainCaption();
     switch (kind) {
     case MessageKind::Plain:
         break;

@@ -22,6 +22,9 @@ using MessageHook = std::function<void(MessageKind kind, const QString& text)>;
 // While a hook is set no box is shown; pass an empty hook to show boxes again.
 void setMessageHook(MessageHook hook);
 
+// Caption of plain boxes: the application title ("Veltrane", or the open image's name).
+void setPlainCaption(const QString& caption);
+
 // Shows one modal box with a single OK button (or hands the text to the hook).
 void showMessage(QWidget* parent, MessageKind kind, const QString& text);
 

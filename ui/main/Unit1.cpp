@@ -359,8 +359,10 @@ void TForm1::showPropertiesDialog()
 
 void TForm1::setApplicationTitle(const QString& title)
 {
+    // Kept apart from Qt's application display name, which X11 and Wayland would append to
+    // every window title ("Veltrane - game.trd — game.trd").
     m_applicationTitle = title;
-    QGuiApplication::setApplicationDisplayName(title);
+    setPlainCaption(title);
 }
 
 bool TForm1::imageShown() const { return m_model->columnCount() == catalogue::ColumnCount; }
