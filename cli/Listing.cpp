@@ -64,25 +64,6 @@ std::size_t displayWidth(const std::string& text)
     return width;
 }
 
-void appendCodePoint(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Length of the well-formed UTF-8 sequence at text[i], or 0 when there is none.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t i, char32_t& cp)
 {
@@ -415,7 +396,7 @@ std::string JsonWriter::quote(std::string_view text)
             char32_t cp = 0;
             const std::size_t length = utf8SequenceLength(text, i, cp);
             if (length == 0) {
-                appendCodePoint(out, 0xFFFD);
+                veltrane::appendUtf8(out, 0xFFFD);
                 ++i;
             } else {
                 out.append(text.substr(i, length));

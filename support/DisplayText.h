@@ -7,4 +7,7 @@ namespace veltrane {
 
 std::string cp1252ToUtf8(std::string_view text);
 
+// Appends one code point (up to U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 } // namespace veltrane

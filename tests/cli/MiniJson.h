@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DisplayText.h"
+
 namespace minijson {
 
 struct Value {
@@ -169,24 +171,6 @@ private:
         v.number = std::stod(m_text.substr(start, m_pos - start));
         return v;
     }
-    static void appendUtf8(std::string& out, std::uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
     std::uint32_t hex4()
     {
         if (m_pos + 4 > m_text.size())
@@ -231,7 +215,7 @@ private:
                         const std::uint32_t low = hex4();
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    appendUtf8(out, cp);
+                    veltrane::appendUtf8(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default:

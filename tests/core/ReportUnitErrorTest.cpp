@@ -218,3 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
                        "Causon: GetDiskFreeSpace function failed."}));
 
 } // namespace
+
+TEST(AppendUtf8, EncodesEachLengthAtItsBoundaries)
+{
+    const std::pair<char32_t, std::string> cases[] = {
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& [codePoint, expected] : cases) {
+        std::string out;
+        veltrane::appendUtf8(out, codePoint);
+        EXPECT_EQ(out, expected) << std::hex << static_cast<std::uint32_t>(codePoint);
+    }
+}
