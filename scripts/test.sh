@@ -12,11 +12,11 @@ fuzz_seconds="${VELTRANE_FUZZ_SECONDS:-30}"
 stage() { printf '\n==== %s\n' "$*"; }
 
 stage "Build and test"
-"$here/scripts/build.sh" "$here/build"
+"$here/scripts/build.sh" "$here/build" -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=ON -DVELTRANE_WITH_ASAN=OFF
 (cd "$here/build" && ctest --output-on-failure -j "$jobs")
 
 stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-"$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_BENCH=OFF
+"$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=OFF
 (
     cd "$here/build-asan"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
