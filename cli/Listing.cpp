@@ -384,6 +384,11 @@ std::string JsonWriter::quote(std::string_view text)
             out += '\\';
             out += static_cast<char>(byte);
             ++i;
+        } else if (byte == '\r' || byte == '\n' || byte == '\t') {
+            // The short forms keep a report's carriage returns readable as "\r".
+            out += '\\';
+            out += byte == '\r' ? 'r' : byte == '\n' ? 'n' : 't';
+            ++i;
         } else if (byte < 0x20 || byte == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));

@@ -116,7 +116,8 @@ TEST_P(JsonQuoting, EscapesWhatJsonForbidsAndKeepsTheRest)
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonQuoting,
     ::testing::Values(QuoteCase{"plain", "\"plain\""}, QuoteCase{"a\"b\\c", "\"a\\\"b\\\\c\""},
-                      QuoteCase{"ID\r\rCauson", "\"ID\\u000d\\u000dCauson\""},
+                      QuoteCase{"ID\r\rCauson", "\"ID\\r\\rCauson\""},
+                      QuoteCase{"a\n\tb", "\"a\\n\\tb\""},
                       QuoteCase{std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
                       QuoteCase{"\xe2\x80\xa2(13) \xe2\x80\xa0 \xc2\xa7 \xc2\xa9", "\"\xe2\x80\xa2(13) \xe2\x80\xa0 \xc2\xa7 \xc2\xa9\""},
                       QuoteCase{"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
