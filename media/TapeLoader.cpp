@@ -1,5 +1,7 @@
 // One loader for both tape layouts: they differ only in what a block's length word counts.
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "MediaInternal.h"
 #include "zxMedia.h"
@@ -21,6 +23,101 @@ constexpr int kTapeNameLength = 10;
 constexpr std::uint16_t kFlagAndChecksum = 2;
 constexpr std::int64_t kLengthWordSize = 2;
 
+std::uint16_t blockLength(TapeLayout layout, std::uint16_t stored)
+{
+    // SPC's payload length gets flag and checksum added in 16 bits, as the length word holds it.
+    return layout == TapeLayout::Spc ? static_cast<std::uint16_t>(stored + kFlagAndChecksum) : stored;
+}
+
+std::uint16_t wordAt(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// One block read field by field: the way for a block that the stream's buffer does not hold
+// whole, and the one that meets the end of the file where it comes.
+bool readBlock(TapeLayout layout, std::int64_t size)
+{
+    MediaState& s = state();
+    FileStreaming::FileStreamRef& stream = s.MediaStream;
+    const std::int64_t blockStart = FileStreaming::FileStreamPosition(stream);
+    std::uint16_t stored = 0;
+    if (!FileStreaming::ReadStreamWord(stream, stored))
+        return false;
+    const std::uint16_t length = blockLength(layout, stored);
+    if (blockStart + kLengthWordSize + length > size)
+        return stop(msgCorruptedTape);
+
+    s.TapeBlocks.emplace_back();
+    std::uint8_t flag = 0;
+    if (!FileStreaming::ReadStreamByte(stream, flag))
+        return false;
+    TTape_BlockDescriptor& block = s.TapeBlocks.back();
+    block.Offset = FileStreaming::FileStreamPosition(stream);
+    block.BlockLength = length;
+    block.Flag = flag;
+
+    if (flag == kHeaderFlag && length == kHeaderBlockLength) {
+        TTape_FileHeader& header = block.Header;
+        std::string name;
+        if (!FileStreaming::ReadStreamByte(stream, header.HeaderType) ||
+            !FileStreaming::ReadFixedString(stream, name, kTapeNameLength))
+            return false;
+        header.Name.assign(name.data(), name.size());
+        if (!FileStreaming::ReadStreamWord(stream, header.DataLength) ||
+            !FileStreaming::ReadStreamWord(stream, header.Param1) ||
+            !FileStreaming::ReadStreamWord(stream, header.Param2))
+            return false;
+    }
+
+    // The checksum is the block's last byte; the next block starts right after it.
+    const std::int64_t checksumAt = blockStart + length + 1;
+    return FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(checksumAt)) &&
+           FileStreaming::ReadStreamByte(stream, block.Checksum);
+}
+
+// The number of blocks whose length words chain up to the end of the file, counted without
+// decoding them, so that the array is sized once: growing it block by block would move every
+// descriptor and fault in its memory several times over. The count stops at the first block that
+// runs past the end; the decoding pass reports that one.
+bool countBlocks(TapeLayout layout, std::int64_t size, std::size_t& count)
+{
+    FileStreaming::FileStreamRef& stream = state().MediaStream;
+    const std::int32_t start = FileStreaming::FileStreamPosition(stream);
+    count = 0;
+    std::int64_t position = start;
+    while (position + kLengthWordSize <= size) {
+        if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position)))
+            return false;
+        const std::uint8_t* data = nullptr;
+        std::int32_t available = 0;
+        if (!FileStreaming::ViewFileStream(stream, data, available))
+            return false;
+        std::int64_t used = 0;
+        while (available - used >= kLengthWordSize) {
+            const std::int64_t next = position + used + kLengthWordSize + blockLength(layout, wordAt(data + used));
+            if (next > size)
+                return FileStreaming::SeekFileStream(stream, start);
+            ++count;
+            used = next - position;
+        }
+        position += used;
+        if (available - used == 1 && position + kLengthWordSize <= size) {
+            // A length word split by the end of the buffer.
+            std::uint16_t stored = 0;
+            if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position)) ||
+                !FileStreaming::ReadStreamWord(stream, stored))
+                return false;
+            const std::int64_t next = position + kLengthWordSize + blockLength(layout, stored);
+            if (next > size)
+                break;
+            ++count;
+            position = next;
+        }
+    }
+    return FileStreaming::SeekFileStream(stream, start);
+}
+
 bool loadTape(TapeLayout layout)
 {
     MediaStreamRelease release;
@@ -35,38 +132,50 @@ bool loadTape(TapeLayout layout)
     // Positions and the size are 32-bit, but sums with a block length are taken in 64 bits so that
     // a block near the end of a 2 GiB file cannot wrap round.
     const std::int64_t size = FileStreaming::FileStreamSize(stream);
+    std::size_t expected = 0;
+    if (!countBlocks(layout, size, expected))
+        return false;
+    s.TapeBlocks.reserve(expected + 1); // one more for a last block that runs past the end
     while (stream && FileStreaming::FileStreamPosition(stream) < size) {
-        const std::int64_t blockStart = FileStreaming::FileStreamPosition(stream);
-        std::uint16_t stored = 0;
-        if (!readField(stored))
+        const std::int64_t position = FileStreaming::FileStreamPosition(stream);
+        const std::uint8_t* data = nullptr;
+        std::int32_t available = 0;
+        if (!FileStreaming::ViewFileStream(stream, data, available))
             return false;
-        // SPC's payload length gets flag and checksum added in 16 bits, as the length word holds it.
-        const std::uint16_t length =
-            layout == TapeLayout::Spc ? static_cast<std::uint16_t>(stored + kFlagAndChecksum) : stored;
-        if (blockStart + kLengthWordSize + length > size)
-            return stop(msgCorruptedTape);
 
-        s.TapeBlocks.emplace_back();
-        std::uint8_t flag = 0;
-        if (!readField(flag))
-            return false;
-        TTape_BlockDescriptor& block = s.TapeBlocks.back();
-        block.Offset = FileStreaming::FileStreamPosition(stream);
-        block.BlockLength = length;
-        block.Flag = flag;
-
-        if (flag == kHeaderFlag && length == kHeaderBlockLength) {
-            TTape_FileHeader& header = block.Header;
-            if (!readField(header.HeaderType) || !readName(header.Name, kTapeNameLength) ||
-                !readField(header.DataLength) || !readField(header.Param1) || !readField(header.Param2))
-                return false;
+        // Decode in place every block that the buffer holds whole: each byte that reading it
+        // field by field would touch lies inside it, so no such read could fail.
+        std::int64_t used = 0;
+        while (available - used >= kLengthWordSize) {
+            const std::uint8_t* bytes = data + used;
+            const std::uint16_t length = blockLength(layout, wordAt(bytes));
+            if (position + used + kLengthWordSize + length > size)
+                return stop(msgCorruptedTape);
+            // The flag byte follows the length word even in a block too short to hold it.
+            const std::int64_t spans = kLengthWordSize + std::max<std::int64_t>(length, 1);
+            if (available - used < spans)
+                break;
+            TTape_BlockDescriptor& block = s.TapeBlocks.emplace_back();
+            block.Offset = static_cast<std::int32_t>(position + used + 3);
+            block.BlockLength = length;
+            block.Flag = bytes[2];
+            if (block.Flag == kHeaderFlag && length == kHeaderBlockLength) {
+                TTape_FileHeader& header = block.Header;
+                header.HeaderType = bytes[3];
+                header.Name.assign(reinterpret_cast<const char*>(bytes + 4), kTapeNameLength);
+                header.DataLength = wordAt(bytes + 14);
+                header.Param1 = wordAt(bytes + 16);
+                header.Param2 = wordAt(bytes + 18);
+            }
+            block.Checksum = bytes[length + 1];
+            used += kLengthWordSize + length;
         }
-
-        // The checksum is the block's last byte; the next block starts right after it.
-        const std::int64_t checksumAt = blockStart + length + 1;
-        if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(checksumAt)) ||
-            !readField(block.Checksum))
+        if (used > 0) {
+            if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position + used)))
+                return false;
+        } else if (!readBlock(layout, size)) {
             return false;
+        }
     }
 
     info.TapeBlockCount = static_cast<std::int32_t>(s.TapeBlocks.size());
@@ -88,6 +197,8 @@ bool loadTape(TapeLayout layout)
 }
 
 } // namespace
+
+static_assert(sizeof(TTape_BlockDescriptor) <= 32, "a tape of a million blocks should hold at most 32 MB of records");
 
 bool LoadTapeImage()
 {

@@ -60,8 +60,41 @@ struct TDisk_FileHeader {
     std::uint8_t FirstTrack = 0;
 };
 
+// The raw name bytes of a decoded tape header, kept in place rather than on the heap: a tape of
+// a million blocks holds a million of them. Empty for a block that was not decoded.
+class TTape_Name {
+public:
+    static constexpr std::size_t Capacity = 10;
+
+    TTape_Name() = default;
+    TTape_Name(std::string_view bytes) { assign(bytes.data(), bytes.size()); }
+    TTape_Name(const std::string& bytes) { assign(bytes.data(), bytes.size()); }
+    TTape_Name(const char* text) : TTape_Name(std::string_view(text)) {}
+
+    std::string_view view() const { return {m_bytes.data(), m_length}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return m_length == 0; }
+    std::size_t size() const { return m_length; }
+
+    // Keeps at most Capacity bytes.
+    void assign(const char* bytes, std::size_t count)
+    {
+        m_length = static_cast<std::uint8_t>(count < Capacity ? count : Capacity);
+        for (std::size_t i = 0; i < m_length; ++i)
+            m_bytes[i] = bytes[i];
+    }
+
+    friend bool operator==(const TTape_Name& name, std::string_view bytes) { return name.view() == bytes; }
+    friend bool operator!=(const TTape_Name& name, std::string_view bytes) { return name.view() != bytes; }
+
+private:
+    std::array<char, Capacity> m_bytes{};
+    std::uint8_t m_length = 0;
+};
+
 struct TTape_FileHeader {
-    std::string Name; // 10 raw bytes when decoded, empty otherwise
+    TTape_Name Name; // 10 raw bytes when decoded, empty otherwise
     std::uint8_t HeaderType = 0;
     std::uint16_t DataLength = 0;
     std::uint16_t Param1 = 0;

@@ -138,6 +138,23 @@ public:
         return true;
     }
 
+    // The buffered bytes from the position on, filling the buffer when it holds none of them.
+    bool view(const std::uint8_t*& data, std::int32_t& available)
+    {
+        data = nullptr;
+        available = 0;
+        if (m_position >= m_size)
+            return true;
+        if (m_position < m_bufferStart || m_position >= m_bufferStart + m_bufferLength) {
+            if (!fill(m_position))
+                return false;
+        }
+        const std::int64_t at = m_position - m_bufferStart;
+        data = m_buffer.data() + at;
+        available = static_cast<std::int32_t>(m_bufferLength - at);
+        return true;
+    }
+
 private:
     // Fills the buffer with what the file holds from offset on, up to its size.
     bool fill(std::int64_t offset)
@@ -297,6 +314,17 @@ bool ReadFileStream(FileStreamRef& stream, void* buffer, std::int32_t count)
     if (count == 0)
         return true;
     if (!stream->read(static_cast<std::uint8_t*>(buffer), count)) {
+        fail(stream, kReadingError);
+        return false;
+    }
+    return true;
+}
+
+bool ViewFileStream(FileStreamRef& stream, const std::uint8_t*& data, std::int32_t& available)
+{
+    data = nullptr;
+    available = 0;
+    if (!stream || !stream->view(data, available)) {
         fail(stream, kReadingError);
         return false;
     }

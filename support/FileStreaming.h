@@ -53,6 +53,12 @@ bool ReadFixedString(FileStreamRef& stream, std::string& value, int count);
 bool ReadZString(FileStreamRef& stream, std::string& value, std::uint32_t limit = 0);
 bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info);
 
+// The bytes that the stream's buffer holds from the position on, read in first when it holds
+// none: a reader of many small records walks them in place and seeks past what it used. The
+// bytes stay valid until the next operation on the stream; available is 0 at the end of the
+// file. Fails with message 4, releasing the stream, only when the file cannot be read.
+bool ViewFileStream(FileStreamRef& stream, const std::uint8_t*& data, std::int32_t& available);
+
 // Releases an open stream; harmless on an unset reference.
 void ReleaseFileStream(FileStreamRef& stream) noexcept;
 

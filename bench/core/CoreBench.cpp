@@ -86,18 +86,11 @@ bool load(const std::string& file)
     return zxMedia::ChooseFormat(path) && zxMedia::OpenMediaFile(path) && zxMedia::LoadMedia();
 }
 
-// Bytes that TapeBlocks holds: its whole capacity, and the heap of any name too long for the
-// string's own buffer.
+// Bytes that TapeBlocks holds: its whole capacity (the names are kept in place).
 std::size_t heldByTapeBlocks()
 {
     const auto& blocks = zxMedia::media().TapeBlocks;
-    std::size_t held = blocks.capacity() * sizeof(zxMedia::TTape_BlockDescriptor);
-    const std::size_t inPlace = std::string().capacity();
-    for (const auto& block : blocks) {
-        if (block.Header.Name.capacity() > inPlace)
-            held += block.Header.Name.capacity() + 1;
-    }
-    return held;
+    return blocks.capacity() * sizeof(zxMedia::TTape_BlockDescriptor);
 }
 
 // Bytes the allocator has handed out and not had back, mapped chunks included.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -515,6 +516,48 @@ TEST_F(FileStreamTest, ReadFailureInjectionOnlyTouchesStreamsOpenedAfterIt)
     ASSERT_TRUE(OpenFileStream(after, path));
     EXPECT_FALSE(ReadStreamByte(after, b));
     EXPECT_FALSE(after);
+}
+
+// A view shows the buffered bytes from the position on and moves nothing: readers walk it in
+// place and seek past what they used.
+TEST_F(FileStreamTest, ViewShowsTheBufferedBytesFromThePosition)
+{
+    const Bytes bytes = pattern(150 * 1024);
+    FileStreamRef s;
+    ASSERT_TRUE(OpenFileStream(s, write("big.bin", bytes)));
+    for (const std::int32_t at : {0, 1000, 65535, 65536, 140000, 150 * 1024 - 1}) {
+        ASSERT_TRUE(SeekFileStream(s, at));
+        const std::uint8_t* data = nullptr;
+        std::int32_t available = 0;
+        ASSERT_TRUE(ViewFileStream(s, data, available)) << at;
+        ASSERT_GT(available, 0) << at;
+        EXPECT_LE(at + available, 150 * 1024) << at;
+        EXPECT_EQ(FileStreamPosition(s), at);
+        EXPECT_TRUE(std::equal(data, data + available, bytes.begin() + at)) << at;
+    }
+    ASSERT_TRUE(SeekFileStream(s, 150 * 1024));
+    const std::uint8_t* data = nullptr;
+    std::int32_t available = -1;
+    EXPECT_TRUE(ViewFileStream(s, data, available));
+    EXPECT_EQ(available, 0); // the end of the file is no failure
+    EXPECT_TRUE(s);
+    EXPECT_TRUE(m_sink.reports.empty());
+}
+
+TEST_F(FileStreamTest, ViewThatCannotReadReportsAndReleases)
+{
+    const std::string path = write("a.bin", pattern(1000));
+    setReadFailureOffsetForTesting(0);
+    FileStreamRef s;
+    ASSERT_TRUE(OpenFileStream(s, path));
+    const std::uint8_t* data = nullptr;
+    std::int32_t available = 0;
+    EXPECT_FALSE(ViewFileStream(s, data, available));
+    EXPECT_FALSE(s);
+    EXPECT_EQ(texts(), Texts{kReadFailed});
+    m_sink.reports.clear();
+    EXPECT_FALSE(ViewFileStream(s, data, available)); // an unset reference
+    EXPECT_EQ(texts(), Texts{kReadFailed});
 }
 
 TEST_F(FileStreamTest, NoDescriptorIsLeakedOnAnyPath)

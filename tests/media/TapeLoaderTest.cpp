@@ -330,6 +330,161 @@ TEST_P(TapeTest, BlockNearTheTwoGibLimitDoesNotOverflow)
     EXPECT_EQ(blocks()[0].Checksum, 0x99);
 }
 
+// ---- the reader walks its buffer in place: blocks that straddle its end must come out the same ----
+
+// The loader's steps written out once more over bytes in memory, to check it against.
+struct Reference {
+    std::vector<zxMedia::TTape_BlockDescriptor> blocks;
+    Expected reports;
+    bool ok = true;
+};
+
+Reference referenceLoad(const Bytes& file, int lengthBias)
+{
+    Reference r;
+    const auto size = static_cast<std::int64_t>(file.size());
+    std::int64_t pos = 0;
+    auto failWith = [&r](const std::string& text) {
+        r.reports = error(text);
+        r.ok = false;
+        return r;
+    };
+    while (pos < size) {
+        const std::int64_t start = pos;
+        if (pos + 2 > size)
+            return failWith(kStreamReadingError);
+        const auto length = static_cast<std::uint16_t>((file[pos] | (file[pos + 1] << 8)) + lengthBias);
+        pos += 2;
+        if (start + 2 + length > size)
+            return failWith(kMsg019);
+        zxMedia::TTape_BlockDescriptor& b = r.blocks.emplace_back();
+        if (pos + 1 > size)
+            return failWith(kStreamReadingError);
+        b.Flag = file[pos++];
+        b.Offset = static_cast<std::int32_t>(pos);
+        b.BlockLength = length;
+        if (b.Flag == 0 && length == 19) {
+            const std::uint8_t* h = file.data() + pos;
+            b.Header.HeaderType = h[0];
+            b.Header.Name.assign(reinterpret_cast<const char*>(h + 1), 10);
+            b.Header.DataLength = static_cast<std::uint16_t>(h[11] | (h[12] << 8));
+            b.Header.Param1 = static_cast<std::uint16_t>(h[13] | (h[14] << 8));
+            b.Header.Param2 = static_cast<std::uint16_t>(h[15] | (h[16] << 8));
+        }
+        b.Checksum = file[start + length + 1];
+        pos = start + length + 2;
+    }
+    return r;
+}
+
+// Blocks of every size up to the largest, headers among them, so that block ends, length words
+// and header fields fall on every kind of place against a 64 KiB buffer.
+Bytes varietyTape(int lengthBias)
+{
+    Bytes file;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    auto block = [&](int length, std::uint8_t flag) {
+        const int stored = length - lengthBias;
+        file.push_back(static_cast<std::uint8_t>(stored & 0xFF));
+        file.push_back(static_cast<std::uint8_t>((stored >> 8) & 0xFF));
+        if (length >= 1)
+            file.push_back(flag);
+        for (int i = 1; i < length; ++i)
+            file.push_back(static_cast<std::uint8_t>(next()));
+    };
+    for (int i = 0; file.size() < 5u * 65536u; ++i) {
+        switch (next() % 8) {
+        case 0: block(19, 0); break;                                // a header
+        case 1: block(static_cast<int>(next() % 4) + lengthBias, 0xFF); break; // tiny, down to no flag
+        case 2: block(static_cast<int>(next() % 40000) + 2, 0xFF); break;
+        default: block(static_cast<int>(next() % 300) + 2, static_cast<std::uint8_t>(i)); break;
+        }
+    }
+    block(65535, 0xFF); // the largest block, longer than the buffer
+    return file;
+}
+
+void expectSameBlocks(const std::vector<zxMedia::TTape_BlockDescriptor>& got,
+                      const std::vector<zxMedia::TTape_BlockDescriptor>& want, std::size_t cut)
+{
+    ASSERT_EQ(got.size(), want.size()) << "cut at " << cut;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const auto& g = got[i];
+        const auto& w = want[i];
+        ASSERT_TRUE(g.Offset == w.Offset && g.BlockLength == w.BlockLength && g.Flag == w.Flag &&
+                    g.Checksum == w.Checksum && g.Header.HeaderType == w.Header.HeaderType &&
+                    g.Header.Name == w.Header.Name.view() && g.Header.DataLength == w.Header.DataLength &&
+                    g.Header.Param1 == w.Header.Param1 && g.Header.Param2 == w.Header.Param2)
+            << "block " << i << " of the file cut at " << cut;
+    }
+}
+
+TEST_P(TapeTest, BlocksAcrossTheReadBufferComeOutAsReadOneByOne)
+{
+    const Bytes whole = varietyTape(GetParam().lengthBias);
+    const Reference want = referenceLoad(whole, GetParam().lengthBias);
+    ASSERT_TRUE(want.ok);
+    ASSERT_GT(want.blocks.size(), 100u);
+    ASSERT_TRUE(loadTape(whole));
+    EXPECT_EQ(reports(), Expected{});
+    expectSameBlocks(blocks(), want.blocks, whole.size());
+    EXPECT_EQ(info().TapeBlockCount, static_cast<std::int32_t>(want.blocks.size()));
+}
+
+TEST_P(TapeTest, CutsAroundTheReadBufferFailOrLoadAsReadOneByOne)
+{
+    const Bytes whole = varietyTape(GetParam().lengthBias);
+    std::vector<std::size_t> cuts;
+    for (std::size_t boundary = 65536; boundary < whole.size(); boundary += 65536)
+        for (std::size_t at = boundary - 24; at <= boundary + 24; ++at)
+            cuts.push_back(at);
+    for (std::size_t at = 1; at < whole.size(); at += 9973)
+        cuts.push_back(at);
+    for (std::size_t cut : cuts) {
+        const Bytes image(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        const Reference want = referenceLoad(image, GetParam().lengthBias);
+        zxMedia::state().reset();
+        m_sink.reports.clear();
+        ASSERT_EQ(loadTape(image), want.ok) << "cut at " << cut;
+        ASSERT_EQ(reports(), want.reports) << "cut at " << cut;
+        if (want.ok)
+            expectSameBlocks(blocks(), want.blocks, cut);
+    }
+}
+
+// A block of length 0 still reads a flag byte after its length word: where that word ends the
+// read buffer, the flag is the first byte of the next buffer, and at the end of the file it is
+// missing.
+TEST_P(TapeTest, ZeroLengthBlockReadsItsFlagFromBeyondTheBuffer)
+{
+    Bytes file = lengthWord(65532);
+    file.push_back(0xFF);
+    file.resize(65534, 0x55); // payload and checksum fill the buffer but for two bytes
+    const Bytes zero = lengthWord(0);
+    file.insert(file.end(), zero.begin(), zero.end());
+    const Bytes after = lengthWord(12);
+    file.insert(file.end(), after.begin(), after.end());
+    file.push_back(0xFF);
+    file.resize(file.size() + 11, 0x66);
+
+    const Reference want = referenceLoad(file, GetParam().lengthBias);
+    ASSERT_TRUE(want.ok);
+    ASSERT_TRUE(loadTape(file));
+    expectSameBlocks(blocks(), want.blocks, file.size());
+    ASSERT_EQ(blocks().size(), 3u);
+    EXPECT_EQ(blocks()[1].Flag, after[0]);
+
+    zxMedia::state().reset();
+    m_sink.reports.clear();
+    const Bytes endsInZero(file.begin(), file.begin() + 65536);
+    EXPECT_FALSE(loadTape(endsInZero));
+    EXPECT_EQ(reports(), error(kStreamReadingError));
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, TapeTest,
                          ::testing::Values(TapeLayout{"TAP", "tape.tap", &asTap, 0},
                                            TapeLayout{"SPC", "tape.spc", &asSpc, 2}),
