@@ -53,17 +53,6 @@ constexpr std::array<SortWord, 7> kSortWords{{
     {"native", catalogue::sfByNativeType},
 }};
 
-// Terminal columns taken by UTF-8 text: one per code point (the table's texts hold no wide ones).
-std::size_t displayWidth(const std::string& text)
-{
-    std::size_t width = 0;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++width;
-    }
-    return width;
-}
-
 // Length of the well-formed UTF-8 sequence at text[i], or 0 when there is none.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t i, char32_t& cp)
 {
@@ -429,47 +418,53 @@ std::string hexBytes(std::string_view bytes)
 std::string renderText(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows)
 {
     const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
-    std::vector<std::array<std::string, kCellCount>> lines;
-    lines.reserve(rows.size() + 1);
-    std::array<std::string, kCellCount> header;
     const auto captions = catalogue::ColumnCaptions(media.MediaInfo.MediaType);
-    for (int c = 0; c < kCellCount; ++c)
-        header[static_cast<std::size_t>(c)] = captions[static_cast<std::size_t>(c)];
-    lines.push_back(header);
-    for (const CatalogueRow& row : rows) {
-        std::array<std::string, kCellCount> cells;
-        for (int c = 0; c < kCellCount; ++c)
-            cells[static_cast<std::size_t>(c)] = utf8Cell(media, row, c);
-        lines.push_back(std::move(cells));
-    }
 
+    // Every Windows-1252 byte is one character on the screen, so a cell's width is its length
+    // before conversion. The cells are made twice, once to measure and once to print, rather
+    // than held for a million rows.
     std::array<std::size_t, kCellCount> widths{};
-    for (const auto& cells : lines) {
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            widths[c] = std::max(widths[c], displayWidth(cells[c]));
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        widths[c] = std::char_traits<char>::length(captions[c]);
+    std::size_t cellBytes = 0;
+    for (const CatalogueRow& row : rows) {
+        for (int c = 0; c < kCellCount; ++c) {
+            const std::size_t length = catalogue::CellText(media, row, c).size();
+            widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], length);
+        }
     }
+    for (std::size_t width : widths)
+        cellBytes += width + 2;
 
     std::string out;
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        std::string line;
+    out.reserve((rows.size() + 2) * (cellBytes + 4));
+    auto appendLine = [&](bool erased, auto&& cellAt) {
+        const std::size_t lineStart = out.size();
         // Erased disk files are listed, as the window lists them ghosted, behind a mark.
         if (disk)
-            line += (l > 0 && rows[l - 1].cut) ? "* " : "  ";
-        for (std::size_t c = 0; c < lines[l].size(); ++c) {
-            const std::string& cell = lines[l][c];
-            const std::string padding(widths[c] - displayWidth(cell), ' ');
+            out += erased ? "* " : "  ";
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            const std::string cell = cellAt(c);
+            const std::size_t padding = widths[c] - cell.size();
             if (c > 0)
-                line += "  ";
-            if (catalogue::ColumnRightAligned(static_cast<int>(c)))
-                line += padding + cell;
-            else
-                line += cell + padding;
+                out += "  ";
+            if (catalogue::ColumnRightAligned(static_cast<int>(c))) {
+                out.append(padding, ' ');
+                out += veltrane::cp1252ToUtf8(cell);
+            } else {
+                out += veltrane::cp1252ToUtf8(cell);
+                out.append(padding, ' ');
+            }
         }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        out += line;
+        std::size_t end = out.size();
+        while (end > lineStart && out[end - 1] == ' ')
+            --end;
+        out.resize(end);
         out += '\n';
-    }
+    };
+    appendLine(false, [&](std::size_t c) { return std::string(captions[c]); });
+    for (const CatalogueRow& row : rows)
+        appendLine(row.cut, [&](std::size_t c) { return catalogue::CellText(media, row, static_cast<int>(c)); });
     out += catalogue::CatalogueSummary(media);
     out += '\n';
     return out;
