@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -58,6 +59,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true); // keep the user's own settings out of it
     QApplication application(argc, argv);
+    // Start from the first-run settings: catalogue order, so that the open is timed without a sort.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"), QStringLiteral("Veltrane")).clear();
     veltrane::StderrReportSink sink;
     veltrane::ScopedReportSink reports(sink);
 
