@@ -246,7 +246,7 @@ SortKey makeKey(const zxMedia::MediaState& media, std::uint16_t key, const Catal
     const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
     switch (key) {
     case sfByName:
-        result.text = result.name;
+        // The name itself decides, as the tie-break does: no copy of it as the key text.
         break;
     case sfByType:
         result.text = CellText(media, row, kTypeColumn);
