@@ -9,7 +9,7 @@ required=(
     clang fonts-dejavu-core
 )
 # Not every release packages these under one name; the build works around their absence.
-optional=(libclang-rt-dev xvfb xauth)
+optional=(libclang-rt-dev xvfb xauth g++-mingw-w64-x86-64-posix)
 
 missing=()
 for pkg in "${required[@]}" "${optional[@]}"; do

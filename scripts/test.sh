@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every check the project has:
 # the test suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a bounded pass of every fuzz target over its seed corpus.
+# a bounded pass of every fuzz target over its seed corpus, and a compile of the Windows code.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -31,5 +31,8 @@ if [ -f "$here/fuzz/CMakeLists.txt" ]; then
         -DVELTRANE_WITH_FUZZ=ON -DVELTRANE_WITH_GUI=OFF -DVELTRANE_WITH_TESTS=OFF -DVELTRANE_WITH_BENCH=OFF
     "$here/fuzz/run-all.sh" "$here/build-fuzz" "$fuzz_seconds"
 fi
+
+stage "Compile the Windows branches for Windows"
+"$here/scripts/check-windows.sh"
 
 stage "All checks passed"

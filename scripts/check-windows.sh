@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Compiles every source with a Windows branch for Windows (MinGW-w64, syntax only): the Win32
+# file streams, volume query and registry settings are otherwise never compiled on Linux.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cxx="$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++ || true)"
+if [ -z "$cxx" ]; then
+    echo "note: no MinGW-w64 compiler here; the Windows compile check is skipped"
+    exit 0
+fi
+qt="$(find /usr/include -maxdepth 3 -type d -name qt6 | head -n 1)"
+cd "$here"
+failed=0
+for source in support/*.cpp media/*.cpp package/PAK_format.cpp ui/main/CatalogueRows.cpp ui/main/SettingsRegistry.cpp \
+    cli/*.cpp; do
+    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Imedia -Ipackage -Iui/main -Icli \
+        ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
+        echo "FAILED for Windows: $source"
+        failed=1
+    fi
+done
+[ "$failed" = 0 ] && echo "ok   every Windows branch compiles"
+exit "$failed"
