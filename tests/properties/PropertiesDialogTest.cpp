@@ -127,7 +127,7 @@ private slots:
 
     void diskLabelOfControlBytesShownInFull();
     void longFdiCommentShownInFull();
-    void typingIsLimitedInDiskNameAndComment();
+    void typingIsLimitedInCommentOnly();
 
     void screenshots();
 
@@ -852,28 +852,29 @@ void PropertiesDialogTest::longFdiCommentShownInFull()
     QCOMPARE(text(dialog.get(), "Edit14"), QString(150, QLatin1Char('c')) + QChar(0xA9));
 }
 
-void PropertiesDialogTest::typingIsLimitedInDiskNameAndComment()
+void PropertiesDialogTest::typingIsLimitedInCommentOnly()
 {
     DiskImageBuilder::FdiOptions options;
     options.comment = std::string(130, 'x');
-    load("typing.fdi", DiskImageBuilder().label(std::string("\0\0\0\0\0\0\0\0", 8)).fdi(options));
+    const std::string label("\0\0\0\0\0\0\0\0", 8);
+    load("typing.fdi", DiskImageBuilder().label(label).fdi(options));
     auto dialog = makeDialog();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
 
+    // Regression: the disk name refused a ninth typed character; its "Maximum 8 characters length" is a hint.
     auto* diskName = child<QLineEdit>(dialog.get(), "Edit10");
     const QString full = diskName->text();
     QCOMPARE(full.size(), 32);
     diskName->setFocus();
     diskName->end(false);
     QTest::keyClicks(diskName, QStringLiteral("Z"));
-    QCOMPARE(diskName->text(), full);          // a longer text does not grow
-    QTest::keyClick(diskName, Qt::Key_Backspace);
-    QCOMPARE(diskName->text(), full.left(31)); // but it can be shortened
+    QCOMPARE(diskName->text(), full + QLatin1Char('Z'));
     diskName->selectAll();
     QTest::keyClick(diskName, Qt::Key_Delete);
     QTest::keyClicks(diskName, QStringLiteral("ABCDEFGHIJ"));
-    QCOMPARE(diskName->text(), QStringLiteral("ABCDEFGH"));
+    QCOMPARE(diskName->text(), QStringLiteral("ABCDEFGHIJ"));
+    QCOMPARE(zxMedia::media().MediaInfo.DiskName, label);
 
     auto* comment = child<QLineEdit>(dialog.get(), "Edit14");
     comment->selectAll();

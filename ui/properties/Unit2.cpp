@@ -114,7 +114,7 @@ QString fromUtf8(const std::string& text)
 }
 
 // Limits what the user types, like QLineEdit::setMaxLength, but never cuts a longer text that the
-// program puts in: a disk label of eight control bytes reads "•(0)" eight times, 32 characters.
+// program puts in: an FDI comment may be longer than the 128 characters that can be typed.
 class TypedLengthLimit : public QValidator {
 public:
     TypedLengthLimit(QLineEdit* edit, int limit) : QValidator(edit), m_limit(limit)
@@ -535,8 +535,8 @@ void TForm2::FormCreate(QPoint cursor, const std::array<QIcon, 4>& formatIcons)
         setField(Edit17, fromUtf8(Utilities::FormatGroupedNumber(info.TapeFileCount)));
     }
 
-    // Installed after filling, so that they limit only what the user types.
-    Edit10->setValidator(new TypedLengthLimit(Edit10, 8));
+    // Installed after filling, so that it limits only what the user types. The disk name has no
+    // limit of its own: its 8 characters are only a hint.
     Edit14->setValidator(new TypedLengthLimit(Edit14, 128));
 
     // Rows stand sorted by property name, compared case-sensitively; the headers stay unclickable.
