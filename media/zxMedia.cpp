@@ -62,7 +62,11 @@ std::string OpenDialogFilter()
 
 std::string FileNamePart(std::string_view path)
 {
+#ifdef _WIN32
     const std::size_t delimiter = path.find_last_of("/\\:");
+#else
+    const std::size_t delimiter = path.find_last_of('/');
+#endif
     return std::string(delimiter == std::string_view::npos ? path : path.substr(delimiter + 1));
 }
 

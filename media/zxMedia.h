@@ -172,9 +172,10 @@ inline constexpr const char* DiskKindText = "ZX Spectrum virtual floppy disk";
 std::string OpenDialogFilter();
 
 // Extension of the file-name part of a path, from its last "." on, ASCII-lower-cased;
-// empty when the file-name part has no ".". Both "/" and "\" end a folder.
+// empty when the file-name part has no ".".
 std::string LowerExtension(std::string_view path);
-// File-name part of a path (after the last "/" or "\", and after a drive colon).
+// File-name part of a path: after the last "/"; on Windows also after the last "\" or drive colon.
+// Elsewhere "\" and ":" are ordinary name characters ("12:30.tap" is a whole name).
 std::string FileNamePart(std::string_view path);
 
 // The descriptor whose extension equals ext exactly (".fdi" ...), or nullptr.

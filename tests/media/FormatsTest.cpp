@@ -88,23 +88,49 @@ INSTANTIATE_TEST_SUITE_P(Paths, ChooseFormatTest, ::testing::Values(
     ChooseCase{"DriveColon",         "C:game.spc", true, "C:game.spc", zxMedia::SpcDescription, zxMedia::mtTape},
     ChooseCase{"NoExtensionIsFdi",   "game", true, "game.fdi", zxMedia::FdiDescription, zxMedia::mtDisk},
     ChooseCase{"DotInFolderOnly",    "dir.v2/game", true, "dir.v2/game.fdi", zxMedia::FdiDescription, zxMedia::mtDisk},
-    ChooseCase{"DotInWindowsFolder", "c:\\a.trd\\game", true, "c:\\a.trd\\game.fdi", zxMedia::FdiDescription, zxMedia::mtDisk},
     ChooseCase{"UnknownExtension",   "game.dsk", false, "game.dsk", "before", 77},
     ChooseCase{"BareDot",            "game.", false, "game.", "before", 77},
     ChooseCase{"LongerExtension",    "game.trdx", false, "game.trdx", "before", 77},
     ChooseCase{"ShorterExtension",   "game.tr", false, "game.tr", "before", 77}),
     [](const ::testing::TestParamInfo<ChooseCase>& p) { return std::string(p.param.label); });
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(WindowsPaths, ChooseFormatTest, ::testing::Values(
+    ChooseCase{"DotInWindowsFolder", "c:\\a.trd\\game", true, "c:\\a.trd\\game.fdi", zxMedia::FdiDescription, zxMedia::mtDisk}),
+    [](const ::testing::TestParamInfo<ChooseCase>& p) { return std::string(p.param.label); });
+#else
+// Regression: ":" and backslash were taken for folder ends, which they are not here.
+INSTANTIATE_TEST_SUITE_P(PosixPaths, ChooseFormatTest, ::testing::Values(
+    ChooseCase{"ColonInName",        "zx/12:30.TAP", true, "zx/12:30.TAP", zxMedia::TapDescription, zxMedia::mtTape},
+    ChooseCase{"ColonAfterDot",      "zx/game.trd:v2", false, "zx/game.trd:v2", "before", 77},
+    ChooseCase{"BackslashAfterDot",  "zx/a.trd\\game", false, "zx/a.trd\\game", "before", 77}),
+    [](const ::testing::TestParamInfo<ChooseCase>& p) { return std::string(p.param.label); });
+#endif
 // clang-format on
 
 TEST_F(MediaTest, MissingFileIsReportedByNameWithoutFolder)
 {
     const std::string missing = m_dir.file("it's.trd");
     EXPECT_FALSE(zxMedia::OpenMediaFile(missing));
-    EXPECT_FALSE(zxMedia::OpenMediaFile("c:\\images\\it's.trd"));
     const std::string text = "Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'it''s.trd' not found.";
+#ifdef _WIN32
+    EXPECT_FALSE(zxMedia::OpenMediaFile("c:\\images\\it's.trd"));
     EXPECT_EQ(reports(), (Expected{{DialogType::Error, text}, {DialogType::Error, text}}));
+#else
+    EXPECT_EQ(reports(), (Expected{{DialogType::Error, text}}));
+#endif
     EXPECT_FALSE(zxMedia::state().MediaStream);
 }
+
+#ifndef _WIN32
+// Regression: a name holding ":" or "\" was cut there, so the report named a file that is not the one asked for.
+TEST_F(MediaTest, MissingFileNameKeepsItsColonsAndBackslashes)
+{
+    EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("12:30 it's\\x.tap")));
+    EXPECT_EQ(reports(), error("Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File '12:30 it''s\\x.tap' "
+                               "not found."));
+    EXPECT_EQ(zxMedia::FileNamePart("/zx/C:GAME.TRD"), "C:GAME.TRD");
+}
+#endif
 
 TEST_F(MediaTest, PathWithoutExtensionOpensAsFdi)
 {
