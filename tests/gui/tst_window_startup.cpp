@@ -369,6 +369,7 @@ private slots:
         QTest::addColumn<int>("way");
         QTest::newRow("Exit item") << 0;
         QTest::newRow("close button") << 1;
+        QTest::newRow("Alt+F4") << 2;
     }
     void closingReleasesLampsStoresWidthsAndSaves()
     {
@@ -380,10 +381,14 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->listView()->horizontalHeader()->resizeSection(1, 123);
-        if (way == 0)
+        if (way == 0) {
             action(*form, "ExitSubMenuItem1")->trigger();
-        else
+        } else if (way == 1) {
             form->close();
+        } else {
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+            QTest::keyClick(form->listView(), Qt::Key_F4, Qt::AltModifier);
+        }
         QVERIFY(!form->isVisible());
         for (const QPixmap& lamp : form->statusLamps())
             QVERIFY(lamp.isNull());
