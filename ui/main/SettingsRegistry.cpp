@@ -1,10 +1,7 @@
 // The registry backend: REG_BINARY values under HKEY_CURRENT_USER\SOFTWARE\Orlambe\Veltrane.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include "Settings.h"
 #include "Vars.h"

@@ -545,6 +545,17 @@ void TForm1::FillCatalogue()
     m_suppressSelectionSummary = false;
 }
 
+void TForm1::RefillCatalogue()
+{
+    // The rows go and come back whole: the selection is lost, and both summaries follow.
+    m_suppressSelectionSummary = true;
+    m_model->clearRows();
+    m_suppressSelectionSummary = false;
+    ShowCatalogueSummary();
+    FillCatalogue();
+    ShowSelectionSummary();
+}
+
 void TForm1::UpdateViewOptionCheck()
 {
     const bool disk = zxMedia::media().MediaInfo.MediaType == zxMedia::mtDisk;
@@ -567,12 +578,7 @@ void TForm1::VarOptionsSubMenuItem1Click()
         m_showTapeHeaderSizes = checked;
     else
         m_showErased = checked;
-    m_suppressSelectionSummary = true;
-    m_model->clearRows();
-    m_suppressSelectionSummary = false;
-    ShowCatalogueSummary();
-    FillCatalogue();
-    ShowSelectionSummary();
+    RefillCatalogue();
 }
 
 // ---- Sorting ------------------------------------------------------------------------------
@@ -604,12 +610,7 @@ void TForm1::SortbyOriginalOrder1Click()
         return;
     }
     m_sortType = catalogue::sfOriginalOrder;
-    m_suppressSelectionSummary = true;
-    m_model->clearRows();
-    m_suppressSelectionSummary = false;
-    ShowCatalogueSummary();
-    FillCatalogue();
-    ShowSelectionSummary();
+    RefillCatalogue();
     UpdateSortArrow();
     UpdateSortMenu();
 }

@@ -56,6 +56,7 @@ public:
     // The table.
     void SetupColumns();
     void FillCatalogue();
+    void RefillCatalogue(); // rows removed, then the catalogue summary, the fill and the selection summary
     void UpdateViewOptionCheck();
     // Sorting.
     void SelectSortKey(std::uint16_t key);
