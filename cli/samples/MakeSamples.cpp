@@ -1,15 +1,16 @@
 // veltrane-mksamples FOLDER: writes sample.trd and sample.tap, two small images made from scratch
 // with real contents (a tokenized BASIC loader, a screen picture, machine code, arrays).
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ImageBuilders.h"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testsupport::Bytes;
 
 // ---- ZX Spectrum BASIC ---------------------------------------------------------------------
 
@@ -190,148 +191,50 @@ const char* kReadme =
     "\r"
     "One file was erased; TR-DOS keeps its entry until the disk is tidied.\r";
 
-// ---- TR-DOS disk ---------------------------------------------------------------------------
-
-constexpr int kSectorSize = 256;
-constexpr int kSectorsPerTrack = 16;
-constexpr int kTrackSize = kSectorSize * kSectorsPerTrack;
-constexpr int kDiskTracks = 160; // disk type 22: 80 cylinders, two sides
-constexpr std::uint8_t kDiskType = 22;
-
-class TrdosDisk {
-public:
-    TrdosDisk() : m_image(static_cast<std::size_t>(kDiskTracks * kTrackSize), 0) {}
-
-    // Adds a file at the next free sector; a BASIC file gets its autostart trailer after the program.
-    void add(const std::string& name, char type, std::uint16_t start, const Bytes& data, bool erased = false)
-    {
-        Bytes stored = data;
-        const auto length = static_cast<std::uint16_t>(data.size());
-        const auto sectors = static_cast<std::uint8_t>((stored.size() + kSectorSize - 1) / kSectorSize);
-        const int first = m_nextTrack * kSectorsPerTrack + m_nextSector;
-        std::copy(stored.begin(), stored.end(), m_image.begin() + first * kSectorSize);
-
-        std::uint8_t* entry = &m_image[static_cast<std::size_t>(m_files * 16)];
-        std::string padded = name.substr(0, 8);
-        padded.resize(8, ' ');
-        if (erased)
-            padded[0] = '\x01';
-        std::copy(padded.begin(), padded.end(), entry);
-        entry[8] = static_cast<std::uint8_t>(type);
-        entry[9] = static_cast<std::uint8_t>(start & 0xFF);
-        entry[10] = static_cast<std::uint8_t>(start >> 8);
-        entry[11] = static_cast<std::uint8_t>(length & 0xFF);
-        entry[12] = static_cast<std::uint8_t>(length >> 8);
-        entry[13] = sectors;
-        entry[14] = static_cast<std::uint8_t>(m_nextSector);
-        entry[15] = static_cast<std::uint8_t>(m_nextTrack);
-
-        const int next = first + sectors;
-        m_nextTrack = next / kSectorsPerTrack;
-        m_nextSector = next % kSectorsPerTrack;
-        ++m_files;
-        if (erased)
-            ++m_erased;
-    }
-
-    void addBasic(const std::string& name, const Bytes& program, std::uint16_t autostartLine)
-    {
-        // TR-DOS keeps the autostart line after the program: 0x80, 0xAA, then the line number.
-        Bytes stored = program;
-        stored.insert(stored.end(), {0x80, 0xAA, static_cast<std::uint8_t>(autostartLine & 0xFF),
-                                     static_cast<std::uint8_t>(autostartLine >> 8)});
-        const auto length = static_cast<std::uint16_t>(program.size());
-        add(name, 'B', length, stored);
-        // The catalogue's length is the program's, without the trailer that follows it.
-        std::uint8_t* entry = &m_image[static_cast<std::size_t>((m_files - 1) * 16)];
-        entry[11] = static_cast<std::uint8_t>(length & 0xFF);
-        entry[12] = static_cast<std::uint8_t>(length >> 8);
-    }
-
-    Bytes finish(const std::string& label)
-    {
-        std::uint8_t* system = &m_image[8 * kSectorSize];
-        const int used = m_nextTrack * kSectorsPerTrack + m_nextSector;
-        const auto freeSectors = static_cast<std::uint16_t>(kDiskTracks * kSectorsPerTrack - used);
-        system[225] = static_cast<std::uint8_t>(m_nextSector);
-        system[226] = static_cast<std::uint8_t>(m_nextTrack);
-        system[227] = kDiskType;
-        system[228] = static_cast<std::uint8_t>(m_files);
-        system[229] = static_cast<std::uint8_t>(freeSectors & 0xFF);
-        system[230] = static_cast<std::uint8_t>(freeSectors >> 8);
-        system[231] = 0x10; // TR-DOS identification: 16 sectors per track
-        std::fill(system + 234, system + 243, static_cast<std::uint8_t>(' ')); // no password
-        system[244] = static_cast<std::uint8_t>(m_erased);
-        std::string padded = label.substr(0, 8);
-        padded.resize(8, ' ');
-        std::copy(padded.begin(), padded.end(), system + 245);
-        return m_image;
-    }
-
-private:
-    Bytes m_image;
-    int m_files = 0;
-    int m_erased = 0;
-    int m_nextTrack = 1; // track 0 holds the catalogue and the system sector
-    int m_nextSector = 0;
-};
+// ---- The images -----------------------------------------------------------------------
 
 Bytes sampleDisk()
 {
-    TrdosDisk disk;
-    disk.addBasic("boot", diskBootProgram(), 10);
-    disk.add("screen", 'C', kScreenStart, screenPicture());
-    disk.add("code", 'C', kCodeStart, borderCode());
-    disk.add("oldgame", 'C', 32768, Bytes(1200, 0xC9), true);
+    // TR-DOS keeps the autostart line after the program: 0x80, 0xAA, then the line number. The
+    // catalogue gives the program's own length, as the start too.
+    const Bytes program = diskBootProgram();
+    Bytes boot = program;
+    boot.insert(boot.end(), {0x80, 0xAA, 10, 0});
+    const auto programLength = static_cast<std::uint16_t>(program.size());
     const std::string readme = kReadme;
-    disk.add("read.txt", 'C', 32768, Bytes(readme.begin(), readme.end()));
-    disk.add("scores", 'D', numberArrayName('s'), numberArray({120, 95, 80, 64, 50, 42, 30, 25, 12, 5}));
-    return disk.finish("VELTRANE");
-}
+    const Bytes text(readme.begin(), readme.end());
+    const Bytes scores = numberArray({120, 95, 80, 64, 50, 42, 30, 25, 12, 5});
+    auto length = [](const Bytes& data) { return static_cast<std::uint16_t>(data.size()); };
 
-// ---- Tape ----------------------------------------------------------------------------------
-
-void appendBlock(Bytes& tape, std::uint8_t flag, const Bytes& payload)
-{
-    const auto length = static_cast<std::uint16_t>(payload.size() + 2); // flag and checksum
-    tape.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    tape.push_back(static_cast<std::uint8_t>(length >> 8));
-    tape.push_back(flag);
-    std::uint8_t checksum = flag;
-    for (std::uint8_t b : payload)
-        checksum ^= b;
-    tape.insert(tape.end(), payload.begin(), payload.end());
-    tape.push_back(checksum);
-}
-
-// A header block and the data block it announces.
-void appendFile(Bytes& tape, std::uint8_t type, const std::string& name, const Bytes& data, std::uint16_t param1,
-                std::uint16_t param2)
-{
-    Bytes header{type};
-    std::string padded = name.substr(0, 10);
-    padded.resize(10, ' ');
-    header.insert(header.end(), padded.begin(), padded.end());
-    const auto length = static_cast<std::uint16_t>(data.size());
-    header.insert(header.end(), {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8),
-                                 static_cast<std::uint8_t>(param1 & 0xFF), static_cast<std::uint8_t>(param1 >> 8),
-                                 static_cast<std::uint8_t>(param2 & 0xFF), static_cast<std::uint8_t>(param2 >> 8)});
-    appendBlock(tape, 0x00, header);
-    appendBlock(tape, 0xFF, data);
+    testsupport::DiskImageBuilder disk;
+    disk.diskType(22)
+        .label("VELTRANE")
+        .addFileData("boot", 'B', programLength, programLength, boot)
+        .addFileData("screen", 'C', kScreenStart, length(screenPicture()), screenPicture())
+        .addFileData("code", 'C', kCodeStart, length(borderCode()), borderCode())
+        .addFileData("oldgame", 'C', 32768, 1200, Bytes(1200, 0xC9))
+        .eraseFile(3)
+        .addFileData("read.txt", 'C', 32768, length(text), text)
+        .addFileData("scores", 'D', numberArrayName('s'), length(scores), scores);
+    return disk.trd();
 }
 
 Bytes sampleTape()
 {
-    Bytes tape;
+    testsupport::TapeBuilder tape;
+    // A header block, then the data block it announces.
+    auto file = [&tape](std::uint8_t type, const std::string& name, const Bytes& data, std::uint16_t param1,
+                        std::uint16_t param2) {
+        tape.header(type, name, static_cast<std::uint16_t>(data.size()), param1, param2).block(0xFF, data);
+    };
     const Bytes loader = tapeLoaderProgram();
-    const auto loaderLength = static_cast<std::uint16_t>(loader.size());
     // A program: autostart line, then where its variables would start (none: the program's length).
-    appendFile(tape, 0, "veltrane", loader, 10, loaderLength);
-    appendFile(tape, 3, "screen", screenPicture(), kScreenStart, 32768);
-    appendFile(tape, 3, "border", borderCode(), kCodeStart, 32768);
-    appendFile(tape, 1, "scores", numberArray({120, 95, 80, 64, 50}), numberArrayName('s'), 32768);
-    appendFile(tape, 2, "players", characterArray({"ALICE", "BORIS", "CLARA"}, 8), characterArrayName('p'), 32768);
-    return tape;
+    file(0, "veltrane", loader, 10, static_cast<std::uint16_t>(loader.size()));
+    file(3, "screen", screenPicture(), kScreenStart, 32768);
+    file(3, "border", borderCode(), kCodeStart, 32768);
+    file(1, "scores", numberArray({120, 95, 80, 64, 50}), numberArrayName('s'), 32768);
+    file(2, "players", characterArray({"ALICE", "BORIS", "CLARA"}, 8), characterArrayName('p'), 32768);
+    return tape.tap();
 }
 
 bool writeFile(const std::string& path, const Bytes& bytes)

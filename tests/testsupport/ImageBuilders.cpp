@@ -93,10 +93,19 @@ DiskImageBuilder& DiskImageBuilder::addFileAt(const std::string& name, char type
                                               std::uint8_t firstSector, std::uint8_t firstTrack)
 {
     m_entries.push_back(Entry{padded(name, 8), static_cast<std::uint8_t>(type), start, length, sectorCount,
-                              firstSector, firstTrack});
+                              firstSector, firstTrack, {}});
     const int linear = firstTrack * kSectorsPerTrack + firstSector + sectorCount;
     m_nextSector = linear % kSectorsPerTrack;
     m_nextTrack = linear / kSectorsPerTrack;
+    return *this;
+}
+
+DiskImageBuilder& DiskImageBuilder::addFileData(const std::string& name, char type, std::uint16_t start,
+                                                std::uint16_t length, const Bytes& data)
+{
+    const auto sectors = static_cast<std::uint8_t>((data.size() + kSectorSize - 1) / kSectorSize);
+    addFile(name, type, start, length, sectors);
+    m_entries.back().data = data;
     return *this;
 }
 
@@ -203,6 +212,12 @@ Bytes DiskImageBuilder::disk(std::size_t size) const
 {
     Bytes bytes = track0();
     bytes.resize(size, 0);
+    for (const Entry& e : m_entries) {
+        const std::size_t at = (static_cast<std::size_t>(e.firstTrack) * kSectorsPerTrack + e.firstSector) * kSectorSize;
+        if (!e.data.empty() && at < bytes.size())
+            std::copy_n(e.data.begin(), std::min(e.data.size(), bytes.size() - at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     return bytes;
 }
 

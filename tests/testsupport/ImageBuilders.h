@@ -23,6 +23,10 @@ public:
                               std::uint8_t sectorCount);
     DiskImageBuilder& addFileAt(const std::string& name, char type, std::uint16_t start, std::uint16_t length,
                                 std::uint8_t sectorCount, std::uint8_t firstSector, std::uint8_t firstTrack);
+    // Adds a file with its contents at the next free sector; the sectors are those the data fills.
+    // The catalogue length is given apart, since a BASIC file keeps more than its program.
+    DiskImageBuilder& addFileData(const std::string& name, char type, std::uint16_t start, std::uint16_t length,
+                                  const Bytes& data);
     DiskImageBuilder& eraseFile(int index); // first name byte := 1, erased count + 1
     // The system sector's declared counts follow the catalogue unless overridden.
     DiskImageBuilder& filesTotal(std::uint8_t count);
@@ -69,6 +73,7 @@ private:
         std::uint8_t sectorCount;
         std::uint8_t firstSector;
         std::uint8_t firstTrack;
+        Bytes data; // written at the file's sectors, when given
     };
     Bytes track0() const; // the 4096 bytes of logical track 0
     Bytes disk(std::size_t size) const;
