@@ -470,8 +470,7 @@ std::string renderText(const zxMedia::MediaState& media, const std::vector<Catal
     return out;
 }
 
-std::string renderJson(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows,
-                       const Outcome& outcome)
+std::string renderJson(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows, const Outcome& outcome)
 {
     const zxMedia::TVMediaInfo& info = media.MediaInfo;
     const bool disk = info.MediaType == zxMedia::mtDisk;

@@ -71,9 +71,9 @@ std::string renderText(const zxMedia::MediaState& media, const std::vector<catal
 
 // What is known about one run, for the JSON object.
 struct Outcome {
-    std::string path;          // as given
-    bool formatKnown = false;  // the extension named a format
-    bool loaded = false;       // the medium's records are complete
+    std::string path;         // as given
+    bool formatKnown = false; // the extension named a format
+    bool loaded = false;      // the medium's records are complete
     std::vector<veltrane::Report> reports;
 };
 

@@ -112,7 +112,8 @@ int main(int argc, char* argv[])
     put("fuzz_trd", "full-40-tracks.trd", varied.trd());
     put("fuzz_trd", "cut-track0.trd", cut(varied.trd(), 2304));
     put("fuzz_trd", "cut-empty-catalogue.trd", cut(DiskImageBuilder().diskType(25).trd(), 2304));
-    put("fuzz_trd", "cut-dcu-mark.trd", cut(DiskImageBuilder().diskType(25).formatMark(0xF009).addFile("a", 'C', 1, 2, 1).trd(), 2304));
+    put("fuzz_trd", "cut-dcu-mark.trd",
+        cut(DiskImageBuilder().diskType(25).formatMark(0xF009).addFile("a", 'C', 1, 2, 1).trd(), 2304));
 
     // FDI: track 0's data only, so each image stays a few KB.
     DiskImageBuilder::FdiOptions small;
@@ -156,8 +157,7 @@ int main(int argc, char* argv[])
 
     // Packages: names the window asks for, a duplicate, a name field without NUL, a remainder.
     const Bytes picture{'B', 'M', 1, 2, 3, 4};
-    put("fuzz_pak", "two-entries.pak",
-        package({{"Glyphs/c16/SortUp.bmp", picture}, {"Icons/TAPtape.ico", picture}}));
+    put("fuzz_pak", "two-entries.pak", package({{"Glyphs/c16/SortUp.bmp", picture}, {"Icons/TAPtape.ico", picture}}));
     put("fuzz_pak", "directory-first.pak",
         package({{"Glyphs/c16/Ball_red.bmp", picture}, {"Glyphs/c16/Ball_red.bmp", picture}}, true));
     put("fuzz_pak", "long-name.pak", package({{std::string(56, 'a'), picture}, {std::string(55, 'a'), picture}}));

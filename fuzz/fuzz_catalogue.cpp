@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::size_t kImageSize = 163840;        // 40 tracks of 16 sectors of 256 bytes
-constexpr std::size_t kTrack0Area = 9 * 256;      // 8 catalogue sectors and the system sector
+constexpr std::size_t kImageSize = 163840;   // 40 tracks of 16 sectors of 256 bytes
+constexpr std::size_t kTrack0Area = 9 * 256; // 8 catalogue sectors and the system sector
 constexpr std::size_t kSystemSector = 8 * 256;
 constexpr std::size_t kSptOffset = kSystemSector + 231;
 constexpr std::size_t kDiskTypeOffset = kSystemSector + 227;
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzzsupport::loadThroughFile(path))
         return 0;
 
-    static constexpr std::uint16_t keys[] = {catalogue::sfByName, catalogue::sfByType,  catalogue::sfByStart,
-                                              catalogue::sfBySize, catalogue::sfByVar1,  catalogue::sfByVar2,
-                                              catalogue::sfByNativeType, catalogue::sfOriginalOrder};
+    static constexpr std::uint16_t keys[] = {catalogue::sfByName,       catalogue::sfByType,       catalogue::sfByStart,
+                                             catalogue::sfBySize,       catalogue::sfByVar1,       catalogue::sfByVar2,
+                                             catalogue::sfByNativeType, catalogue::sfOriginalOrder};
     const std::uint8_t choice = size > kTrack0Area ? data[kTrack0Area] : 0;
     const auto sortType = static_cast<std::uint16_t>(keys[choice % 8] | ((choice & 8) ? catalogue::sfDescending : 0));
 

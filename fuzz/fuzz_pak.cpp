@@ -12,14 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzzsupport::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
     static const std::string names[] = {
-        "Glyphs/c16/SortUp.bmp",
-        "Glyphs/c16/Ball_red.bmp",
-        "Icons/TAPtape.ico",
-        "missing/entry.bmp",
-        std::string(55, 'a'),
-        std::string(56, 'a'),
-        std::string(57, 'a'),
-        "",
+        "Glyphs/c16/SortUp.bmp", "Glyphs/c16/Ball_red.bmp", "Icons/TAPtape.ico",  "missing/entry.bmp",
+        std::string(55, 'a'),    std::string(56, 'a'),      std::string(57, 'a'), "",
     };
     const std::string& path = fuzzsupport::writeInput(".pak", data, size);
     if (PAK_format::PakOpen(path)) {

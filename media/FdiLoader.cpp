@@ -58,9 +58,8 @@ std::uint32_t longAt(const std::uint8_t* bytes, int at)
 // instead of wrapping round to some other byte.
 bool seekTo(std::int64_t position)
 {
-    const std::int32_t checked = position > std::numeric_limits<std::int32_t>::max() || position < 0
-                                     ? -1
-                                     : static_cast<std::int32_t>(position);
+    const std::int32_t checked =
+        position > std::numeric_limits<std::int32_t>::max() || position < 0 ? -1 : static_cast<std::int32_t>(position);
     return FileStreaming::SeekFileStream(state().MediaStream, checked);
 }
 
@@ -69,10 +68,7 @@ bool readBytes(std::uint8_t* buffer, std::int32_t count)
     return FileStreaming::ReadFileStream(state().MediaStream, buffer, count);
 }
 
-std::string decimal(unsigned value)
-{
-    return std::to_string(value);
-}
+std::string decimal(unsigned value) { return std::to_string(value); }
 
 } // namespace
 

@@ -29,10 +29,7 @@ std::uint16_t blockLength(TapeLayout layout, std::uint16_t stored)
     return layout == TapeLayout::Spc ? static_cast<std::uint16_t>(stored + kFlagAndChecksum) : stored;
 }
 
-std::uint16_t wordAt(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+std::uint16_t wordAt(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 // One block read field by field: the way for a block that the stream's buffer does not hold
 // whole, and the one that meets the end of the file where it comes.

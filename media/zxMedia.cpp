@@ -29,10 +29,7 @@ MediaState& state()
     return instance;
 }
 
-const MediaState& media()
-{
-    return state();
-}
+const MediaState& media() { return state(); }
 
 const std::array<FormatDescriptor, 4> Formats{{
     {"FDI", FdiDescription, "*.fdi", mtDisk},
@@ -184,10 +181,7 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
 
 namespace detail {
 
-MediaStreamRelease::~MediaStreamRelease()
-{
-    FileStreaming::ReleaseFileStream(state().MediaStream);
-}
+MediaStreamRelease::~MediaStreamRelease() { FileStreaming::ReleaseFileStream(state().MediaStream); }
 
 bool stop(std::uint16_t id, std::string_view callerText)
 {

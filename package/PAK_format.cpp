@@ -154,7 +154,8 @@ bool ResolveLooseFile(std::string& name)
 #endif
     const std::string& packagePath = reader().path;
     const std::size_t cut = packagePath.find_last_of(kSeparators);
-    const std::string candidate = (cut == std::string::npos ? std::string() : packagePath.substr(0, cut + 1)) + relative;
+    const std::string candidate =
+        (cut == std::string::npos ? std::string() : packagePath.substr(0, cut + 1)) + relative;
     if (!FileStreaming::FileExists(candidate))
         return false;
     FileStreaming::FileStreamRef loose;
@@ -176,24 +177,12 @@ void PakClose()
     state.path.clear();
 }
 
-bool PakIsOpen()
-{
-    return static_cast<bool>(reader().stream);
-}
+bool PakIsOpen() { return static_cast<bool>(reader().stream); }
 
-const TPackageHeader& PakHeader()
-{
-    return reader().header;
-}
+const TPackageHeader& PakHeader() { return reader().header; }
 
-const std::string& PakPath()
-{
-    return reader().path;
-}
+const std::string& PakPath() { return reader().path; }
 
-FileStreaming::FileStreamRef& PackageStream()
-{
-    return reader().stream;
-}
+FileStreaming::FileStreamRef& PackageStream() { return reader().stream; }
 
 } // namespace PAK_format

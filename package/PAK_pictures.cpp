@@ -19,21 +19,19 @@ namespace {
 constexpr std::uint16_t kNotInPackage = 4;
 
 enum class Outcome {
-    Read,     // the whole picture file is in `data`
-    Short,    // the stream ends before the length the headers give
-    Invalid,  // the headers are not those of this kind of picture
-    Failed,   // a read failed and has been reported; the stream is gone
+    Read,    // the whole picture file is in `data`
+    Short,   // the stream ends before the length the headers give
+    Invalid, // the headers are not those of this kind of picture
+    Failed,  // a read failed and has been reported; the stream is gone
 };
 
 std::uint32_t u16At(const QByteArray& bytes, int at)
 {
-    return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
+    return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1]))
+                                                      << 8;
 }
 
-std::uint32_t u32At(const QByteArray& bytes, int at)
-{
-    return u16At(bytes, at) | u16At(bytes, at + 2) << 16;
-}
+std::uint32_t u32At(const QByteArray& bytes, int at) { return u16At(bytes, at) | u16At(bytes, at + 2) << 16; }
 
 std::int64_t remainingIn(const FileStreaming::FileStreamRef& stream)
 {
@@ -199,9 +197,6 @@ bool LoadPackageBitmap(const std::string& name, QImage& bitmap)
     return loadPicture(name, bitmap, kBitmap, &decodeBitmap);
 }
 
-bool LoadPackageIcon(const std::string& name, QIcon& icon)
-{
-    return loadPicture(name, icon, kIcon, &decodeIcon);
-}
+bool LoadPackageIcon(const std::string& name, QIcon& icon) { return loadPicture(name, icon, kIcon, &decodeIcon); }
 
 } // namespace PAK_format

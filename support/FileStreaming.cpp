@@ -195,7 +195,8 @@ private:
         return got;
 #else
         for (;;) {
-            const ssize_t got = ::pread(m_handle, destination, static_cast<std::size_t>(count), static_cast<off_t>(offset));
+            const ssize_t got =
+                ::pread(m_handle, destination, static_cast<std::size_t>(count), static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR)
                 continue;
             return got;
@@ -213,10 +214,7 @@ private:
     std::int64_t m_bufferLength = 0;
 };
 
-void FileStreamDeleter::operator()(FileStream* stream) const noexcept
-{
-    delete stream;
-}
+void FileStreamDeleter::operator()(FileStream* stream) const noexcept { delete stream; }
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {
@@ -325,10 +323,7 @@ bool ViewFileStream(FileStreamRef& stream, const std::uint8_t*& data, std::int32
     return true;
 }
 
-bool ReadStreamByte(FileStreamRef& stream, std::uint8_t& value)
-{
-    return ReadFileStream(stream, &value, 1);
-}
+bool ReadStreamByte(FileStreamRef& stream, std::uint8_t& value) { return ReadFileStream(stream, &value, 1); }
 
 bool ReadStreamWord(FileStreamRef& stream, std::uint16_t& value)
 {
@@ -460,20 +455,11 @@ bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
     return true;
 }
 
-void ReleaseFileStream(FileStreamRef& stream) noexcept
-{
-    stream.reset();
-}
+void ReleaseFileStream(FileStreamRef& stream) noexcept { stream.reset(); }
 
-std::int32_t FileStreamSize(const FileStreamRef& stream) noexcept
-{
-    return stream ? stream->size() : 0;
-}
+std::int32_t FileStreamSize(const FileStreamRef& stream) noexcept { return stream ? stream->size() : 0; }
 
-std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept
-{
-    return stream ? stream->position() : 0;
-}
+std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept { return stream ? stream->position() : 0; }
 
 bool FileExists(const std::string& path)
 {
@@ -488,9 +474,6 @@ bool FileExists(const std::string& path)
 #endif
 }
 
-void setReadFailureOffsetForTesting(std::int64_t offset)
-{
-    g_readFailureOffset = offset < 0 ? -1 : offset;
-}
+void setReadFailureOffsetForTesting(std::int64_t offset) { g_readFailureOffset = offset < 0 ? -1 : offset; }
 
 } // namespace FileStreaming

@@ -27,10 +27,7 @@ ReportSink& currentReportSink()
 
 ScopedReportSink::ScopedReportSink(ReportSink& sink) : m_previous(g_sink.exchange(&sink)) {}
 
-ScopedReportSink::~ScopedReportSink()
-{
-    g_sink.store(m_previous);
-}
+ScopedReportSink::~ScopedReportSink() { g_sink.store(m_previous); }
 
 void StderrReportSink::report(const Report& report)
 {

@@ -51,10 +51,7 @@ bool causeOf(std::uint16_t id, std::string_view, std::string& out)
 
 constexpr veltrane::UnitReporter kReporter{UnitName, true, &causeOf};
 
-void warn(std::uint16_t id)
-{
-    ReportUnitError(id, {}, veltrane::DialogType::Warning);
-}
+void warn(std::uint16_t id) { ReportUnitError(id, {}, veltrane::DialogType::Warning); }
 
 // The separators of the locale in force: QLocale() follows the user's locale unless a
 // default has been set with QLocale::setDefault (which tests do).
@@ -178,10 +175,7 @@ QDateTime localDateTime(std::uint64_t fileTime)
     return local;
 }
 
-bool isWhitespace(QChar c)
-{
-    return c.isSpace();
-}
+bool isWhitespace(QChar c) { return c.isSpace(); }
 
 // Qt time format of the locale, with the 12-hour clock and the zone removed: h becomes H,
 // the AM/PM and time-zone fields go, together with the blanks (and a stray comma at either

@@ -40,10 +40,22 @@ struct Rgb {
 
 // The sixteen colours of the Windows palette, in the order of a 4-bit DIB's colour table.
 const std::array<Rgb, 16> windowsPalette{{
-    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x80, 0x80, 0x00},
-    {0x00, 0x00, 0x80}, {0x80, 0x00, 0x80}, {0x00, 0x80, 0x80}, {0xC0, 0xC0, 0xC0},
-    {0x80, 0x80, 0x80}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
-    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x80, 0x00, 0x00},
+    {0x00, 0x80, 0x00},
+    {0x80, 0x80, 0x00},
+    {0x00, 0x00, 0x80},
+    {0x80, 0x00, 0x80},
+    {0x00, 0x80, 0x80},
+    {0xC0, 0xC0, 0xC0},
+    {0x80, 0x80, 0x80},
+    {0xFF, 0x00, 0x00},
+    {0x00, 0xFF, 0x00},
+    {0xFF, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF},
+    {0xFF, 0x00, 0xFF},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 struct Image {
@@ -146,7 +158,8 @@ Picture readSource(const std::string& path)
                 throw SourceError(path, lineNo, "transparent needs a character of the legend");
             picture.transparent = ch[0];
         } else if (word == "key") {
-            if (!(words >> picture.keyCorner) || (picture.keyCorner != "top-left" && picture.keyCorner != "bottom-left"))
+            if (!(words >> picture.keyCorner) ||
+                (picture.keyCorner != "top-left" && picture.keyCorner != "bottom-left"))
                 throw SourceError(path, lineNo, "key is top-left or bottom-left");
         } else if (word == "image") {
             Image image;
@@ -163,8 +176,8 @@ Picture readSource(const std::string& path)
         throw SourceError(path, lineNo, "the last image has too few rows");
     if (picture.resourceName.empty())
         throw SourceError(path, lineNo, "no picture line");
-    const bool bitmap = picture.resourceName.size() > 4 &&
-                        picture.resourceName.substr(picture.resourceName.size() - 4) == ".bmp";
+    const bool bitmap =
+        picture.resourceName.size() > 4 && picture.resourceName.substr(picture.resourceName.size() - 4) == ".bmp";
     if (!bitmap && !picture.isIcon())
         throw SourceError(path, lineNo, "the resource path must end in .bmp or .ico");
     if (picture.images.empty() || (bitmap && picture.images.size() != 1))

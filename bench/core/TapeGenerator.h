@@ -28,7 +28,7 @@ inline Bytes makeTape(std::size_t blocks)
         if (i % 2 == 0) {
             char name[11];
             std::snprintf(name, sizeof name, "f%09zu", (blocks - i) % 1000000000); // names out of order
-            tape.header(0, name, kDataPayload, 0x8000, kDataPayload); // no auto-start line
+            tape.header(0, name, kDataPayload, 0x8000, kDataPayload);              // no auto-start line
         } else {
             tape.block(0xFF, data);
         }

@@ -60,7 +60,8 @@ int main(int argc, char* argv[])
     QStandardPaths::setTestModeEnabled(true); // keep the user's own settings out of it
     QApplication application(argc, argv);
     // Start from the first-run settings: catalogue order, so that the open is timed without a sort.
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"), QStringLiteral("Veltrane")).clear();
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"), QStringLiteral("Veltrane"))
+        .clear();
     veltrane::StderrReportSink sink;
     veltrane::ScopedReportSink reports(sink);
 
@@ -70,8 +71,8 @@ int main(int argc, char* argv[])
     if (sizes.empty())
         sizes = {100000, 1000000};
 
-    std::printf("%-10s %12s %12s %12s %12s %12s %12s\n", "blocks", "open+fill", "sort name", "sort desc",
-                "scroll", "select all", "catalogue");
+    std::printf("%-10s %12s %12s %12s %12s %12s %12s\n", "blocks", "open+fill", "sort name", "sort desc", "scroll",
+                "select all", "catalogue");
     for (const int blocks : sizes) {
         zxMedia::state().reset();
         testsupport::TempDir folder;

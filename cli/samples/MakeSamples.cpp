@@ -52,8 +52,8 @@ public:
     {
         text(std::to_string(n));
         m_body.push_back(kNumberMark);
-        m_body.insert(m_body.end(), {0x00, 0x00, static_cast<std::uint8_t>(n & 0xFF),
-                                     static_cast<std::uint8_t>(n >> 8), 0x00});
+        m_body.insert(m_body.end(),
+                      {0x00, 0x00, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8), 0x00});
         return *this;
     }
     // Line number big-endian, length little-endian (body and ENTER), the body, ENTER.
@@ -81,16 +81,39 @@ Bytes diskBootProgram()
 {
     Bytes program;
     Line()
-        .token(tkBorder).number(0).text(":").token(tkPaper).number(0).text(":").token(tkInk).number(7)
-        .text(":").token(tkCls)
+        .token(tkBorder)
+        .number(0)
+        .text(":")
+        .token(tkPaper)
+        .number(0)
+        .text(":")
+        .token(tkInk)
+        .number(7)
+        .text(":")
+        .token(tkCls)
         .appendTo(program, 10);
-    Line().token(tkPrint).token(tkAt).number(10).text(",").number(8).text(";\"VELTRANE SAMPLE\"")
-        .appendTo(program, 20);
-    Line().token(tkRandomize).token(tkUsr).number(15619).text(":").token(tkRem).text(":").token(tkLoad)
-        .text("\"screen\"").token(tkCode)
+    Line().token(tkPrint).token(tkAt).number(10).text(",").number(8).text(";\"VELTRANE SAMPLE\"").appendTo(program, 20);
+    Line()
+        .token(tkRandomize)
+        .token(tkUsr)
+        .number(15619)
+        .text(":")
+        .token(tkRem)
+        .text(":")
+        .token(tkLoad)
+        .text("\"screen\"")
+        .token(tkCode)
         .appendTo(program, 30);
-    Line().token(tkRandomize).token(tkUsr).number(15619).text(":").token(tkRem).text(":").token(tkLoad)
-        .text("\"code\"").token(tkCode)
+    Line()
+        .token(tkRandomize)
+        .token(tkUsr)
+        .number(15619)
+        .text(":")
+        .token(tkRem)
+        .text(":")
+        .token(tkLoad)
+        .text("\"code\"")
+        .token(tkCode)
         .appendTo(program, 40);
     Line().token(tkRandomize).token(tkUsr).number(25000).appendTo(program, 50);
     return program;
@@ -157,8 +180,8 @@ Bytes numberArray(const std::vector<std::uint16_t>& values)
 {
     Bytes bytes{0x01, static_cast<std::uint8_t>(values.size() & 0xFF), static_cast<std::uint8_t>(values.size() >> 8)};
     for (std::uint16_t v : values)
-        bytes.insert(bytes.end(), {0x00, 0x00, static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8),
-                                   0x00});
+        bytes.insert(bytes.end(),
+                     {0x00, 0x00, static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8), 0x00});
     return bytes;
 }
 
@@ -175,21 +198,23 @@ Bytes characterArray(const std::vector<std::string>& rows, std::uint16_t width)
 }
 
 // The high byte of an array header's first parameter: the variable letter as the Spectrum keeps it.
-constexpr std::uint16_t numberArrayName(char letter) { return static_cast<std::uint16_t>((0x80 | (letter - 0x60)) << 8); }
+constexpr std::uint16_t numberArrayName(char letter)
+{
+    return static_cast<std::uint16_t>((0x80 | (letter - 0x60)) << 8);
+}
 constexpr std::uint16_t characterArrayName(char letter)
 {
     return static_cast<std::uint16_t>((0xC0 | (letter - 0x60)) << 8);
 }
 
-const char* kReadme =
-    "Veltrane sample disk\r"
-    "\r"
-    "boot    B  the BASIC loader: sets the colours and loads the rest\r"
-    "screen  C  a picture at 16384, 6912 bytes\r"
-    "code    C  a border effect at 25000\r"
-    "scores  D  a number array\r"
-    "\r"
-    "One file was erased; TR-DOS keeps its entry until the disk is tidied.\r";
+const char* kReadme = "Veltrane sample disk\r"
+                      "\r"
+                      "boot    B  the BASIC loader: sets the colours and loads the rest\r"
+                      "screen  C  a picture at 16384, 6912 bytes\r"
+                      "code    C  a border effect at 25000\r"
+                      "scores  D  a number array\r"
+                      "\r"
+                      "One file was erased; TR-DOS keeps its entry until the disk is tidied.\r";
 
 // ---- The images -----------------------------------------------------------------------
 

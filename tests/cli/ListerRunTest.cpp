@@ -43,13 +43,12 @@ TapeBuilder sampleTape()
     return tape;
 }
 
-const char* kDiskListing =
-    "  Name      Type                Start  Size  Position  Sectors\n"
-    "  boot      Auto-bootable file    120   120    001:00      001\n"
-    "  screen    Screen image        16384  6912    001:01      027\n"
-    "* \xe2\x80\xa0one      Machine codes       32768   300    002:12      002\n"
-    "  read.txt  Text file           32768   100    002:14      001\n"
-    "Total 4 files / Media size 160 KB\n";
+const char* kDiskListing = "  Name      Type                Start  Size  Position  Sectors\n"
+                           "  boot      Auto-bootable file    120   120    001:00      001\n"
+                           "  screen    Screen image        16384  6912    001:01      027\n"
+                           "* \xe2\x80\xa0one      Machine codes       32768   300    002:12      002\n"
+                           "  read.txt  Text file           32768   100    002:14      001\n"
+                           "Total 4 files / Media size 160 KB\n";
 
 TEST(ListerText, ListsADiskAsTheTableShowsItWithErasedFilesMarked)
 {
@@ -199,8 +198,8 @@ TEST(ListerJson, DescribesTheDiskItsRowsAndTheirRecords)
     ASSERT_EQ(rows.size(), 4u);
     const auto& erased = rows[2];
     EXPECT_EQ(erased["index"].integer(), 2);
-    EXPECT_EQ(erased["cells"].strings(), (std::vector<std::string>{"\xe2\x80\xa0one    ", "Machine codes", "32768",
-                                                                   "300", "002:12", "002"}));
+    EXPECT_EQ(erased["cells"].strings(),
+              (std::vector<std::string>{"\xe2\x80\xa0one    ", "Machine codes", "32768", "300", "002:12", "002"}));
     EXPECT_TRUE(erased["erased"].boolean);
     EXPECT_FALSE(rows[0]["erased"].boolean);
     const auto& record = erased["record"];
@@ -435,11 +434,17 @@ TEST(ListerRobustness, DamagedImagesNeverCrashTheLister)
     const Bytes fdi = sampleDisk().fdi();
     const Bytes tap = sampleTape().tap();
     for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2047}, std::size_t{2300}}) {
-        images.emplace_back("cut" + std::to_string(cut) + ".trd", Bytes(trd.begin(), trd.begin() + static_cast<long>(cut)));
-        images.emplace_back("cut" + std::to_string(cut) + ".fdi", Bytes(fdi.begin(), fdi.begin() + static_cast<long>(cut)));
+        images.emplace_back("cut" + std::to_string(cut) + ".trd",
+                            Bytes(trd.begin(), trd.begin() + static_cast<long>(cut)));
+        images.emplace_back("cut" + std::to_string(cut) + ".fdi",
+                            Bytes(fdi.begin(), fdi.begin() + static_cast<long>(cut)));
     }
     images.emplace_back("cut.tap", Bytes(tap.begin(), tap.begin() + 30));
-    images.emplace_back("stray.tap", [&] { Bytes b = tap; b.push_back(7); return b; }());
+    images.emplace_back("stray.tap", [&] {
+        Bytes b = tap;
+        b.push_back(7);
+        return b;
+    }());
     Bytes noise(163840);
     std::uint32_t seed = 2930;
     for (auto& b : noise) {

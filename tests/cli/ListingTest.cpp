@@ -46,8 +46,8 @@ TEST(Arguments, OptionsAndTheImageInAnyOrder)
 {
     listing::Options options;
     std::string problem;
-    ASSERT_TRUE(listing::parseArguments({"--hide-erased", "disk.trd", "--sort", "size:desc", "--json"}, options,
-                                        problem));
+    ASSERT_TRUE(
+        listing::parseArguments({"--hide-erased", "disk.trd", "--sort", "size:desc", "--json"}, options, problem));
     EXPECT_TRUE(options.json);
     EXPECT_TRUE(options.hideErased);
     EXPECT_EQ(options.sortType, 0x0022);
@@ -116,10 +116,10 @@ TEST_P(JsonQuoting, EscapesWhatJsonForbidsAndKeepsTheRest)
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonQuoting,
     ::testing::Values(QuoteCase{"plain", "\"plain\""}, QuoteCase{"a\"b\\c", "\"a\\\"b\\\\c\""},
-                      QuoteCase{"ID\r\rCauson", "\"ID\\r\\rCauson\""},
-                      QuoteCase{"a\n\tb", "\"a\\n\\tb\""},
+                      QuoteCase{"ID\r\rCauson", "\"ID\\r\\rCauson\""}, QuoteCase{"a\n\tb", "\"a\\n\\tb\""},
                       QuoteCase{std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
-                      QuoteCase{"\xe2\x80\xa2(13) \xe2\x80\xa0 \xc2\xa7 \xc2\xa9", "\"\xe2\x80\xa2(13) \xe2\x80\xa0 \xc2\xa7 \xc2\xa9\""},
+                      QuoteCase{"\xe2\x80\xa2(13) \xe2\x80\xa0 \xc2\xa7 \xc2\xa9",
+                                "\"\xe2\x80\xa2(13) \xe2\x80\xa0 \xc2\xa7 \xc2\xa9\""},
                       QuoteCase{"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
                       // Bytes that are not UTF-8 (a raw Windows-1252 bullet, a cut sequence, an overlong
                       // slash, a surrogate) become U+FFFD so the document stays valid.
@@ -152,7 +152,10 @@ TEST(JsonWriter, PlacesCommasBetweenMembersAndItems)
 
 TEST(HexBytes, TwoLowerCaseDigitsPerByte)
 {
-    EXPECT_EQ(listing::hexBytes(std::string("\x00\x01\xab\xff" "A", 5)), "0001abff41");
+    EXPECT_EQ(listing::hexBytes(std::string("\x00\x01\xab\xff"
+                                            "A",
+                                            5)),
+              "0001abff41");
     EXPECT_EQ(listing::hexBytes(""), "");
 }
 

@@ -34,10 +34,7 @@ const std::string kTooLarge =
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint8_t patternByte(std::size_t i)
-{
-    return static_cast<std::uint8_t>((i * 131u) ^ (i >> 8) ^ (i >> 16));
-}
+std::uint8_t patternByte(std::size_t i) { return static_cast<std::uint8_t>((i * 131u) ^ (i >> 8) ^ (i >> 16)); }
 
 Bytes pattern(std::size_t size)
 {
@@ -282,19 +279,19 @@ TEST_P(ZString, ReadsUpToNulOrLimit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZString,
-    ::testing::Values(ZCase{"nul_ends", std::string("AB\0X", 4), 0, true, "AB", 3},
-                      ZCase{"end_of_file_before_nul", "AB", 0, false, "AB", 0},
-                      ZCase{"limit_2_stops_on_C", std::string("ABC\0", 4), 2, true, "AB", 2},
-                      ZCase{"limit_3_nul_first", std::string("A\0B", 3), 3, true, "A", 2},
-                      ZCase{"empty_string", std::string("\0A", 2), 0, true, "", 1},
-                      ZCase{"limit_1_on_nul", std::string("\0A", 2), 1, true, "", 1},
-                      ZCase{"limit_reached_at_end_of_file", "AB", 2, true, "AB", 2},
-                      ZCase{"end_of_file_before_limit", "AB", 3, false, "AB", 0},
-                      ZCase{"empty_file", "", 0, false, "", 0},
-                      ZCase{"high_bytes_kept", std::string("\xFF\x80\x01\0", 4), 0, true, "\xFF\x80\x01", 4}),
-    [](const ::testing::TestParamInfo<ZCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, ZString,
+                         ::testing::Values(ZCase{"nul_ends", std::string("AB\0X", 4), 0, true, "AB", 3},
+                                           ZCase{"end_of_file_before_nul", "AB", 0, false, "AB", 0},
+                                           ZCase{"limit_2_stops_on_C", std::string("ABC\0", 4), 2, true, "AB", 2},
+                                           ZCase{"limit_3_nul_first", std::string("A\0B", 3), 3, true, "A", 2},
+                                           ZCase{"empty_string", std::string("\0A", 2), 0, true, "", 1},
+                                           ZCase{"limit_1_on_nul", std::string("\0A", 2), 1, true, "", 1},
+                                           ZCase{"limit_reached_at_end_of_file", "AB", 2, true, "AB", 2},
+                                           ZCase{"end_of_file_before_limit", "AB", 3, false, "AB", 0},
+                                           ZCase{"empty_file", "", 0, false, "", 0},
+                                           ZCase{"high_bytes_kept", std::string("\xFF\x80\x01\0", 4), 0, true,
+                                                 "\xFF\x80\x01", 4}),
+                         [](const ::testing::TestParamInfo<ZCase>& p) { return std::string(p.param.label); });
 
 TEST_F(FileStreamTest, MissingFileFailsWithMessage1AndLeavesTheReferenceUnset)
 {
@@ -686,9 +683,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Attributes,
                                            AttributeCase{"group_write_only", "gw.trd", 0464, 0x01},
                                            AttributeCase{"dot_file", ".hidden.trd", 0644, 0x02},
                                            AttributeCase{"read_only_dot_file", ".both.trd", 0400, 0x03}),
-                         [](const ::testing::TestParamInfo<AttributeCase>& p) {
-                             return std::string(p.param.label);
-                         });
+                         [](const ::testing::TestParamInfo<AttributeCase>& p) { return std::string(p.param.label); });
 
 TEST_F(FileStreamTest, OperationsOnAnUnsetReferenceReportAndFail)
 {
@@ -703,9 +698,8 @@ TEST_F(FileStreamTest, OperationsOnAnUnsetReferenceReportAndFail)
     ASSERT_EQ(m_sink.reports.size(), 3u);
     EXPECT_EQ(m_sink.reports[0].text, kBadOffset);
     EXPECT_EQ(m_sink.reports[1].text, kReadFailed);
-    EXPECT_EQ(m_sink.reports[2].text,
-              "Unit 'FileStreaming' reports exception. Message ID: #003\r\r"
-              "Causon: GetFileInformationByHandle instruction failed.");
+    EXPECT_EQ(m_sink.reports[2].text, "Unit 'FileStreaming' reports exception. Message ID: #003\r\r"
+                                      "Causon: GetFileInformationByHandle instruction failed.");
     for (const auto& r : m_sink.reports)
         EXPECT_EQ(r.kind, DialogType::Error);
 }

@@ -55,28 +55,28 @@ constexpr UnitReporter kNoTable{"Utilities", true, nullptr};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportForm,
-    ::testing::Values(
-        FormCase{"unit_constant", kUnit, 1, "ignored",
-                 "Unit 'PAK_format' reports exception. Message ID: #001\r\rCauson: Constant cause."},
-        FormCase{"unit_embeds_caller_text", kUnit, 2, "Glyphs/c16/SortUp.bmp",
-                 "Unit 'PAK_format' reports exception. Message ID: #002\r\r"
-                 "Causon: File 'Glyphs/c16/SortUp.bmp' not found in package."},
-        FormCase{"product_has_no_unit_word", kProduct, 1, "",
-                 "'Veltrane' reports exception. Message ID: #001\r\rCauson: Constant cause."},
-        FormCase{"id_0_uses_caller_text", kNoTable, 0, "abc",
-                 "Unit 'Utilities' reports exception. Message ID: #000\r\rCauson: abc."},
-        FormCase{"final_point_added_after_a_point", kNoTable, 9, "abc.",
-                 "Unit 'Utilities' reports exception. Message ID: #009\r\rCauson: abc.."},
-        FormCase{"id_outside_table_empty_text", kUnit, 18, "",
-                 "Unit 'PAK_format' reports exception. Message ID: #018\r\rCauson: ."},
-        FormCase{"four_digit_id_in_full", kProduct, 1000, "x",
-                 "'Veltrane' reports exception. Message ID: #1000\r\rCauson: x."},
-        FormCase{"five_digit_id_in_full", kUnit, 65535, "y",
-                 "Unit 'PAK_format' reports exception. Message ID: #65535\r\rCauson: y."},
-        FormCase{"quotes_in_name_doubled", kQuotedName, 1, "",
-                 "Unit 'it''s' reports exception. Message ID: #001\r\rCauson: Constant cause."},
-        FormCase{"cause_with_carriage_return", kUnit, 3, "",
-                 "Unit 'PAK_format' reports exception. Message ID: #003\r\rCauson: First line\rsecond line."}),
+    ::testing::Values(FormCase{"unit_constant", kUnit, 1, "ignored",
+                               "Unit 'PAK_format' reports exception. Message ID: #001\r\rCauson: Constant cause."},
+                      FormCase{"unit_embeds_caller_text", kUnit, 2, "Glyphs/c16/SortUp.bmp",
+                               "Unit 'PAK_format' reports exception. Message ID: #002\r\r"
+                               "Causon: File 'Glyphs/c16/SortUp.bmp' not found in package."},
+                      FormCase{"product_has_no_unit_word", kProduct, 1, "",
+                               "'Veltrane' reports exception. Message ID: #001\r\rCauson: Constant cause."},
+                      FormCase{"id_0_uses_caller_text", kNoTable, 0, "abc",
+                               "Unit 'Utilities' reports exception. Message ID: #000\r\rCauson: abc."},
+                      FormCase{"final_point_added_after_a_point", kNoTable, 9, "abc.",
+                               "Unit 'Utilities' reports exception. Message ID: #009\r\rCauson: abc.."},
+                      FormCase{"id_outside_table_empty_text", kUnit, 18, "",
+                               "Unit 'PAK_format' reports exception. Message ID: #018\r\rCauson: ."},
+                      FormCase{"four_digit_id_in_full", kProduct, 1000, "x",
+                               "'Veltrane' reports exception. Message ID: #1000\r\rCauson: x."},
+                      FormCase{"five_digit_id_in_full", kUnit, 65535, "y",
+                               "Unit 'PAK_format' reports exception. Message ID: #65535\r\rCauson: y."},
+                      FormCase{"quotes_in_name_doubled", kQuotedName, 1, "",
+                               "Unit 'it''s' reports exception. Message ID: #001\r\rCauson: Constant cause."},
+                      FormCase{
+                          "cause_with_carriage_return", kUnit, 3, "",
+                          "Unit 'PAK_format' reports exception. Message ID: #003\r\rCauson: First line\rsecond line."}),
     [](const ::testing::TestParamInfo<FormCase>& p) { return std::string(p.param.label); });
 
 TEST(Quoted, DoublesEveryInnerQuote)
@@ -144,10 +144,7 @@ struct Cp1252Case {
 
 class Cp1252 : public ::testing::TestWithParam<Cp1252Case> {};
 
-TEST_P(Cp1252, ConvertsToUtf8)
-{
-    EXPECT_EQ(veltrane::cp1252ToUtf8(GetParam().input), GetParam().expected);
-}
+TEST_P(Cp1252, ConvertsToUtf8) { EXPECT_EQ(veltrane::cp1252ToUtf8(GetParam().input), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Cp1252,
@@ -212,8 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "Causon: FileTimeToLocalFileTime function failed."},
         UnitMessage{2, "Unit 'Utilities' reports exception. Message ID: #002\r\r"
                        "Causon: FileTimeToSystemTime function failed."},
-        UnitMessage{3, "Unit 'Utilities' reports exception. Message ID: #003\r\rCauson: GetDateFormat function failed."},
-        UnitMessage{4, "Unit 'Utilities' reports exception. Message ID: #004\r\rCauson: GetTimeFormat fynction failed."},
+        UnitMessage{3,
+                    "Unit 'Utilities' reports exception. Message ID: #003\r\rCauson: GetDateFormat function failed."},
+        UnitMessage{4,
+                    "Unit 'Utilities' reports exception. Message ID: #004\r\rCauson: GetTimeFormat fynction failed."},
         UnitMessage{5, "Unit 'Utilities' reports exception. Message ID: #005\r\r"
                        "Causon: GetDiskFreeSpace function failed."}));
 

@@ -85,8 +85,7 @@ struct SizeTable {
     SizeCase c;
 };
 
-class ByteSizes : public UtilitiesTest,
-                  public ::testing::WithParamInterface<std::tuple<SizeTable, const char*>> {};
+class ByteSizes : public UtilitiesTest, public ::testing::WithParamInterface<std::tuple<SizeTable, const char*>> {};
 
 std::string format(Kind kind, double count)
 {
@@ -114,27 +113,27 @@ TEST_P(ByteSizes, MatchThePictureFormats)
 INSTANTIATE_TEST_SUITE_P(
     Table, ByteSizes,
     ::testing::Combine(
-        ::testing::Values(
-            SizeTable{Kind::Plain, {0, "0 bytes"}}, SizeTable{Kind::Plain, {1, "1 byte"}},
-            SizeTable{Kind::Plain, {2, "2 bytes"}}, SizeTable{Kind::Plain, {1023, "1,023 bytes"}},
-            SizeTable{Kind::Plain, {1024, "1 KB"}}, SizeTable{Kind::Plain, {1100, "1.07 KB"}},
-            SizeTable{Kind::Plain, {1536, "1.5 KB"}}, SizeTable{Kind::Plain, {10240, "10 KB"}},
-            SizeTable{Kind::Plain, {1048576, "1,024 KB"}}, SizeTable{Kind::Plain, {-5, "0 bytes"}},
-            // 1.125 and 1.625 KB are exact halves: they round away from zero, not to even.
-            SizeTable{Kind::Plain, {1152, "1.13 KB"}}, SizeTable{Kind::Plain, {1664, "1.63 KB"}},
-            SizeTable{Kind::Plain, {2047, "2 KB"}}, SizeTable{Kind::Plain, {1029, "1 KB"}},
-            SizeTable{Kind::Plain, {1099511627776.0, "1,073,741,824 KB"}},
-            SizeTable{Kind::Rounded, {1023, "1,023 bytes"}}, SizeTable{Kind::Rounded, {1024, "1.0 KB"}},
-            SizeTable{Kind::Rounded, {1025, "1 KB"}}, SizeTable{Kind::Rounded, {1536, "1 KB"}},
-            SizeTable{Kind::Rounded, {2047, "1 KB"}}, SizeTable{Kind::Rounded, {2048, "2.0 KB"}},
-            SizeTable{Kind::Rounded, {1048576, "1,024.0 KB"}}, SizeTable{Kind::Rounded, {0, "0 bytes"}},
-            SizeTable{Kind::Rounded, {1, "1 byte"}}, SizeTable{Kind::Rounded, {-1, "0 bytes"}},
-            SizeTable{Kind::Full, {0, "0 bytes (0 bytes)"}}, SizeTable{Kind::Full, {1, "1 byte (1 byte)"}},
-            SizeTable{Kind::Full, {1000, "1,000 bytes (1,000 bytes)"}},
-            SizeTable{Kind::Full, {4096, "4.0 KB (4,096 bytes)"}},
-            SizeTable{Kind::Full, {6400, "6 KB (6,400 bytes)"}},
-            SizeTable{Kind::Full, {1234567, "1,205 KB (1,234,567 bytes)"}},
-            SizeTable{Kind::Full, {2147483647, "2,097,151 KB (2,147,483,647 bytes)"}}),
+        ::testing::Values(SizeTable{Kind::Plain, {0, "0 bytes"}}, SizeTable{Kind::Plain, {1, "1 byte"}},
+                          SizeTable{Kind::Plain, {2, "2 bytes"}}, SizeTable{Kind::Plain, {1023, "1,023 bytes"}},
+                          SizeTable{Kind::Plain, {1024, "1 KB"}}, SizeTable{Kind::Plain, {1100, "1.07 KB"}},
+                          SizeTable{Kind::Plain, {1536, "1.5 KB"}}, SizeTable{Kind::Plain, {10240, "10 KB"}},
+                          SizeTable{Kind::Plain, {1048576, "1,024 KB"}}, SizeTable{Kind::Plain, {-5, "0 bytes"}},
+                          // 1.125 and 1.625 KB are exact halves: they round away from zero, not to even.
+                          SizeTable{Kind::Plain, {1152, "1.13 KB"}}, SizeTable{Kind::Plain, {1664, "1.63 KB"}},
+                          SizeTable{Kind::Plain, {2047, "2 KB"}}, SizeTable{Kind::Plain, {1029, "1 KB"}},
+                          SizeTable{Kind::Plain, {1099511627776.0, "1,073,741,824 KB"}},
+                          SizeTable{Kind::Rounded, {1023, "1,023 bytes"}}, SizeTable{Kind::Rounded, {1024, "1.0 KB"}},
+                          SizeTable{Kind::Rounded, {1025, "1 KB"}}, SizeTable{Kind::Rounded, {1536, "1 KB"}},
+                          SizeTable{Kind::Rounded, {2047, "1 KB"}}, SizeTable{Kind::Rounded, {2048, "2.0 KB"}},
+                          SizeTable{Kind::Rounded, {1048576, "1,024.0 KB"}}, SizeTable{Kind::Rounded, {0, "0 bytes"}},
+                          SizeTable{Kind::Rounded, {1, "1 byte"}}, SizeTable{Kind::Rounded, {-1, "0 bytes"}},
+                          SizeTable{Kind::Full, {0, "0 bytes (0 bytes)"}},
+                          SizeTable{Kind::Full, {1, "1 byte (1 byte)"}},
+                          SizeTable{Kind::Full, {1000, "1,000 bytes (1,000 bytes)"}},
+                          SizeTable{Kind::Full, {4096, "4.0 KB (4,096 bytes)"}},
+                          SizeTable{Kind::Full, {6400, "6 KB (6,400 bytes)"}},
+                          SizeTable{Kind::Full, {1234567, "1,205 KB (1,234,567 bytes)"}},
+                          SizeTable{Kind::Full, {2147483647, "2,097,151 KB (2,147,483,647 bytes)"}}),
         ::testing::Values("C", "de_DE")));
 
 TEST_F(UtilitiesTest, SizesUseTheSeparatorsOfTheLocale)

@@ -26,7 +26,11 @@ void clickOpen(const Unit1::TForm1& form) { form.findChild<QToolButton*>(QString
 
 Bytes threeFileDisk()
 {
-    return DiskImageBuilder().addFile("boot", 'B', 10, 100, 1).addFile("code", 'C', 32768, 700, 3).addFile("data", 'D', 0, 50, 1).trd();
+    return DiskImageBuilder()
+        .addFile("boot", 'B', 10, 100, 1)
+        .addFile("code", 'C', 32768, 700, 3)
+        .addFile("data", 'D', 0, 50, 1)
+        .trd();
 }
 
 // Remembers the lamps whenever a report arrives, which is in the middle of an open.
@@ -112,15 +116,24 @@ private slots:
         QTest::addColumn<QString>("opened");
         QTest::addColumn<bool>("supported");
         QTest::addColumn<int>("mediaType");
-        QTest::newRow("DISK.TRD") << "DISK.TRD" << "DISK.TRD" << true << 2;
-        QTest::newRow("disk.trd") << "disk.trd" << "disk.trd" << true << 2;
-        QTest::newRow("tape.Tap") << "tape.Tap" << "tape.Tap" << true << 1;
-        QTest::newRow("tape.SPC") << "tape.SPC" << "tape.SPC" << true << 1;
-        QTest::newRow("GAME") << "GAME" << "GAME.fdi" << true << 2;
-        QTest::newRow("dot in a folder only") << "my.dir/game" << "game.fdi" << true << 2;
-        QTest::newRow("final dot") << "game." << "game." << false << 0;
-        QTest::newRow("disk.fdi2") << "disk.fdi2" << "disk.fdi2" << false << 0;
-        QTest::newRow("image.bak") << "image.bak" << "image.bak" << false << 0;
+        QTest::newRow("DISK.TRD") << "DISK.TRD"
+                                  << "DISK.TRD" << true << 2;
+        QTest::newRow("disk.trd") << "disk.trd"
+                                  << "disk.trd" << true << 2;
+        QTest::newRow("tape.Tap") << "tape.Tap"
+                                  << "tape.Tap" << true << 1;
+        QTest::newRow("tape.SPC") << "tape.SPC"
+                                  << "tape.SPC" << true << 1;
+        QTest::newRow("GAME") << "GAME"
+                              << "GAME.fdi" << true << 2;
+        QTest::newRow("dot in a folder only") << "my.dir/game"
+                                              << "game.fdi" << true << 2;
+        QTest::newRow("final dot") << "game."
+                                   << "game." << false << 0;
+        QTest::newRow("disk.fdi2") << "disk.fdi2"
+                                   << "disk.fdi2" << false << 0;
+        QTest::newRow("image.bak") << "image.bak"
+                                   << "image.bak" << false << 0;
     }
     void extensionChoosesTheFormat()
     {
@@ -130,14 +143,14 @@ private slots:
         QFETCH(int, mediaType);
         TempDir dir;
         const bool tape = mediaType == 1;
-        const Bytes bytes = tape ? (opened.endsWith(QStringLiteral("SPC")) ? TapeBuilder().file("t", 10).spc()
-                                                                           : TapeBuilder().file("t", 10).tap())
-                                 : (opened.endsWith(QStringLiteral(".fdi")) ? DiskImageBuilder().addFile("d", 'B', 0, 1, 1).fdi()
-                                                                            : DiskImageBuilder().addFile("d", 'B', 0, 1, 1).trd());
+        const Bytes bytes =
+            tape ? (opened.endsWith(QStringLiteral("SPC")) ? TapeBuilder().file("t", 10).spc()
+                                                           : TapeBuilder().file("t", 10).tap())
+                 : (opened.endsWith(QStringLiteral(".fdi")) ? DiskImageBuilder().addFile("d", 'B', 0, 1, 1).fdi()
+                                                            : DiskImageBuilder().addFile("d", 'B', 0, 1, 1).trd());
         QDir(QString::fromStdString(dir.path())).mkpath(QStringLiteral("my.dir"));
-        const QString onDisk = fileName.contains(QLatin1Char('/'))
-                                   ? QFileInfo(fileName).path() + QLatin1Char('/') + opened
-                                   : opened;
+        const QString onDisk =
+            fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() + QLatin1Char('/') + opened : opened;
         writeFile(dir, onDisk.toStdString(), bytes);
         Capture capture;
         auto form = startWindow();
@@ -337,9 +350,14 @@ private slots:
     void viewOptionOnADiskShowsAndHidesErasedFiles()
     {
         TempDir dir;
-        const QString disk = writeFile(
-            dir, "e.trd",
-            DiskImageBuilder().addFile("a", 'B', 0, 1, 1).addFile("b", 'C', 0, 1, 1).addFile("c", 'D', 0, 1, 1).addFile("d", 'B', 0, 1, 1).eraseFile(1).trd());
+        const QString disk = writeFile(dir, "e.trd",
+                                       DiskImageBuilder()
+                                           .addFile("a", 'B', 0, 1, 1)
+                                           .addFile("b", 'C', 0, 1, 1)
+                                           .addFile("c", 'D', 0, 1, 1)
+                                           .addFile("d", 'B', 0, 1, 1)
+                                           .eraseFile(1)
+                                           .trd());
         Capture capture;
         auto form = startWindow({disk});
         auto* model = form->catalogueModel();
@@ -390,7 +408,8 @@ private slots:
     void namesAreShownInWindows1252()
     {
         TempDir dir;
-        const QString tape = writeFile(dir, "c.tap", TapeBuilder().header(0, std::string("\x7F") + "1982", 10, 0, 10).tap());
+        const QString tape =
+            writeFile(dir, "c.tap", TapeBuilder().header(0, std::string("\x7F") + "1982", 10, 0, 10).tap());
         Capture capture;
         auto form = startWindow({tape});
         QCOMPARE(form->catalogueModel()->index(0, 0).data().toString(), QStringLiteral("\u00A91982     "));
@@ -399,7 +418,9 @@ private slots:
     void rowsShowTheirGlyphs()
     {
         TempDir dir;
-        const QString disk = writeFile(dir, "g.trd", DiskImageBuilder().addFile("b", 'B', 0, 1, 1).addFile("s", '#', 0, 1, 1).addFile("e", 'E', 0, 1, 1).trd());
+        const QString disk = writeFile(
+            dir, "g.trd",
+            DiskImageBuilder().addFile("b", 'B', 0, 1, 1).addFile("s", '#', 0, 1, 1).addFile("e", 'E', 0, 1, 1).trd());
         Capture capture;
         auto form = startWindow({disk});
         auto* model = form->catalogueModel();
@@ -409,7 +430,8 @@ private slots:
             QCOMPARE(shown.toImage(), form->imageList().pixmap(expected[r]).toImage());
             QVERIFY(!model->index(r, 1).data(Qt::DecorationRole).isValid());
         }
-        QCOMPARE(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+        QCOMPARE(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+                 Qt::AlignRight);
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
         QVERIFY(model->flags(model->index(0, 0)) & Qt::ItemIsDragEnabled);
     }

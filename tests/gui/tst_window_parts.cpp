@@ -31,10 +31,14 @@ private slots:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one pair") << "Tapes|*.tap" << "Tapes (*.tap)";
-        QTest::newRow("masks joined by semicolons") << "Any|*.fdi;*.trd" << "Any (*.fdi *.trd)";
-        QTest::newRow("label already shows its masks") << "Any files (*.*)|*.*" << "Any files (*.*)";
-        QTest::newRow("two pairs") << "A|*.a|B|*.b" << "A (*.a);;B (*.b)";
+        QTest::newRow("one pair") << "Tapes|*.tap"
+                                  << "Tapes (*.tap)";
+        QTest::newRow("masks joined by semicolons") << "Any|*.fdi;*.trd"
+                                                    << "Any (*.fdi *.trd)";
+        QTest::newRow("label already shows its masks") << "Any files (*.*)|*.*"
+                                                       << "Any files (*.*)";
+        QTest::newRow("two pairs") << "A|*.a|B|*.b"
+                                   << "A (*.a);;B (*.b)";
     }
     void dialogFilterInQtsForm()
     {

@@ -31,7 +31,8 @@ QSettings iniSettings()
 
 void storeRaw(const char* name, const QVariant& value)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"), QStringLiteral("Veltrane"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlambe"),
+                       QStringLiteral("Veltrane"));
     settings.setValue(QString::fromLatin1(name), value);
     settings.sync();
 }
@@ -46,7 +47,10 @@ QByteArray bounds(qint32 left, qint32 top, qint32 width, qint32 height)
     return bytes;
 }
 
-qint32 widthAt(const QByteArray& widths, int entry) { return qFromLittleEndian<qint32>(widths.constData() + 4 * entry); }
+qint32 widthAt(const QByteArray& widths, int entry)
+{
+    return qFromLittleEndian<qint32>(widths.constData() + 4 * entry);
+}
 
 QRect defaultBounds()
 {
@@ -76,7 +80,8 @@ private slots:
         QCOMPARE(form->geometry(), defaultBounds());
         QCOMPARE(form->windowState(), Qt::WindowNoState);
         QVERIFY(!form->listView()->showGrid());
-        QCOMPARE(form->columnWidths(), (std::array<std::int32_t, 12>{100, 200, 65, 65, 65, 65, 100, 200, 70, 70, 70, 50}));
+        QCOMPARE(form->columnWidths(),
+                 (std::array<std::int32_t, 12>{100, 200, 65, 65, 65, 65, 100, 200, 70, 70, 70, 50}));
         QVERIFY(form->showErased());
         QVERIFY(!form->showTapeHeaderSizes());
         QCOMPARE(int(form->sortType()), 0x0001);

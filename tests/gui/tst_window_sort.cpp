@@ -83,22 +83,24 @@ private slots:
         const QStringList byName{"Alpha", "bravo", "charlie", "delta"};
         QTest::newRow("name from the menu") << "SortbyName1" << -1 << 0x0004 << 0 << byName;
         QTest::newRow("name from its header") << "" << 0 << 0x0004 << 0 << byName;
-        QTest::newRow("start from the menu") << "SortbyStart1" << -1 << 0x0010 << 2
-                                             << QStringList{"bravo", "Alpha", "charlie", "delta"};
-        QTest::newRow("start from its header") << "" << 2 << 0x0010 << 2 << QStringList{"bravo", "Alpha", "charlie", "delta"};
-        QTest::newRow("size from the menu") << "SortbySize1" << -1 << 0x0020 << 3
-                                            << QStringList{"charlie", "delta", "Alpha", "bravo"};
-        QTest::newRow("size from its header") << "" << 3 << 0x0020 << 3 << QStringList{"charlie", "delta", "Alpha", "bravo"};
-        QTest::newRow("position from the menu") << "VarSortby1" << -1 << 0x0040 << 4
-                                                << QStringList{"Alpha", "bravo", "delta", "charlie"};
-        QTest::newRow("position from its header") << "" << 4 << 0x0040 << 4
-                                                  << QStringList{"Alpha", "bravo", "delta", "charlie"};
-        QTest::newRow("sectors from the menu") << "VarSortby2" << -1 << 0x0080 << 5
-                                               << QStringList{"Alpha", "charlie", "delta", "bravo"};
-        QTest::newRow("sectors from its header") << "" << 5 << 0x0080 << 5
-                                                 << QStringList{"Alpha", "charlie", "delta", "bravo"};
-        QTest::newRow("native type from the menu") << "SortbyNativeFileType1" << -1 << 0x0100 << 6
-                                                   << QStringList{"bravo", "delta", "Alpha", "charlie"};
+        QTest::newRow("start from the menu")
+            << "SortbyStart1" << -1 << 0x0010 << 2 << QStringList{"bravo", "Alpha", "charlie", "delta"};
+        QTest::newRow("start from its header")
+            << "" << 2 << 0x0010 << 2 << QStringList{"bravo", "Alpha", "charlie", "delta"};
+        QTest::newRow("size from the menu")
+            << "SortbySize1" << -1 << 0x0020 << 3 << QStringList{"charlie", "delta", "Alpha", "bravo"};
+        QTest::newRow("size from its header")
+            << "" << 3 << 0x0020 << 3 << QStringList{"charlie", "delta", "Alpha", "bravo"};
+        QTest::newRow("position from the menu")
+            << "VarSortby1" << -1 << 0x0040 << 4 << QStringList{"Alpha", "bravo", "delta", "charlie"};
+        QTest::newRow("position from its header")
+            << "" << 4 << 0x0040 << 4 << QStringList{"Alpha", "bravo", "delta", "charlie"};
+        QTest::newRow("sectors from the menu")
+            << "VarSortby2" << -1 << 0x0080 << 5 << QStringList{"Alpha", "charlie", "delta", "bravo"};
+        QTest::newRow("sectors from its header")
+            << "" << 5 << 0x0080 << 5 << QStringList{"Alpha", "charlie", "delta", "bravo"};
+        QTest::newRow("native type from the menu")
+            << "SortbyNativeFileType1" << -1 << 0x0100 << 6 << QStringList{"bravo", "delta", "Alpha", "charlie"};
     }
     void eachKeySortsUpThenDownThenUp()
     {
@@ -223,8 +225,9 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "s.trd", sortDisk());
-        const QString tape = writeFile(dir, "t.tap",
-                                       TapeBuilder().header(3, "zeta", 10, 0, 0).header(3, "Eta", 10, 0, 0).header(3, "beta", 10, 0, 0).tap());
+        const QString tape = writeFile(
+            dir, "t.tap",
+            TapeBuilder().header(3, "zeta", 10, 0, 0).header(3, "Eta", 10, 0, 0).header(3, "beta", 10, 0, 0).tap());
         Capture capture;
         auto form = startWindow({disk});
         form->SortbyName1Click();
@@ -238,8 +241,9 @@ private slots:
     {
         TempDir dir;
         // Block sizes 17, 100, 17, 5; basic sizes 300, -, 7, -.
-        const QString tape = writeFile(dir, "t.tap",
-                                       TapeBuilder().header(0, "big", 100, 10, 300).data(100).header(0, "small", 5, 10, 7).data(5).tap());
+        const QString tape = writeFile(
+            dir, "t.tap",
+            TapeBuilder().header(0, "big", 100, 10, 300).data(100).header(0, "small", 5, 10, 7).data(5).tap());
         Capture capture;
         auto form = startWindow({tape});
         form->VarSortby2Click();

@@ -130,7 +130,7 @@ private slots:
         // The sort submenu holds its eight check items in order, without separators.
         const QList<QAction*> sortItems = action(*form, "SortSubMenuItem1")->menu()->actions();
         QCOMPARE(sortItems.size(), 8);
-        const char* const order[8] = {"SortbyName1", "SortbyType1", "SortbyStart1", "SortbySize1",
+        const char* const order[8] = {"SortbyName1", "SortbyType1", "SortbyStart1",          "SortbySize1",
                                       "VarSortby1",  "VarSortby2",  "SortbyNativeFileType1", "SortbyOriginalOrder1"};
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(sortItems[i]->objectName(), QString::fromLatin1(order[i]));
@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(capture.messages()[0].text, QStringLiteral("None action yet!"));
         QCOMPARE(capture.messages()[1].text, QStringLiteral("None action yet!"));
         QCOMPARE(capture.messages()[2].kind, Unit1::MessageKind::Plain);
-        QVERIFY(capture.messages()[2].text.startsWith(
-            QStringLiteral("Project <Veltrane> Alpha version / Build #2930\r")));
+        QVERIFY(
+            capture.messages()[2].text.startsWith(QStringLiteral("Project <Veltrane> Alpha version / Build #2930\r")));
         QCOMPARE(capture.messages()[2].text.count(QLatin1Char('\r')), 1);
     }
 
@@ -204,7 +204,8 @@ private slots:
             QCOMPARE(form->colourDepth(), 8);
         } else {
             QCOMPARE(capture.reportTexts(),
-                     QStringList{unitReport("PAK_format", 4, QStringLiteral("File '%1' not found in package").arg(missing))});
+                     QStringList{
+                         unitReport("PAK_format", 4, QStringLiteral("File '%1' not found in package").arg(missing))});
             QVERIFY(form->startupFailed());
             QCOMPARE(form->imageList().count(), 9);
         }
@@ -215,7 +216,8 @@ private slots:
         Capture capture;
         auto form = startWindow({}, 4);
         QCOMPARE(capture.reportTexts(),
-                 QStringList{productReport(5, QStringLiteral("Current display color mode not supports by the application"))});
+                 QStringList{
+                     productReport(5, QStringLiteral("Current display color mode not supports by the application"))});
         QVERIFY(form->startupFailed());
         // The package was still opened, read and closed.
         QCOMPARE(form->imageList().count(), 11);
@@ -229,10 +231,11 @@ private slots:
         TempDir empty;
         Capture capture;
         auto form = startWindow({}, 0, QString::fromStdString(empty.path()));
-        QCOMPARE(capture.reportTexts(),
-                 (QStringList{unitReport("PAK_format", 2, QStringLiteral("File 'newpak1.pak' not found")),
-                              unitReport("PAK_format", 4,
-                                         QStringLiteral("File 'Glyphs/c16/DiskFile_Basic.bmp' not found in package"))}));
+        QCOMPARE(
+            capture.reportTexts(),
+            (QStringList{unitReport("PAK_format", 2, QStringLiteral("File 'newpak1.pak' not found")),
+                         unitReport("PAK_format", 4,
+                                    QStringLiteral("File 'Glyphs/c16/DiskFile_Basic.bmp' not found in package"))}));
         QVERIFY(form->startupFailed());
         form->close();
         QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
@@ -277,7 +280,8 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("message");
         QTest::newRow("not a bitmap") << QByteArray(200, 'x')
-                                      << QStringLiteral("Resource 'Glyphs/c16/DiskFile_Data.bmp' is not a valid bitmap");
+                                      << QStringLiteral(
+                                             "Resource 'Glyphs/c16/DiskFile_Data.bmp' is not a valid bitmap");
         const Bytes small = bitmapBytes(solid(8, 8, 0xFF0000FF));
         QTest::newRow("smaller than 16 x 16")
             << QByteArray(reinterpret_cast<const char*>(small.data()), static_cast<qsizetype>(small.size()))

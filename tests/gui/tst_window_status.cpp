@@ -21,8 +21,8 @@ void selectRows(QTableView* view, int first, int last)
 {
     const QModelIndex top = view->model()->index(first, 0);
     const QModelIndex bottom = view->model()->index(last, 0);
-    view->selectionModel()->select(QItemSelection(top, bottom), QItemSelectionModel::ClearAndSelect |
-                                                                    QItemSelectionModel::Rows);
+    view->selectionModel()->select(QItemSelection(top, bottom),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // An opaque pixel of the picture, so that the test compares what is really drawn.
@@ -70,12 +70,16 @@ private slots:
     {
         TempDir dir;
         const QString path = writeFile(dir, "d.trd",
-                                       DiskImageBuilder().addFile("a", 'B', 0, 700, 3).addFile("b", 'C', 0, 10, 1).addFile("c", 'D', 0, 10, 2).trd());
+                                       DiskImageBuilder()
+                                           .addFile("a", 'B', 0, 700, 3)
+                                           .addFile("b", 'C', 0, 10, 1)
+                                           .addFile("c", 'D', 0, 10, 2)
+                                           .trd());
         Capture capture;
         auto form = startWindow({path});
         const auto& bar = *form->statusBar1();
-        QCOMPARE(bar.panelText(1), QStringLiteral("Total 3 files / Media size ") +
-                                       size(zxMedia::media().FileInfo.FileSize));
+        QCOMPARE(bar.panelText(1),
+                 QStringLiteral("Total 3 files / Media size ") + size(zxMedia::media().FileInfo.FileSize));
         QCOMPARE(bar.panelText(0), QStringLiteral("Selected 0 files, ") + size(0));
         form->listView()->selectRow(0);
         QCOMPARE(bar.panelText(0), QStringLiteral("Selected 1 file, ") + size(zxMedia::FileOccupiedSize(0)));
@@ -233,9 +237,10 @@ private slots:
         QCOMPARE(int(capture.messages().size()), lampsMessages);
         if (lampsMessages) {
             QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Information);
-            QCOMPARE(capture.messages()[0].text,
-                     QStringLiteral("The red light on the right of the Veltrane status line is on when veltrane is busy.\r"
-                                    "The green light is on when Veltrane is not busy."));
+            QCOMPARE(
+                capture.messages()[0].text,
+                QStringLiteral("The red light on the right of the Veltrane status line is on when veltrane is busy.\r"
+                               "The green light is on when Veltrane is not busy."));
         }
     }
 

@@ -164,10 +164,10 @@ void DamagedInput::checkTapeCuts(bool spc)
 // ---- the failure rows of each loader ---------------------------------------------------------
 
 struct FailureRow {
-    const char* name;      // test name
-    const char* fileName;  // its extension chooses the loader
+    const char* name;     // test name
+    const char* fileName; // its extension chooses the loader
     std::function<Bytes()> image;
-    ReportId expected;     // the one error, or empty unit for a load that succeeds
+    ReportId expected; // the one error, or empty unit for a load that succeeds
     std::vector<ReportId> warnings;
 };
 
@@ -186,7 +186,15 @@ std::vector<FailureRow> failureRows()
     const std::size_t sys = 8 * 256; // the system sector within track 0
     return {
         {"TrdEmptyFile", "a.trd", [] { return Bytes{}; }, zx(1), {}},
-        {"TrdOneByteLong", "a.trd", [] { Bytes b = sampleDisk().trd(); b.push_back(0); return b; }, zx(1), {}},
+        {"TrdOneByteLong",
+         "a.trd",
+         [] {
+             Bytes b = sampleDisk().trd();
+             b.push_back(0);
+             return b;
+         },
+         zx(1),
+         {}},
         {"TrdSptNot16", "a.trd", [] { return sampleDisk().sectorsPerTrackByte(17).trd(); }, zx(5), {}},
         {"TrdSptZero", "a.trd", [] { return sampleDisk().sectorsPerTrackByte(0).trd(); }, zx(5), {}},
         {"TrdDiskType26", "a.trd", [] { return sampleDisk(26).trd(163840); }, zx(6), {}},
@@ -195,62 +203,180 @@ std::vector<FailureRow> failureRows()
         {"TrdFilesTotalTooHigh", "a.trd", [] { return sampleDisk().filesTotal(200).trd(); }, {}, {zx(12)}},
         {"TrdNoEndMarker", "a.trd", [] { return sampleDisk().noEndMarker(false).filesTotal(7).trd(); }, {}, {zx(12)}},
         {"TrdAllBytesFF", "a.trd", [] { return Bytes(163840, 0xFF); }, zx(5), {}},
-        {"FdiLowerCaseSignature", "a.fdi",
-         [] { Bytes b = sampleDisk().fdi(smallFdi()); b[0] = 'f'; b[1] = 'd'; b[2] = 'i'; return b; }, zx(3), {}},
+        {"FdiLowerCaseSignature",
+         "a.fdi",
+         [] {
+             Bytes b = sampleDisk().fdi(smallFdi());
+             b[0] = 'f';
+             b[1] = 'd';
+             b[2] = 'i';
+             return b;
+         },
+         zx(3),
+         {}},
         {"FdiHeaderOnlyTenBytes", "a.fdi", [] { return Bytes{'F', 'D', 'I', 0, 40, 0, 1, 0, 0, 0}; }, stream(4), {}},
-        {"FdiNoHeads", "a.fdi", [] { auto o = smallFdi(); o.heads = 0; return sampleDisk().fdi(o); }, zx(15), {}},
-        {"FdiThreeHeads", "a.fdi", [] { auto o = smallFdi(); o.heads = 3; return sampleDisk().fdi(o); }, zx(15), {}},
-        {"FdiNoCylinders", "a.fdi", [] { auto o = smallFdi(); o.cylinders = 0; return sampleDisk().fdi(o); }, zx(16),
+        {"FdiNoHeads",
+         "a.fdi",
+         [] {
+             auto o = smallFdi();
+             o.heads = 0;
+             return sampleDisk().fdi(o);
+         },
+         zx(15),
+         {}},
+        {"FdiThreeHeads",
+         "a.fdi",
+         [] {
+             auto o = smallFdi();
+             o.heads = 3;
+             return sampleDisk().fdi(o);
+         },
+         zx(15),
+         {}},
+        {"FdiNoCylinders",
+         "a.fdi",
+         [] {
+             auto o = smallFdi();
+             o.cylinders = 0;
+             return sampleDisk().fdi(o);
+         },
+         zx(16),
          {zx(14)}},
-        {"FdiBadSystemSector", "a.fdi", [] { auto o = smallFdi(); o.badSectorIndex = 8; return sampleDisk().fdi(o); },
-         zx(11), {}},
-        {"Fdi128ByteSectors", "a.fdi", [] { auto o = smallFdi(); o.sectorFlags = 0x01; return sampleDisk().fdi(o); },
-         zx(18), {}},
-        {"FdiTrack0ListsEightSectors", "a.fdi",
+        {"FdiBadSystemSector",
+         "a.fdi",
+         [] {
+             auto o = smallFdi();
+             o.badSectorIndex = 8;
+             return sampleDisk().fdi(o);
+         },
+         zx(11),
+         {}},
+        {"Fdi128ByteSectors",
+         "a.fdi",
+         [] {
+             auto o = smallFdi();
+             o.sectorFlags = 0x01;
+             return sampleDisk().fdi(o);
+         },
+         zx(18),
+         {}},
+        {"FdiTrack0ListsEightSectors",
+         "a.fdi",
          [] {
              auto o = smallFdi();
              Bytes b = sampleDisk().fdi(o);
              b.at(DiskImageBuilder::fdiTrackHeadersOffset(o) + 6) = 8;
              return b;
          },
-         zx(17), {}},
-        {"FdiCommentOffsetPastEnd", "a.fdi",
-         [] { Bytes b = sampleDisk().fdi(smallFdi()); put16(b, 8, 0xFFFF); return b; }, stream(2), {}},
-        {"FdiCommentWithoutNul", "a.fdi",
+         zx(17),
+         {}},
+        {"FdiCommentOffsetPastEnd",
+         "a.fdi",
+         [] {
+             Bytes b = sampleDisk().fdi(smallFdi());
+             put16(b, 8, 0xFFFF);
+             return b;
+         },
+         stream(2),
+         {}},
+        {"FdiCommentWithoutNul",
+         "a.fdi",
          [] {
              Bytes b = sampleDisk().fdi(smallFdi());
              put16(b, 8, static_cast<std::uint16_t>(b.size() - 3));
              b[b.size() - 3] = 'x', b[b.size() - 2] = 'y', b[b.size() - 1] = 'z';
              return b;
          },
-         stream(4), {}},
-        {"FdiDataOffsetPastEnd", "a.fdi",
-         [] { Bytes b = sampleDisk().fdi(smallFdi()); put16(b, 10, 0xFFFF); return b; }, stream(2), {}},
+         stream(4),
+         {}},
+        {"FdiDataOffsetPastEnd",
+         "a.fdi",
+         [] {
+             Bytes b = sampleDisk().fdi(smallFdi());
+             put16(b, 10, 0xFFFF);
+             return b;
+         },
+         stream(2),
+         {}},
         {"FdiDiskType26", "a.fdi", [] { return sampleDisk(26).fdi(smallFdi()); }, zx(6), {}},
         {"FdiSpt9", "a.fdi", [] { return sampleDisk().sectorsPerTrackByte(9).fdi(smallFdi()); }, {}, {zx(21)}},
-        {"FdiExtraHeader", "a.fdi", [] { auto o = smallFdi(); o.extraHeaderLength = 4; return sampleDisk().fdi(o); },
-         {}, {zx(13)}},
-        {"Fdi83Cylinders", "a.fdi", [] { auto o = smallFdi(); o.cylinders = 83; return sampleDisk().fdi(o); }, {},
+        {"FdiExtraHeader",
+         "a.fdi",
+         [] {
+             auto o = smallFdi();
+             o.extraHeaderLength = 4;
+             return sampleDisk().fdi(o);
+         },
+         {},
+         {zx(13)}},
+        {"Fdi83Cylinders",
+         "a.fdi",
+         [] {
+             auto o = smallFdi();
+             o.cylinders = 83;
+             return sampleDisk().fdi(o);
+         },
+         {},
          {zx(14)}},
-        {"TapLastBlockWithoutChecksum", "a.tap", [] { Bytes b = sampleTape().tap(); b.pop_back(); return b; }, zx(19),
+        {"TapLastBlockWithoutChecksum",
+         "a.tap",
+         [] {
+             Bytes b = sampleTape().tap();
+             b.pop_back();
+             return b;
+         },
+         zx(19),
          {}},
-        {"TapStrayByte", "a.tap", [] { Bytes b = sampleTape().tap(); b.push_back(7); return b; }, stream(4), {}},
-        {"TapLengthPastEnd", "a.tap", [] { Bytes b = sampleTape().tap(); put16(b, 0, 0xFFFF); return b; }, zx(19), {}},
+        {"TapStrayByte",
+         "a.tap",
+         [] {
+             Bytes b = sampleTape().tap();
+             b.push_back(7);
+             return b;
+         },
+         stream(4),
+         {}},
+        {"TapLengthPastEnd",
+         "a.tap",
+         [] {
+             Bytes b = sampleTape().tap();
+             put16(b, 0, 0xFFFF);
+             return b;
+         },
+         zx(19),
+         {}},
         {"TapZeroLengthBlocks", "a.tap", [] { return Bytes{0, 0, 0, 0, 0, 0, 0}; }, stream(4), {}},
         // Blocks of stored length 0 step on two bytes at a time; the last one's flag lies past the end.
         {"TapAllLengthsZero", "a.tap", [] { return Bytes(64, 0); }, stream(4), {}},
-        {"SpcLastBlockWithoutChecksum", "a.spc", [] { Bytes b = sampleTape().spc(); b.pop_back(); return b; }, zx(19),
+        {"SpcLastBlockWithoutChecksum",
+         "a.spc",
+         [] {
+             Bytes b = sampleTape().spc();
+             b.pop_back();
+             return b;
+         },
+         zx(19),
          {}},
         {"SpcStoredLength65535", "a.spc", [] { return Bytes{0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00}; }, {}, {}},
-        {"SpcStrayByte", "a.spc", [] { Bytes b = sampleTape().spc(); b.push_back(7); return b; }, stream(4), {}},
-        {"TrdSystemSectorAllFF", "a.trd",
+        {"SpcStrayByte",
+         "a.spc",
+         [] {
+             Bytes b = sampleTape().spc();
+             b.push_back(7);
+             return b;
+         },
+         stream(4),
+         {}},
+        {"TrdSystemSectorAllFF",
+         "a.trd",
          [] {
              Bytes b = sampleDisk().trd();
              for (std::size_t i = sys; i < sys + 256; ++i)
                  b[i] = 0xFF;
              return b;
          },
-         zx(5), {}},
+         zx(5),
+         {}},
     };
 }
 
@@ -289,15 +415,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoaderFailureRow, ::testing::ValuesIn(failureRows
 
 // ---- truncations --------------------------------------------------------------------------
 
-TEST_F(DamagedInput, TapCutAtEveryLength)
-{
-    checkTapeCuts(false);
-}
+TEST_F(DamagedInput, TapCutAtEveryLength) { checkTapeCuts(false); }
 
-TEST_F(DamagedInput, SpcCutAtEveryLength)
-{
-    checkTapeCuts(true);
-}
+TEST_F(DamagedInput, SpcCutAtEveryLength) { checkTapeCuts(true); }
 
 // A TRD loads only at one of the three disk sizes; every other length stops at the size check.
 TEST_F(DamagedInput, TrdCutAtSampledLengths)

@@ -21,10 +21,7 @@ bool parseReport(const std::string& text, ReportId& out)
     return true;
 }
 
-std::string describe(const ReportId& id)
-{
-    return id.unit + " #" + std::to_string(id.id);
-}
+std::string describe(const ReportId& id) { return id.unit + " #" + std::to_string(id.id); }
 
 std::string expectedReportText(const ReportId& id)
 {
@@ -83,9 +80,8 @@ const MessageTable& trdTable()
 
 const MessageTable& fdiTable()
 {
-    static const MessageTable table{
-        {zx(3), zx(6), zx(11), zx(15), zx(16), zx(17), zx(18), stream(2), stream(4)},
-        {zx(12), zx(13), zx(14), zx(21)}};
+    static const MessageTable table{{zx(3), zx(6), zx(11), zx(15), zx(16), zx(17), zx(18), stream(2), stream(4)},
+                                    {zx(12), zx(13), zx(14), zx(21)}};
     return table;
 }
 

@@ -52,13 +52,7 @@ std::string judge(const Outcome& outcome, const MessageTable& table);
 // The one error report of a failed load (unit empty when there is none or more than one).
 ReportId stoppingError(const Outcome& outcome);
 
-inline ReportId zx(int id)
-{
-    return {"zxMedia", id};
-}
-inline ReportId stream(int id)
-{
-    return {"FileStreaming", id};
-}
+inline ReportId zx(int id) { return {"zxMedia", id}; }
+inline ReportId stream(int id) { return {"FileStreaming", id}; }
 
 } // namespace hardening

@@ -55,13 +55,12 @@ WriteWatch::WriteWatch(const std::string& path)
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0)
         return;
-    m_fileWatch = ::inotify_add_watch(m_fd, path.c_str(),
-                                      IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    m_fileWatch =
+        ::inotify_add_watch(m_fd, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    m_folderWatch = ::inotify_add_watch(m_fd, folder.c_str(),
-                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
-                                            IN_CLOSE_WRITE);
+    m_folderWatch = ::inotify_add_watch(
+        m_fd, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE);
 }
 
 WriteWatch::~WriteWatch()
@@ -80,14 +79,19 @@ std::vector<std::string> WriteWatch::writes()
             break;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-            const std::string where = event->wd == m_fileWatch ? "image" : "folder " + std::string(event->len ? event->name : "");
+            const std::string where =
+                event->wd == m_fileWatch ? "image" : "folder " + std::string(event->len ? event->name : "");
             const struct {
                 std::uint32_t mask;
                 const char* what;
-            } kinds[] = {{IN_MODIFY, "modified"},         {IN_CLOSE_WRITE, "closed after writing"},
-                         {IN_ATTRIB, "attributes changed"}, {IN_DELETE_SELF, "removed"},
-                         {IN_MOVE_SELF, "renamed"},        {IN_CREATE, "created"},
-                         {IN_DELETE, "deleted"},           {IN_MOVED_FROM, "moved away"},
+            } kinds[] = {{IN_MODIFY, "modified"},
+                         {IN_CLOSE_WRITE, "closed after writing"},
+                         {IN_ATTRIB, "attributes changed"},
+                         {IN_DELETE_SELF, "removed"},
+                         {IN_MOVE_SELF, "renamed"},
+                         {IN_CREATE, "created"},
+                         {IN_DELETE, "deleted"},
+                         {IN_MOVED_FROM, "moved away"},
                          {IN_MOVED_TO, "moved in"}};
             for (const auto& kind : kinds) {
                 if (event->mask & kind.mask)

@@ -80,10 +80,12 @@ std::vector<Finding> writeOpens(const std::string& source)
     static const std::vector<std::pair<std::regex, std::string>> patterns = {
         {std::regex(R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)"), "POSIX write flag"},
         {std::regex(R"(\b(basic_)?(ofstream|fstream|wofstream|wfstream)\b)"), "writing file stream"},
-        {std::regex(R"(\b(QIODevice|QFile|QFileDevice|QIODeviceBase)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)"),
+        {std::regex(
+             R"(\b(QIODevice|QFile|QFileDevice|QIODeviceBase)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)"),
          "Qt write open mode"},
         {std::regex(R"(\bQSaveFile\b)"), "QSaveFile"},
-        {std::regex(R"(\b(GENERIC_WRITE|GENERIC_ALL|FILE_GENERIC_WRITE|FILE_WRITE_DATA|FILE_APPEND_DATA|CREATE_ALWAYS|CREATE_NEW|OPEN_ALWAYS|TRUNCATE_EXISTING)\b)"),
+        {std::regex(
+             R"(\b(GENERIC_WRITE|GENERIC_ALL|FILE_GENERIC_WRITE|FILE_WRITE_DATA|FILE_APPEND_DATA|CREATE_ALWAYS|CREATE_NEW|OPEN_ALWAYS|TRUNCATE_EXISTING)\b)"),
          "Win32 write access"},
         {std::regex(R"(\b(creat|ftruncate|truncate|resize_file|copy_file)\s*\()"), "call that writes a file"},
         {std::regex(R"(\bPROT_WRITE\b)"), "writable mapping"},
@@ -144,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Snippet{"int fd = ::open(p, O_RDONLY | O_CLOEXEC);", false},
                       Snippet{"int fd = ::open(p, O_WRONLY);", true}, Snippet{"open(p, O_RDWR | O_CREAT, 0644);", true},
                       Snippet{"std::ifstream in(path);", false}, Snippet{"std::ofstream out(path);", true},
-                      Snippet{"std::fstream both(path);", true},
-                      Snippet{"file.open(QIODevice::ReadOnly);", false},
+                      Snippet{"std::fstream both(path);", true}, Snippet{"file.open(QIODevice::ReadOnly);", false},
                       Snippet{"file.open(QIODevice::WriteOnly | QIODevice::Truncate);", true},
                       Snippet{"f.open(QFile::ReadWrite);", true}, Snippet{"QSaveFile save(name);", true},
                       Snippet{"FILE* f = fopen(name, \"rb\");", false}, Snippet{"FILE* f = fopen(name, \"wb\");", true},
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Snippet{"// never std::ofstream here\nint x;", false},
                       Snippet{"/* O_WRONLY would be wrong */ int y;", false},
                       Snippet{"const char* s = \"a // b\"; std::ofstream o(s);", true},
-                      Snippet{"::ftruncate(fd, 0);", true}, Snippet{"mmap(0, n, PROT_READ, MAP_PRIVATE, fd, 0);", false}));
+                      Snippet{"::ftruncate(fd, 0);", true},
+                      Snippet{"mmap(0, n, PROT_READ, MAP_PRIVATE, fd, 0);", false}));
 
 TEST(WriteOpens, NoSourceOfTheProgramsOpensAFileForWriting)
 {

@@ -13,10 +13,7 @@ namespace {
 
 using FdiOptions = DiskImageBuilder::FdiOptions;
 
-std::string raw(const char* bytes, std::size_t count)
-{
-    return std::string(bytes, count);
-}
+std::string raw(const char* bytes, std::size_t count) { return std::string(bytes, count); }
 
 void expectEntry(const zxMedia::TDisk_FileHeader& e, const std::string& name, char type, std::uint16_t start,
                  std::uint16_t length, std::uint8_t sectors, std::uint8_t firstSector, std::uint8_t firstTrack)
@@ -39,19 +36,10 @@ struct DiskLayout {
     const char* formattedByMarkOne; // the formatting tool a mark of 1 names
 };
 
-void PrintTo(const DiskLayout& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const DiskLayout& c, std::ostream* os) { *os << c.name; }
 
-Bytes asTrd(const DiskImageBuilder& b)
-{
-    return b.trd();
-}
-Bytes asFdi(const DiskImageBuilder& b)
-{
-    return b.fdi();
-}
+Bytes asTrd(const DiskImageBuilder& b) { return b.trd(); }
+Bytes asFdi(const DiskImageBuilder& b) { return b.fdi(); }
 
 class DiskCatalogueTest : public MediaTest, public ::testing::WithParamInterface<DiskLayout> {
 protected:
@@ -127,7 +115,8 @@ TEST_P(DiskCatalogueTest, ErasedEntryIsStoredAndCountedTwice)
     ASSERT_TRUE(loadDisk(b));
     EXPECT_EQ(reports(), Expected{});
     ASSERT_EQ(catalogue().size(), 3u);
-    EXPECT_EQ(catalogue()[1].Name, "\x01" "AME    ");
+    EXPECT_EQ(catalogue()[1].Name, "\x01"
+                                   "AME    ");
     EXPECT_EQ(info().FilesScanned, 3);
     EXPECT_EQ(info().ErasedScanned, 1);
     EXPECT_EQ(info().FilesErased, 1);
@@ -293,10 +282,7 @@ struct AutobootCase {
     std::uint8_t expected;
 };
 
-void PrintTo(const AutobootCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const AutobootCase& c, std::ostream* os) { *os << c.label; }
 
 class AutobootTest : public MediaTest, public ::testing::WithParamInterface<AutobootCase> {};
 
@@ -309,18 +295,17 @@ TEST_P(AutobootTest, NamedBootBasicOnly)
     EXPECT_EQ(info().Autoboot, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, AutobootTest,
-    ::testing::Values(AutobootCase{"BootAndSpaces", "boot    ", 'B', 1},
-                      AutobootCase{"BootAndNuls", std::string("boot\0\0\0\0", 8), 'B', 1},
-                      AutobootCase{"BootAndControlBytes", "boot\x01\x1f\x20\x0d", 'B', 1},
-                      AutobootCase{"Capitals", "BOOT    ", 'B', 0},
-                      AutobootCase{"LeadingSpace", " boot   ", 'B', 0},
-                      AutobootCase{"LowerCaseType", "boot    ", 'b', 0},
-                      AutobootCase{"CodeType", "boot    ", 'C', 0},
-                      AutobootCase{"Longer", "booter  ", 'B', 0},
-                      AutobootCase{"TrailingGraphic", "boot\x80   ", 'B', 0}),
-    [](const ::testing::TestParamInfo<AutobootCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, AutobootTest,
+                         ::testing::Values(AutobootCase{"BootAndSpaces", "boot    ", 'B', 1},
+                                           AutobootCase{"BootAndNuls", std::string("boot\0\0\0\0", 8), 'B', 1},
+                                           AutobootCase{"BootAndControlBytes", "boot\x01\x1f\x20\x0d", 'B', 1},
+                                           AutobootCase{"Capitals", "BOOT    ", 'B', 0},
+                                           AutobootCase{"LeadingSpace", " boot   ", 'B', 0},
+                                           AutobootCase{"LowerCaseType", "boot    ", 'b', 0},
+                                           AutobootCase{"CodeType", "boot    ", 'C', 0},
+                                           AutobootCase{"Longer", "booter  ", 'B', 0},
+                                           AutobootCase{"TrailingGraphic", "boot\x80   ", 'B', 0}),
+                         [](const ::testing::TestParamInfo<AutobootCase>& p) { return std::string(p.param.label); });
 
 TEST_F(MediaTest, AutobootOfAnEmptyCatalogueIsZero)
 {
@@ -347,14 +332,13 @@ TEST_P(FileOccupiedSizeTest, LengthWhenItFillsItsSectors)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileOccupiedSizeTest,
-                         ::testing::Values(OccupiedCase{258, 2, 258},  // slack 254
-                                           OccupiedCase{257, 2, 512},  // slack 255
-                                           OccupiedCase{0, 1, 256},    // no length: all its sectors
-                                           OccupiedCase{300, 1, 300},  // longer than its sectors
-                                           OccupiedCase{512, 2, 512},  // exactly full
-                                           OccupiedCase{0, 0, 0},      // no sectors at all
-                                           OccupiedCase{100, 255, 65280},
-                                           OccupiedCase{65535, 255, 65535}));
+                         ::testing::Values(OccupiedCase{258, 2, 258}, // slack 254
+                                           OccupiedCase{257, 2, 512}, // slack 255
+                                           OccupiedCase{0, 1, 256},   // no length: all its sectors
+                                           OccupiedCase{300, 1, 300}, // longer than its sectors
+                                           OccupiedCase{512, 2, 512}, // exactly full
+                                           OccupiedCase{0, 0, 0},     // no sectors at all
+                                           OccupiedCase{100, 255, 65280}, OccupiedCase{65535, 255, 65535}));
 
 TEST_F(MediaTest, FileOccupiedSizeOutsideTheCatalogueIsZero)
 {
@@ -374,10 +358,7 @@ struct TrdSizeCase {
     std::uint8_t trackCount; // 77: left as it was
 };
 
-void PrintTo(const TrdSizeCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const TrdSizeCase& c, std::ostream* os) { *os << c.label; }
 
 class TrdSizeTest : public MediaTest, public ::testing::WithParamInterface<TrdSizeCase> {};
 
@@ -398,20 +379,20 @@ TEST_P(TrdSizeTest, ImageSizeAndDiskType)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, TrdSizeTest,
-    ::testing::Values(TrdSizeCase{"Type25In40Tracks", 163840, 25, true, {}, 40},
-                      TrdSizeCase{"Type23In80Tracks", 327680, 23, true, {}, 80},
-                      TrdSizeCase{"Type24In80Tracks", 327680, 24, true, {}, 80},
-                      TrdSizeCase{"Type22In160Tracks", 655360, 22, true, {}, 160},
-                      TrdSizeCase{"Type22In80TracksWarns", 327680, 22, true, warning(kMsg007), 80},
-                      TrdSizeCase{"Type25In160TracksWarns", 655360, 25, true, warning(kMsg007), 160},
-                      TrdSizeCase{"OneByteTooMany", 163841, 25, false, error(kMsg001), 77},
-                      TrdSizeCase{"OneByteShort", 163839, 25, false, error(kMsg001), 77},
-                      TrdSizeCase{"OneByte", 1, 22, false, error(kMsg001), 77},
-                      TrdSizeCase{"OneTrack", 4096, 22, false, error(kMsg001), 77},
-                      TrdSizeCase{"TwoHundredTracks", 819200, 22, false, error(kMsg001), 77}),
-    [](const ::testing::TestParamInfo<TrdSizeCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Sizes, TrdSizeTest,
+                         ::testing::Values(TrdSizeCase{"Type25In40Tracks", 163840, 25, true, {}, 40},
+                                           TrdSizeCase{"Type23In80Tracks", 327680, 23, true, {}, 80},
+                                           TrdSizeCase{"Type24In80Tracks", 327680, 24, true, {}, 80},
+                                           TrdSizeCase{"Type22In160Tracks", 655360, 22, true, {}, 160},
+                                           TrdSizeCase{"Type22In80TracksWarns", 327680, 22, true, warning(kMsg007), 80},
+                                           TrdSizeCase{"Type25In160TracksWarns", 655360, 25, true, warning(kMsg007),
+                                                       160},
+                                           TrdSizeCase{"OneByteTooMany", 163841, 25, false, error(kMsg001), 77},
+                                           TrdSizeCase{"OneByteShort", 163839, 25, false, error(kMsg001), 77},
+                                           TrdSizeCase{"OneByte", 1, 22, false, error(kMsg001), 77},
+                                           TrdSizeCase{"OneTrack", 4096, 22, false, error(kMsg001), 77},
+                                           TrdSizeCase{"TwoHundredTracks", 819200, 22, false, error(kMsg001), 77}),
+                         [](const ::testing::TestParamInfo<TrdSizeCase>& p) { return std::string(p.param.label); });
 
 TEST_F(MediaTest, TrdEmptyFileIsNoImage)
 {
@@ -456,10 +437,7 @@ struct SeekCase {
     std::int32_t position;
 };
 
-void PrintTo(const SeekCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.label; }
 
 class TrdSeekTest : public MediaTest, public ::testing::WithParamInterface<SeekCase> {};
 
@@ -484,23 +462,23 @@ TEST_P(TrdSeekTest, RangeChecksInOrderThenPosition)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrdSeekTest,
-    ::testing::Values(SeekCase{"SystemSector", 0, 8, 227, 256, 16, 160, "", 8 * 256 + 227},
-                      SeekCase{"LastByte", 159, 15, 255, 256, 16, 160, "", 655359},
-                      SeekCase{"OffsetPastSector", 0, 0, 256, 256, 16, 160, kMsg018, 0},
-                      SeekCase{"SectorPastTrack", 0, 16, 0, 256, 16, 160, kMsg017, 0},
-                      SeekCase{"TrackPastDisk", 160, 0, 0, 256, 16, 160, kMsg016, 0},
-                      SeekCase{"OffsetCheckedFirst", 999, 99, 999, 256, 16, 160, kMsg018, 0},
-                      SeekCase{"SectorCheckedBeforeTrack", 999, 99, 0, 256, 16, 160, kMsg017, 0},
-                      SeekCase{"ZeroBytesPerSectorRejectsAll", 0, 0, 0, 0, 16, 160, kMsg018, 0},
-                      SeekCase{"ZeroSectorsRejectsAll", 0, 0, 0, 256, 0, 160, kMsg017, 0},
-                      SeekCase{"ZeroTracksRejectsAll", 0, 0, 0, 256, 16, 0, kMsg016, 0},
-                      SeekCase{"PastTheFileIsTheStreamsError", 200, 0, 0, 256, 16, 255, kStreamInvalidOffset, 0},
-                      // 65535 x 65535 x 65535 would wrap 32 bits onto some byte of the file.
-                      SeekCase{"HugeGeometryDoesNotWrap", 254, 65534, 65534, 65535, 65535, 255, kStreamInvalidOffset,
-                               0}),
-    [](const ::testing::TestParamInfo<SeekCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, TrdSeekTest,
+                         ::testing::Values(SeekCase{"SystemSector", 0, 8, 227, 256, 16, 160, "", 8 * 256 + 227},
+                                           SeekCase{"LastByte", 159, 15, 255, 256, 16, 160, "", 655359},
+                                           SeekCase{"OffsetPastSector", 0, 0, 256, 256, 16, 160, kMsg018, 0},
+                                           SeekCase{"SectorPastTrack", 0, 16, 0, 256, 16, 160, kMsg017, 0},
+                                           SeekCase{"TrackPastDisk", 160, 0, 0, 256, 16, 160, kMsg016, 0},
+                                           SeekCase{"OffsetCheckedFirst", 999, 99, 999, 256, 16, 160, kMsg018, 0},
+                                           SeekCase{"SectorCheckedBeforeTrack", 999, 99, 0, 256, 16, 160, kMsg017, 0},
+                                           SeekCase{"ZeroBytesPerSectorRejectsAll", 0, 0, 0, 0, 16, 160, kMsg018, 0},
+                                           SeekCase{"ZeroSectorsRejectsAll", 0, 0, 0, 256, 0, 160, kMsg017, 0},
+                                           SeekCase{"ZeroTracksRejectsAll", 0, 0, 0, 256, 16, 0, kMsg016, 0},
+                                           SeekCase{"PastTheFileIsTheStreamsError", 200, 0, 0, 256, 16, 255,
+                                                    kStreamInvalidOffset, 0},
+                                           // 65535 x 65535 x 65535 would wrap 32 bits onto some byte of the file.
+                                           SeekCase{"HugeGeometryDoesNotWrap", 254, 65534, 65534, 65535, 65535, 255,
+                                                    kStreamInvalidOffset, 0}),
+                         [](const ::testing::TestParamInfo<SeekCase>& p) { return std::string(p.param.label); });
 
 // ---- FDI only ----
 
@@ -552,10 +530,7 @@ struct GeometryCase {
     std::uint8_t trackCount; // 77: left as it was
 };
 
-void PrintTo(const GeometryCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.label; }
 
 class FdiGeometryTest : public FdiLoaderTest, public ::testing::WithParamInterface<GeometryCase> {};
 
@@ -581,7 +556,8 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"ThreeHeads", 80, 3, false, error(msg015("3")), 77},
         // More tracks than the 8-bit count holds show as 255, not as the low byte 4.
         GeometryCase{"TrackCountAbove255ShowsAs255", 130, 2, true, warning(msg014("130")), 255},
-        GeometryCase{"NoCylinders", 0, 2, false, {{DialogType::Warning, msg014("0")}, {DialogType::Error, kMsg016}}, 0}),
+        GeometryCase{
+            "NoCylinders", 0, 2, false, {{DialogType::Warning, msg014("0")}, {DialogType::Error, kMsg016}}, 0}),
     [](const ::testing::TestParamInfo<GeometryCase>& p) { return std::string(p.param.label); });
 
 TEST_F(FdiLoaderTest, NonstandardSptWarnsAndIsKept)
@@ -602,10 +578,7 @@ struct FlagsCase {
     Expected reports;
 };
 
-void PrintTo(const FlagsCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.label; }
 
 class FdiSectorFlagsTest : public FdiLoaderTest, public ::testing::WithParamInterface<FlagsCase> {};
 
@@ -764,11 +737,7 @@ TEST_F(FdiSeekTest, RangeChecks)
         std::string report;
     };
     const std::vector<Case> cases = {
-        {160, 0, 0, kMsg016},
-        {65535, 0, 0, kMsg016},
-        {0, 16, 0, kMsg017},
-        {0, 0, 256, kMsg018},
-        {159, 0, 256, kMsg018},
+        {160, 0, 0, kMsg016}, {65535, 0, 0, kMsg016}, {0, 16, 0, kMsg017}, {0, 0, 256, kMsg018}, {159, 0, 256, kMsg018},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.track << "/" << c.sector << "/" << c.offset);

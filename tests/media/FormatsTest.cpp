@@ -57,10 +57,7 @@ struct ChooseCase {
     std::uint8_t mediaType;
 };
 
-void PrintTo(const ChooseCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const ChooseCase& c, std::ostream* os) { *os << c.label; }
 
 class ChooseFormatTest : public MediaTest, public ::testing::WithParamInterface<ChooseCase> {};
 
@@ -111,7 +108,8 @@ TEST_F(MediaTest, MissingFileIsReportedByNameWithoutFolder)
 {
     const std::string missing = m_dir.file("it's.trd");
     EXPECT_FALSE(zxMedia::OpenMediaFile(missing));
-    const std::string text = "Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'it''s.trd' not found.";
+    const std::string text =
+        "Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'it''s.trd' not found.";
 #ifdef _WIN32
     EXPECT_FALSE(zxMedia::OpenMediaFile("c:\\images\\it's.trd"));
     EXPECT_EQ(reports(), (Expected{{DialogType::Error, text}, {DialogType::Error, text}}));
@@ -126,8 +124,9 @@ TEST_F(MediaTest, MissingFileIsReportedByNameWithoutFolder)
 TEST_F(MediaTest, MissingFileNameKeepsItsColonsAndBackslashes)
 {
     EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("12:30 it's\\x.tap")));
-    EXPECT_EQ(reports(), error("Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File '12:30 it''s\\x.tap' "
-                               "not found."));
+    EXPECT_EQ(reports(),
+              error("Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File '12:30 it''s\\x.tap' "
+                    "not found."));
     EXPECT_EQ(zxMedia::FileNamePart("/zx/C:GAME.TRD"), "C:GAME.TRD");
 }
 #endif
@@ -215,7 +214,8 @@ TEST_F(MediaTest, TwoGibFileIsRefusedAndFileInfoKept)
     EXPECT_FALSE(zxMedia::state().MediaStream);
     ASSERT_EQ(m_sink.reports.size(), 1u);
     EXPECT_EQ(m_sink.reports[0].kind, DialogType::Error);
-    EXPECT_EQ(m_sink.reports[0].text.rfind("Unit 'FileStreaming' reports exception. Message ID: #006\r\rCauson: ", 0), 0u);
+    EXPECT_EQ(m_sink.reports[0].text.rfind("Unit 'FileStreaming' reports exception. Message ID: #006\r\rCauson: ", 0),
+              0u);
     EXPECT_EQ(zxMedia::media().FileInfo.FileName, small);
     EXPECT_EQ(zxMedia::media().FileInfo.FileSize, static_cast<std::int32_t>(b.tap().size()));
 }
@@ -236,7 +236,8 @@ TEST_F(MediaTest, LoadMediaWithoutALoaderReleasesTheStream)
         const char* format;
     };
     for (const Case& c : {Case{0, zxMedia::TrdDescription}, Case{9, zxMedia::TrdDescription},
-                          Case{zxMedia::mtDisk, zxMedia::TapDescription}, Case{zxMedia::mtDisk, "trd: Technology Research's native format"}}) {
+                          Case{zxMedia::mtDisk, zxMedia::TapDescription},
+                          Case{zxMedia::mtDisk, "trd: Technology Research's native format"}}) {
         SCOPED_TRACE(c.format);
         ASSERT_TRUE(zxMedia::OpenMediaFile(path));
         info().MediaType = c.kind;
@@ -284,10 +285,17 @@ TEST_F(MediaTest, FailingLoadsLeakNoDescriptor)
     strayTape.push_back(1);
 
     const std::vector<std::pair<std::string, Bytes>> images = {
-        {"size.trd", good.trd(4096)},   {"type.trd", badType.trd()},         {"spt.trd", badSpt.trd()},
-        {"sig.fdi", badSignature},      {"heads.fdi", good.fdi(threeHeads)}, {"bad.fdi", good.fdi(badSector)},
-        {"type.fdi", badType.fdi()},    {"short.fdi", Bytes{'F', 'D'}},      {"cut.tap", cutTape},
-        {"cut.spc", cutTape},           {"stray.tap", strayTape},
+        {"size.trd", good.trd(4096)},
+        {"type.trd", badType.trd()},
+        {"spt.trd", badSpt.trd()},
+        {"sig.fdi", badSignature},
+        {"heads.fdi", good.fdi(threeHeads)},
+        {"bad.fdi", good.fdi(badSector)},
+        {"type.fdi", badType.fdi()},
+        {"short.fdi", Bytes{'F', 'D'}},
+        {"cut.tap", cutTape},
+        {"cut.spc", cutTape},
+        {"stray.tap", strayTape},
     };
     for (const auto& [name, bytes] : images)
         m_dir.write(name, bytes);

@@ -17,7 +17,8 @@ using testsupport::Bytes;
 using veltrane::DialogType;
 
 // The complete texts of the reports the loaders can give.
-inline const std::string kMsg001 = "Unit 'zxMedia' reports exception. Message ID: #001\r\rCauson: Invalid file's format.";
+inline const std::string kMsg001 =
+    "Unit 'zxMedia' reports exception. Message ID: #001\r\rCauson: Invalid file's format.";
 inline const std::string kMsg003 = "Unit 'zxMedia' reports exception. Message ID: #003\r\rCauson: Invalid file format.";
 inline const std::string kMsg005 = "Unit 'zxMedia' reports exception. Message ID: #005\r\rCauson: Invalid SPT value.\r"
                                    "TRD format supports only standard TR-DOS diskettes.";
@@ -29,12 +30,14 @@ inline const std::string kMsg012 = "Unit 'zxMedia' reports exception. Message ID
                                    "and total are not equal.";
 inline const std::string kMsg013 = "Unit 'zxMedia' reports exception. Message ID: #013\r\rCauson: Probably unsupported "
                                    "FDI format modification.";
-inline const std::string kMsg016 = "Unit 'zxMedia' reports exception. Message ID: #016\r\rCauson: Incorrect track number.";
+inline const std::string kMsg016 =
+    "Unit 'zxMedia' reports exception. Message ID: #016\r\rCauson: Incorrect track number.";
 inline const std::string kMsg017 =
     "Unit 'zxMedia' reports exception. Message ID: #017\r\rCauson: Incorrect sector number.";
 inline const std::string kMsg018 =
     "Unit 'zxMedia' reports exception. Message ID: #018\r\rCauson: Incorrect data offset in sector.";
-inline const std::string kMsg019 = "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: Corrupted tape image file.";
+inline const std::string kMsg019 =
+    "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: Corrupted tape image file.";
 inline const std::string kMsg021 = "Unit 'zxMedia' reports exception. Message ID: #021\r\rCauson: This program not "
                                    "supports nonstandard diskettes for FDI yet.";
 
@@ -60,14 +63,8 @@ inline const std::string kStreamReadingError =
 
 using Expected = std::vector<std::pair<DialogType, std::string>>;
 
-inline Expected warning(const std::string& text)
-{
-    return {{DialogType::Warning, text}};
-}
-inline Expected error(const std::string& text)
-{
-    return {{DialogType::Error, text}};
-}
+inline Expected warning(const std::string& text) { return {{DialogType::Warning, text}}; }
+inline Expected error(const std::string& text) { return {{DialogType::Error, text}}; }
 
 class MediaTest : public ::testing::Test {
 protected:
@@ -119,8 +116,5 @@ protected:
 
 // Readable failure output for the report kinds.
 namespace veltrane {
-inline void PrintTo(DialogType kind, std::ostream* os)
-{
-    *os << (kind == DialogType::Warning ? "Warning" : "Error");
-}
+inline void PrintTo(DialogType kind, std::ostream* os) { *os << (kind == DialogType::Warning ? "Warning" : "Error"); }
 } // namespace veltrane

@@ -18,10 +18,7 @@ struct NativeCase {
     std::uint8_t mediaType = zxMedia::mtDisk;
 };
 
-void PrintTo(const NativeCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const NativeCase& c, std::ostream* os) { *os << c.label; }
 
 class NativeTypeTest : public MediaTest, public ::testing::WithParamInterface<NativeCase> {};
 
@@ -120,10 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, NativeTypeTest, ::testing::Values(
     [](const ::testing::TestParamInfo<NativeCase>& p) { return std::string(p.param.label); });
 // clang-format on
 
-TEST_F(MediaTest, NativeTypeOutsideTheCatalogueIsEmpty)
-{
-    EXPECT_EQ(zxMedia::DescribeNativeType(0), "");
-}
+TEST_F(MediaTest, NativeTypeOutsideTheCatalogueIsEmpty) { EXPECT_EQ(zxMedia::DescribeNativeType(0), ""); }
 
 struct TextCase {
     const char* label;
@@ -132,10 +126,7 @@ struct TextCase {
     std::string expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
 
 class ZxTextTest : public MediaTest, public ::testing::WithParamInterface<TextCase> {};
 

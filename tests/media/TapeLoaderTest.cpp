@@ -20,19 +20,10 @@ struct TapeLayout {
     int lengthBias; // what the stored length lacks of flag + payload + checksum
 };
 
-void PrintTo(const TapeLayout& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const TapeLayout& c, std::ostream* os) { *os << c.name; }
 
-Bytes asTap(const TapeBuilder& b)
-{
-    return b.tap();
-}
-Bytes asSpc(const TapeBuilder& b)
-{
-    return b.spc();
-}
+Bytes asTap(const TapeBuilder& b) { return b.tap(); }
+Bytes asSpc(const TapeBuilder& b) { return b.spc(); }
 
 class TapeTest : public MediaTest, public ::testing::WithParamInterface<TapeLayout> {
 protected:
@@ -398,10 +389,18 @@ Bytes varietyTape(int lengthBias)
     };
     for (int i = 0; file.size() < 5u * 65536u; ++i) {
         switch (next() % 8) {
-        case 0: block(19, 0); break;                                // a header
-        case 1: block(static_cast<int>(next() % 4) + lengthBias, 0xFF); break; // tiny, down to no flag
-        case 2: block(static_cast<int>(next() % 40000) + 2, 0xFF); break;
-        default: block(static_cast<int>(next() % 300) + 2, static_cast<std::uint8_t>(i)); break;
+        case 0:
+            block(19, 0);
+            break; // a header
+        case 1:
+            block(static_cast<int>(next() % 4) + lengthBias, 0xFF);
+            break; // tiny, down to no flag
+        case 2:
+            block(static_cast<int>(next() % 40000) + 2, 0xFF);
+            break;
+        default:
+            block(static_cast<int>(next() % 300) + 2, static_cast<std::uint8_t>(i));
+            break;
         }
     }
     block(65535, 0xFF); // the largest block, longer than the buffer

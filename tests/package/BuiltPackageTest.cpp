@@ -29,10 +29,7 @@ std::string binaryDir()
     return dir ? dir : "";
 }
 
-std::string builtPackage()
-{
-    return binaryDir() + "/bin/newpak1.pak";
-}
+std::string builtPackage() { return binaryDir() + "/bin/newpak1.pak"; }
 
 int countPixels(const QImage& image, QRgb colour)
 {
@@ -151,7 +148,9 @@ TEST_P(BuiltPackageAtDepth, everyPictureLoadsWithItsSizeAndTransparency)
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourDepths, BuiltPackageAtDepth, ::testing::Values(8, 16, 24, 32),
-                         [](const ::testing::TestParamInfo<int>& param) { return "depth" + std::to_string(param.param); });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "depth" + std::to_string(param.param);
+                         });
 
 TEST_F(PackageFixture, holdsTheTwentyNinePicturesEachOnce)
 {

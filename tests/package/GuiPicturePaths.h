@@ -22,9 +22,11 @@ inline std::vector<GuiPicture> guiPicturePaths(int colourDepth)
                              "TapeFile_Array", "TapeFile_Block", "TapeFile_Bytes", "TapeFile_Program"})
         out.push_back({std::string("Glyphs/c16/") + name + ".bmp", PictureRole::ListGlyph});
     for (const char* name : {"SortUp", "SortDown"})
-        out.push_back({std::string("Glyphs/") + (palette16 ? "c16/" : "c256/") + name + ".bmp", PictureRole::ListGlyph});
+        out.push_back(
+            {std::string("Glyphs/") + (palette16 ? "c16/" : "c256/") + name + ".bmp", PictureRole::ListGlyph});
     for (const char* name : {"Btn_New", "Btn_Open", "Btn_Utils"})
-        out.push_back({std::string("Glyphs/") + (palette16 ? "c16/" : "c16M/") + name + ".bmp", PictureRole::ButtonGlyph});
+        out.push_back(
+            {std::string("Glyphs/") + (palette16 ? "c16/" : "c16M/") + name + ".bmp", PictureRole::ButtonGlyph});
     for (const char* name : {"Ball_grey", "Ball_red", "Ball_green"})
         out.push_back({std::string("Glyphs/") + (palette16 ? "c16/" : "c16M/") + name + ".bmp", PictureRole::Lamp});
     for (const char* name : {"FDIdisk5", "TRDdisk5", "SPCtape", "TAPtape"})

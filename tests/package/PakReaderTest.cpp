@@ -30,16 +30,14 @@ std::string pakReport(int id, const std::string& cause)
 
 std::string streamReport(int id, const std::string& cause)
 {
-    return "Unit 'FileStreaming' reports exception. Message ID: #00" + std::to_string(id) + "\r\rCauson: " + cause + ".";
+    return "Unit 'FileStreaming' reports exception. Message ID: #00" + std::to_string(id) + "\r\rCauson: " + cause +
+           ".";
 }
 
 const std::string kStreamRead = streamReport(4, "FileStream reading error");
 const std::string kStreamOffset = streamReport(2, "Invalid current offset in FileStream");
 
-std::string notInPackage(const std::string& name)
-{
-    return pakReport(4, "File '" + name + "' not found in package");
-}
+std::string notInPackage(const std::string& name) { return pakReport(4, "File '" + name + "' not found in package"); }
 
 Bytes cut(Bytes bytes, std::size_t length)
 {
@@ -170,16 +168,13 @@ TEST_F(PakReader, emptyDirectoryOpensAndLoadsReportNotFoundWithoutReadingIt)
 
 struct WalkCase {
     const char* label;
-    int remainder;          // bytes of the directory beyond the whole entries
-    int bytesAfter;         // bytes of the file after the directory's end
+    int remainder;  // bytes of the directory beyond the whole entries
+    int bytesAfter; // bytes of the file after the directory's end
     bool found;
-    bool failedRead;        // the walk ran past the end of the file
+    bool failedRead; // the walk ran past the end of the file
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.label; }
 
 class PakWalk : public PakReader, public ::testing::WithParamInterface<WalkCase> {};
 
@@ -220,13 +215,12 @@ TEST_P(PakWalk, examinesEntriesWhileTheNameFieldFits)
 
 INSTANTIATE_TEST_SUITE_P(
     DirectoryLengths, PakWalk,
-    ::testing::Values(
-        WalkCase{"wholeEntriesOnly_entryJustPastTheDirectoryIsIgnored", 0, 64, false, false},
-        WalkCase{"remainder60_readsOneMoreWholeEntry", 60, 4, true, false},
-        WalkCase{"remainder56_readsOneMoreWholeEntry", 56, 8, true, false},
-        WalkCase{"remainder60_fileEndsThere_readFailsAndCloses", 60, 0, false, true},
-        WalkCase{"remainder55_isIgnored", 55, 9, false, false},
-        WalkCase{"remainder40_isIgnored", 40, 24, false, false}),
+    ::testing::Values(WalkCase{"wholeEntriesOnly_entryJustPastTheDirectoryIsIgnored", 0, 64, false, false},
+                      WalkCase{"remainder60_readsOneMoreWholeEntry", 60, 4, true, false},
+                      WalkCase{"remainder56_readsOneMoreWholeEntry", 56, 8, true, false},
+                      WalkCase{"remainder60_fileEndsThere_readFailsAndCloses", 60, 0, false, true},
+                      WalkCase{"remainder55_isIgnored", 55, 9, false, false},
+                      WalkCase{"remainder40_isIgnored", 40, 24, false, false}),
     [](const ::testing::TestParamInfo<WalkCase>& param) { return std::string(param.param.label); });
 
 TEST_F(PakReader, firstOfTwoEntriesWithTheSameNameWins)
@@ -295,10 +289,7 @@ struct LengthCase {
     Strings reports; // with NAME standing for the name
 };
 
-void PrintTo(const LengthCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.label; }
 
 class PakNameLength : public PakReader, public ::testing::WithParamInterface<LengthCase> {};
 
@@ -325,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PakNameLength,
                                            LengthCase{"absent56_notTooLong", 56, false, {"4"}},
                                            LengthCase{"absent57_tooLongThenNotFound", 57, false, {"1", "4"}},
                                            LengthCase{"absent60_tooLongThenNotFound", 60, false, {"1", "4"}}),
-                         [](const ::testing::TestParamInfo<LengthCase>& param) { return std::string(param.param.label); });
+                         [](const ::testing::TestParamInfo<LengthCase>& param) {
+                             return std::string(param.param.label);
+                         });
 
 // ---------------------------------------------------------------- loose files
 

@@ -97,7 +97,8 @@ public:
     {
         Bytes out(m_magic.begin(), m_magic.end());
         putU32(out, static_cast<std::uint32_t>(m_directoryOffset.value_or(directoryStart())));
-        putU32(out, static_cast<std::uint32_t>(m_directoryLength.value_or(static_cast<std::int32_t>(m_directory.size()))));
+        putU32(out,
+               static_cast<std::uint32_t>(m_directoryLength.value_or(static_cast<std::int32_t>(m_directory.size()))));
         out.insert(out.end(), m_blobs.begin(), m_blobs.end());
         out.insert(out.end(), m_directory.begin(), m_directory.end());
         out.insert(out.end(), m_after.begin(), m_after.end());

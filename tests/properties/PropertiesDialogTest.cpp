@@ -46,8 +46,7 @@ Q_DECLARE_METATYPE(Unit2::PathRules)
 
 namespace {
 
-const std::array<QColor, 4> kIconColours{QColor(200, 0, 0), QColor(0, 160, 0), QColor(0, 0, 220),
-                                         QColor(220, 180, 0)};
+const std::array<QColor, 4> kIconColours{QColor(200, 0, 0), QColor(0, 160, 0), QColor(0, 0, 220), QColor(220, 180, 0)};
 
 std::array<QIcon, 4> testIcons()
 {
@@ -60,20 +59,23 @@ std::array<QIcon, 4> testIcons()
     return icons;
 }
 
-QString utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Display text of the core (Windows-1252) as the dialog must show it.
-QString display(const std::string& cp1252)
-{
-    return utf8(veltrane::cp1252ToUtf8(cp1252));
-}
+QString display(const std::string& cp1252) { return utf8(veltrane::cp1252ToUtf8(cp1252)); }
 
-const QStringList kFdiDcuRows{"Autoboot feature", "Erased files", "Erased files (scanned)", "Format: BPS",
-                              "Format: SPT", "Formatted by", "Formatted sectors by DCU", "Free sectors",
-                              "Total files", "Total files (scanned)", "Total tracks", "Write position",
+const QStringList kFdiDcuRows{"Autoboot feature",
+                              "Erased files",
+                              "Erased files (scanned)",
+                              "Format: BPS",
+                              "Format: SPT",
+                              "Formatted by",
+                              "Formatted sectors by DCU",
+                              "Free sectors",
+                              "Total files",
+                              "Total files (scanned)",
+                              "Total tracks",
+                              "Write position",
                               "Write protection"};
 
 QStringList without(QStringList rows, const QStringList& gone)
@@ -135,7 +137,8 @@ private:
     // Writes the image, chooses its format from the name, opens and loads it; no reports expected.
     std::string load(const std::string& name, const Bytes& bytes);
     std::unique_ptr<TForm2> makeDialog(QWidget* parent = nullptr);
-    template <typename T> static T* child(const QWidget* dialog, const char* name)
+    template <typename T>
+    static T* child(const QWidget* dialog, const char* name)
     {
         T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
         if (!widget)
@@ -231,19 +234,58 @@ void PropertiesDialogTest::splitsHostPaths_data()
     QTest::addColumn<QString>("location");
     const auto win = Unit2::PathRules::Windows;
     const auto posix = Unit2::PathRules::Posix;
-    QTest::newRow("windows folder") << win << "C:\\SPECCY\\GAME.TRD" << "GAME.TRD" << ".TRD" << "C:\\SPECCY";
-    QTest::newRow("windows drive root keeps backslash") << win << "C:\\GAME.TRD" << "GAME.TRD" << ".TRD" << "C:\\";
-    QTest::newRow("windows drive colon only") << win << "C:GAME.TRD" << "GAME.TRD" << ".TRD" << "C:";
-    QTest::newRow("windows share") << win << "\\\\srv\\zx\\A.B.TRD" << "A.B.TRD" << ".TRD" << "\\\\srv\\zx";
-    QTest::newRow("windows current drive root") << win << "\\GAME.TRD" << "GAME.TRD" << ".TRD" << "\\";
-    QTest::newRow("windows forward slashes") << win << "C:/zx/game.tap" << "game.tap" << ".tap" << "C:/zx";
-    QTest::newRow("posix folder") << posix << "/home/zx/GAME.TRD" << "GAME.TRD" << ".TRD" << "/home/zx";
-    QTest::newRow("posix root stays slash") << posix << "/GAME.TRD" << "GAME.TRD" << ".TRD" << "/";
-    QTest::newRow("posix colon is a name character") << posix << "/zx/C:GAME.TRD" << "C:GAME.TRD" << ".TRD" << "/zx";
-    QTest::newRow("posix backslash is a name character") << posix << "/zx/a\\b.trd" << "a\\b.trd" << ".trd" << "/zx";
-    QTest::newRow("posix dotted folder, bare name") << posix << "/zx.d/game" << "game" << "" << "/zx.d";
-    QTest::newRow("posix no folder") << posix << "game.spc" << "game.spc" << ".spc" << "";
-    QTest::newRow("posix trailing dot") << posix << "/zx/game." << "game." << "." << "/zx";
+    QTest::newRow("windows folder") << win << "C:\\SPECCY\\GAME.TRD"
+                                    << "GAME.TRD"
+                                    << ".TRD"
+                                    << "C:\\SPECCY";
+    QTest::newRow("windows drive root keeps backslash") << win << "C:\\GAME.TRD"
+                                                        << "GAME.TRD"
+                                                        << ".TRD"
+                                                        << "C:\\";
+    QTest::newRow("windows drive colon only") << win << "C:GAME.TRD"
+                                              << "GAME.TRD"
+                                              << ".TRD"
+                                              << "C:";
+    QTest::newRow("windows share") << win << "\\\\srv\\zx\\A.B.TRD"
+                                   << "A.B.TRD"
+                                   << ".TRD"
+                                   << "\\\\srv\\zx";
+    QTest::newRow("windows current drive root") << win << "\\GAME.TRD"
+                                                << "GAME.TRD"
+                                                << ".TRD"
+                                                << "\\";
+    QTest::newRow("windows forward slashes") << win << "C:/zx/game.tap"
+                                             << "game.tap"
+                                             << ".tap"
+                                             << "C:/zx";
+    QTest::newRow("posix folder") << posix << "/home/zx/GAME.TRD"
+                                  << "GAME.TRD"
+                                  << ".TRD"
+                                  << "/home/zx";
+    QTest::newRow("posix root stays slash") << posix << "/GAME.TRD"
+                                            << "GAME.TRD"
+                                            << ".TRD"
+                                            << "/";
+    QTest::newRow("posix colon is a name character") << posix << "/zx/C:GAME.TRD"
+                                                     << "C:GAME.TRD"
+                                                     << ".TRD"
+                                                     << "/zx";
+    QTest::newRow("posix backslash is a name character") << posix << "/zx/a\\b.trd"
+                                                         << "a\\b.trd"
+                                                         << ".trd"
+                                                         << "/zx";
+    QTest::newRow("posix dotted folder, bare name") << posix << "/zx.d/game"
+                                                    << "game"
+                                                    << ""
+                                                    << "/zx.d";
+    QTest::newRow("posix no folder") << posix << "game.spc"
+                                     << "game.spc"
+                                     << ".spc"
+                                     << "";
+    QTest::newRow("posix trailing dot") << posix << "/zx/game."
+                                        << "game."
+                                        << "."
+                                        << "/zx";
 }
 
 void PropertiesDialogTest::splitsHostPaths()
@@ -269,8 +311,7 @@ void PropertiesDialogTest::placesAtCursor_data()
     QTest::newRow("bottom-right corner") << QPoint(1919, 1079) << hd << QPoint(1540, 635);
     QTest::newRow("exactly fits: unchanged") << QPoint(1540, 640) << hd << QPoint(1540, 640);
     QTest::newRow("one pixel over the bottom") << QPoint(0, 641) << hd << QPoint(0, 635);
-    QTest::newRow("screen not at the origin") << QPoint(2000, 900) << QRect(1000, 100, 1280, 1024)
-                                              << QPoint(1900, 679);
+    QTest::newRow("screen not at the origin") << QPoint(2000, 900) << QRect(1000, 100, 1280, 1024) << QPoint(1900, 679);
 }
 
 void PropertiesDialogTest::placesAtCursor()
@@ -480,12 +521,18 @@ void PropertiesDialogTest::tapeImages_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("blocksText");
     QTest::addColumn<QString>("filesText");
-    QTest::newRow("TAP, one file") << "game.tap" << 1 << 0 << "TAP" << 3 << "2" << "1";
-    QTest::newRow("SPC, one file") << "game.spc" << 1 << 0 << "SPC" << 2 << "2" << "1";
-    QTest::newRow("TAP, 1,234 blocks") << "big.tap" << 617 << 0 << "TAP" << 3 << "1,234" << "617";
-    QTest::newRow("SPC, 1,234 files") << "big.spc" << 1234 << 0 << "SPC" << 2 << "2,468" << "1,234";
-    QTest::newRow("data blocks only: files empty") << "raw.tap" << 0 << 3 << "TAP" << 3 << "3" << "";
-    QTest::newRow("empty tape: both empty") << "empty.tap" << 0 << 0 << "TAP" << 3 << "" << "";
+    QTest::newRow("TAP, one file") << "game.tap" << 1 << 0 << "TAP" << 3 << "2"
+                                   << "1";
+    QTest::newRow("SPC, one file") << "game.spc" << 1 << 0 << "SPC" << 2 << "2"
+                                   << "1";
+    QTest::newRow("TAP, 1,234 blocks") << "big.tap" << 617 << 0 << "TAP" << 3 << "1,234"
+                                       << "617";
+    QTest::newRow("SPC, 1,234 files") << "big.spc" << 1234 << 0 << "SPC" << 2 << "2,468"
+                                      << "1,234";
+    QTest::newRow("data blocks only: files empty") << "raw.tap" << 0 << 3 << "TAP" << 3 << "3"
+                                                   << "";
+    QTest::newRow("empty tape: both empty") << "empty.tap" << 0 << 0 << "TAP" << 3 << ""
+                                            << "";
 }
 
 void PropertiesDialogTest::tapeImages()
@@ -505,8 +552,7 @@ void PropertiesDialogTest::tapeImages()
     auto dialog = makeDialog();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Property: ") + fileName);
     QCOMPARE(text(dialog.get(), "Edit3"), QStringLiteral("ZX Spectrum virtual tape"));
-    QCOMPARE(text(dialog.get(), "Edit2"),
-             QString::fromLatin1(spc ? zxMedia::SpcDescription : zxMedia::TapDescription));
+    QCOMPARE(text(dialog.get(), "Edit2"), QString::fromLatin1(spc ? zxMedia::SpcDescription : zxMedia::TapDescription));
     QTEST(text(dialog.get(), "Edit15"), "format");
     QTEST(text(dialog.get(), "Edit16"), "blocksText");
     QTEST(text(dialog.get(), "Edit17"), "filesText");
@@ -657,11 +703,11 @@ void PropertiesDialogTest::formShape()
     QStringList labels;
     for (const QLabel* label : dialog->findChildren<QLabel*>())
         labels << label->text();
-    for (const char* caption : {"File type:", "Description:", "Location:", "Size:", "Actual size:",
-                                "Creation time:", "Last write time:", "Last access:", "Attributes:",
-                                "Virtual floppy disk", "Image format:", "Disk name:", "DOS type:", "Diskette type:",
-                                "Disk / format properties:", "Comment:", "Virtual tape", "Tape properties:",
-                                "Total blocks:", "Total files:"})
+    for (const char* caption :
+         {"File type:",     "Description:",     "Location:",        "Size:",          "Actual size:",
+          "Creation time:", "Last write time:", "Last access:",     "Attributes:",    "Virtual floppy disk",
+          "Image format:",  "Disk name:",       "DOS type:",        "Diskette type:", "Disk / format properties:",
+          "Comment:",       "Virtual tape",     "Tape properties:", "Total blocks:",  "Total files:"})
         QVERIFY2(labels.contains(QString::fromLatin1(caption)), caption);
 }
 
@@ -704,8 +750,8 @@ void PropertiesDialogTest::readOnlyFieldsLookLikeLabels()
 {
     load("look.tap", TapeBuilder().file("a", 10).tap());
     auto dialog = makeDialog();
-    for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9", "Edit11",
-                             "Edit12", "Edit13", "Edit15", "Edit16", "Edit17"}) {
+    for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9", "Edit11", "Edit12",
+                             "Edit13", "Edit15", "Edit16", "Edit17"}) {
         auto* field = child<QLineEdit>(dialog.get(), name);
         QVERIFY2(field->isReadOnly(), name);
         QVERIFY2(!field->hasFrame(), name);

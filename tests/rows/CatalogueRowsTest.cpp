@@ -37,31 +37,42 @@ TEST_P(DiskCells, ShowsTheRecordAsTheTableDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DiskCells,
-    ::testing::Values(
-        DiskCase{"boot_basic", diskFile("boot", 'B', 100, 100, 1, 0, 1),
-                 {"boot    ", "Auto-bootable file", "100", "100", "001:00", "001", "0"}, catalogue::DiskFile_Basic},
-        DiskCase{"screen", diskFile("pic", 'C', 16384, 6912, 27, 9, 1),
-                 {"pic     ", "Screen image", "16384", "6912", "001:09", "027", "0"}, catalogue::DiskFile_Codes},
-        DiskCase{"last_track", diskFile("far", 'C', 32768, 100, 1, 16, 159),
-                 {"far     ", "Machine codes", "32768", "100", "159:16", "001", "0"}, catalogue::DiskFile_Codes},
-        DiskCase{"data_array", diskFile("arr", 'D', 0, 53, 1, 0, 0),
-                 {"arr     ", "Data: Array", "0", "53", "000:00", "001", "0"}, catalogue::DiskFile_Data},
-        DiskCase{"stream", diskFile("log", '#', 1, 2, 255, 3, 7),
-                 {"log     ", "Data: Stream record", "1", "2", "007:03", "255", "0"}, catalogue::DiskFile_Stream},
-        DiskCase{"other_type", diskFile("e", 'E', 65535, 65535, 0, 0, 1),
-                 {"e       ", "Unknown file type [E]", "65535", "65535", "001:00", "000", "0"},
-                 catalogue::DiskFile_Other},
-        DiskCase{"control_and_high_bytes", diskFile(std::string("A\x0d\x80", 3), 'C', 32768, 10, 1),
-                 {"A\x95(13)\x95(128)     ", "Machine codes", "32768", "10", "001:00", "001", "0"},
-                 catalogue::DiskFile_Codes}),
+    ::testing::Values(DiskCase{"boot_basic",
+                               diskFile("boot", 'B', 100, 100, 1, 0, 1),
+                               {"boot    ", "Auto-bootable file", "100", "100", "001:00", "001", "0"},
+                               catalogue::DiskFile_Basic},
+                      DiskCase{"screen",
+                               diskFile("pic", 'C', 16384, 6912, 27, 9, 1),
+                               {"pic     ", "Screen image", "16384", "6912", "001:09", "027", "0"},
+                               catalogue::DiskFile_Codes},
+                      DiskCase{"last_track",
+                               diskFile("far", 'C', 32768, 100, 1, 16, 159),
+                               {"far     ", "Machine codes", "32768", "100", "159:16", "001", "0"},
+                               catalogue::DiskFile_Codes},
+                      DiskCase{"data_array",
+                               diskFile("arr", 'D', 0, 53, 1, 0, 0),
+                               {"arr     ", "Data: Array", "0", "53", "000:00", "001", "0"},
+                               catalogue::DiskFile_Data},
+                      DiskCase{"stream",
+                               diskFile("log", '#', 1, 2, 255, 3, 7),
+                               {"log     ", "Data: Stream record", "1", "2", "007:03", "255", "0"},
+                               catalogue::DiskFile_Stream},
+                      DiskCase{"other_type",
+                               diskFile("e", 'E', 65535, 65535, 0, 0, 1),
+                               {"e       ", "Unknown file type [E]", "65535", "65535", "001:00", "000", "0"},
+                               catalogue::DiskFile_Other},
+                      DiskCase{"control_and_high_bytes",
+                               diskFile(std::string("A\x0d\x80", 3), 'C', 32768, 10, 1),
+                               {"A\x95(13)\x95(128)     ", "Machine codes", "32768", "10", "001:00", "001", "0"},
+                               catalogue::DiskFile_Codes}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST(DiskRows, ErasedFilesAreLeftOutButTheOthersKeepTheirTrueIndices)
 {
     auto erased = diskFile("gone", 'C', 32768, 10, 1);
     erased.Name[0] = '\x01';
-    const auto& media = disk({diskFile("a", 'B', 1, 1, 1), erased, diskFile("c", 'C', 1, 1, 1),
-                              diskFile("d", 'D', 1, 1, 1)});
+    const auto& media =
+        disk({diskFile("a", 'B', 1, 1, 1), erased, diskFile("c", 'C', 1, 1, 1), diskFile("d", 'D', 1, 1, 1)});
 
     const auto hidden = catalogue::FillRows(media, false);
     ASSERT_EQ(hidden.size(), 3u);
@@ -84,10 +95,7 @@ TEST(DiskRows, ADiskThatDeclaresNoFilesShowsNoneWhateverItsCatalogueHolds)
     EXPECT_TRUE(catalogue::FillRows(media, true).empty());
 }
 
-TEST(DiskRows, AnEmptyCatalogueGivesNoRows)
-{
-    EXPECT_TRUE(catalogue::FillRows(disk({}, 3), true).empty());
-}
+TEST(DiskRows, AnEmptyCatalogueGivesNoRows) { EXPECT_TRUE(catalogue::FillRows(disk({}, 3), true).empty()); }
 
 TEST(Rows, NoMediumGivesNoRowsAndEmptyCells)
 {
@@ -133,29 +141,44 @@ zxMedia::TTape_BlockDescriptor undecodedHeaderBlock()
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TapeCells,
-    ::testing::Values(
-        TapeCase{"program", headerBlock(0, "loader", 300, 10, 280),
-                 {"loader    ", "File header: Program", "10", "300", "280", "17", "1"}, catalogue::TapeFile_Program},
-        TapeCase{"number_array", headerBlock(1, "scores", 53, 0x8100, 32768),
-                 {"scores    ", "File header: Number array \"a\"", "", "53", "32768", "17", "1"},
-                 catalogue::TapeFile_Array},
-        TapeCase{"character_array", headerBlock(2, "names", 29, 0xD000, 0),
-                 {"names     ", "File header: Character array \"p$\"", "", "29", "0", "17", "1"},
-                 catalogue::DiskFile_Stream},
-        TapeCase{"bytes", headerBlock(3, "screen", 6912, 16384, 32768),
-                 {"screen    ", "File header: Bytes", "16384", "6912", "32768", "17", "1"}, catalogue::TapeFile_Bytes},
-        TapeCase{"unknown_header_type", headerBlock(5, "odd", 1, 2, 3),
-                 {"odd       ", "File header: ", "2", "1", "3", "17", "1"}, catalogue::NoImage},
-        TapeCase{"data_block", plainBlock(0xFF, 6914), {"", "File body", "", "", "", "6912", "1"},
-                 catalogue::TapeFile_Block},
-        TapeCase{"flag0_not_19_bytes", undecodedHeaderBlock(),
-                 {"", "File header: Program", "0", "0", "0", "18", "1"}, catalogue::TapeFile_Program},
-        TapeCase{"stored_length_0_shows_minus_2", plainBlock(0xFF, 0), {"", "File body", "", "", "", "-2", "1"},
-                 catalogue::TapeFile_Block},
-        // Regression: a block of any other flag lost its index and size cells, so sorting and the
-        // selection summary could not find its record.
-        TapeCase{"odd_flag_keeps_index_and_block_size", plainBlock(0x42, 102), {"", "", "", "", "", "100", "1"},
-                 catalogue::NoImage}),
+    ::testing::Values(TapeCase{"program",
+                               headerBlock(0, "loader", 300, 10, 280),
+                               {"loader    ", "File header: Program", "10", "300", "280", "17", "1"},
+                               catalogue::TapeFile_Program},
+                      TapeCase{"number_array",
+                               headerBlock(1, "scores", 53, 0x8100, 32768),
+                               {"scores    ", "File header: Number array \"a\"", "", "53", "32768", "17", "1"},
+                               catalogue::TapeFile_Array},
+                      TapeCase{"character_array",
+                               headerBlock(2, "names", 29, 0xD000, 0),
+                               {"names     ", "File header: Character array \"p$\"", "", "29", "0", "17", "1"},
+                               catalogue::DiskFile_Stream},
+                      TapeCase{"bytes",
+                               headerBlock(3, "screen", 6912, 16384, 32768),
+                               {"screen    ", "File header: Bytes", "16384", "6912", "32768", "17", "1"},
+                               catalogue::TapeFile_Bytes},
+                      TapeCase{"unknown_header_type",
+                               headerBlock(5, "odd", 1, 2, 3),
+                               {"odd       ", "File header: ", "2", "1", "3", "17", "1"},
+                               catalogue::NoImage},
+                      TapeCase{"data_block",
+                               plainBlock(0xFF, 6914),
+                               {"", "File body", "", "", "", "6912", "1"},
+                               catalogue::TapeFile_Block},
+                      TapeCase{"flag0_not_19_bytes",
+                               undecodedHeaderBlock(),
+                               {"", "File header: Program", "0", "0", "0", "18", "1"},
+                               catalogue::TapeFile_Program},
+                      TapeCase{"stored_length_0_shows_minus_2",
+                               plainBlock(0xFF, 0),
+                               {"", "File body", "", "", "", "-2", "1"},
+                               catalogue::TapeFile_Block},
+                      // Regression: a block of any other flag lost its index and size cells, so sorting and the
+                      // selection summary could not find its record.
+                      TapeCase{"odd_flag_keeps_index_and_block_size",
+                               plainBlock(0x42, 102),
+                               {"", "", "", "", "", "100", "1"},
+                               catalogue::NoImage}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST(TapeRows, ByteOneIsDroppedFromATapeName)
@@ -164,10 +187,7 @@ TEST(TapeRows, ByteOneIsDroppedFromATapeName)
     EXPECT_EQ(catalogue::CellText(media, rowOf(0), 0), "GAME     ");
 }
 
-TEST(TapeRows, AnEmptyTapeGivesNoRows)
-{
-    EXPECT_TRUE(catalogue::FillRows(tape({}), true).empty());
-}
+TEST(TapeRows, AnEmptyTapeGivesNoRows) { EXPECT_TRUE(catalogue::FillRows(tape({}), true).empty()); }
 
 struct LetterCase {
     std::uint8_t nameByte;
@@ -227,14 +247,14 @@ TEST_P(MainWindowReports, UseTheProductNameInTheReportForm)
               std::string("'Veltrane' reports exception. Message ID: #") + number + "\r\rCauson: " + c.cause + ".");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MainWindowReports,
-    ::testing::Values(ReportCase{1, "", "Unsupported file type"},
-                      ReportCase{2, "it's.pak", "Error in loading resource file 'it''s.pak'"},
-                      ReportCase{3, "", "Error of pasting image into ImageList"},
-                      ReportCase{4, "", "GetWindowDC returns NULL"},
-                      ReportCase{5, "", "Current display color mode not supports by the application"},
-                      ReportCase{6, "", "GetVersionEx function failed"}, ReportCase{7, "other", "other"},
-                      ReportCase{0, "", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, MainWindowReports,
+                         ::testing::Values(ReportCase{1, "", "Unsupported file type"},
+                                           ReportCase{2, "it's.pak", "Error in loading resource file 'it''s.pak'"},
+                                           ReportCase{3, "", "Error of pasting image into ImageList"},
+                                           ReportCase{4, "", "GetWindowDC returns NULL"},
+                                           ReportCase{5, "",
+                                                      "Current display color mode not supports by the application"},
+                                           ReportCase{6, "", "GetVersionEx function failed"},
+                                           ReportCase{7, "other", "other"}, ReportCase{0, "", ""}));
 
 } // namespace

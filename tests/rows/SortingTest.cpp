@@ -79,29 +79,29 @@ TEST_P(Compare, FollowsTheKeyThenTheName)
     EXPECT_EQ(ListView1Compare(media, c.sortType, rows[1], rows[0]), -c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Compare,
-    ::testing::Values(CompareCase{"position_000_15_before_001_05", true, sfByVar1, -1},
-                      CompareCase{"position_001_05_after_000_15", true, sfByVar1, 1},
-                      CompareCase{"native_hash_before_B", true, sfByNativeType, -1},
-                      CompareCase{"native_C_before_D", true, sfByNativeType, -1},
-                      CompareCase{"native_upper_before_lower", true, sfByNativeType, -1},
-                      CompareCase{"names_BOOT_and_boot_equal", true, sfByName, 0},
-                      CompareCase{"boot_before_boot1", false, sfByName, -1},
-                      CompareCase{"equal_start_falls_to_names", true, sfByStart, -1},
-                      CompareCase{"descending_negates_the_name_tie_break", true,
-                                  static_cast<std::uint16_t>(sfByStart | sfDescending), 1},
-                      CompareCase{"start_is_numeric_not_text", true, sfByStart, -1},
-                      CompareCase{"empty_start_is_minus_1_before_0", false, sfByStart, -1},
-                      CompareCase{"data_block_start_before_0", false, sfByStart, -1},
-                      CompareCase{"tape_native_data_and_program_tie_by_name", false, sfByNativeType, 1},
-                      CompareCase{"tape_native_program_before_bytes", false, sfByNativeType, -1},
-                      CompareCase{"type_text_is_lower_cased", false, sfByType, -1},
-                      CompareCase{"names_compare_as_unsigned_bytes", true, sfByName, 1},
-                      CompareCase{"block_size_minus_2_is_signed", false, sfByVar2, -1},
-                      CompareCase{"odd_flag_block_sorts_by_its_block_size", false, sfByVar2, 1},
-                      CompareCase{"word_without_a_key_keeps_order", true, 0, 0}),
-    [](const auto& param) { return std::string(param.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, Compare,
+                         ::testing::Values(CompareCase{"position_000_15_before_001_05", true, sfByVar1, -1},
+                                           CompareCase{"position_001_05_after_000_15", true, sfByVar1, 1},
+                                           CompareCase{"native_hash_before_B", true, sfByNativeType, -1},
+                                           CompareCase{"native_C_before_D", true, sfByNativeType, -1},
+                                           CompareCase{"native_upper_before_lower", true, sfByNativeType, -1},
+                                           CompareCase{"names_BOOT_and_boot_equal", true, sfByName, 0},
+                                           CompareCase{"boot_before_boot1", false, sfByName, -1},
+                                           CompareCase{"equal_start_falls_to_names", true, sfByStart, -1},
+                                           CompareCase{"descending_negates_the_name_tie_break", true,
+                                                       static_cast<std::uint16_t>(sfByStart | sfDescending), 1},
+                                           CompareCase{"start_is_numeric_not_text", true, sfByStart, -1},
+                                           CompareCase{"empty_start_is_minus_1_before_0", false, sfByStart, -1},
+                                           CompareCase{"data_block_start_before_0", false, sfByStart, -1},
+                                           CompareCase{"tape_native_data_and_program_tie_by_name", false,
+                                                       sfByNativeType, 1},
+                                           CompareCase{"tape_native_program_before_bytes", false, sfByNativeType, -1},
+                                           CompareCase{"type_text_is_lower_cased", false, sfByType, -1},
+                                           CompareCase{"names_compare_as_unsigned_bytes", true, sfByName, 1},
+                                           CompareCase{"block_size_minus_2_is_signed", false, sfByVar2, -1},
+                                           CompareCase{"odd_flag_block_sorts_by_its_block_size", false, sfByVar2, 1},
+                                           CompareCase{"word_without_a_key_keeps_order", true, 0, 0}),
+                         [](const auto& param) { return std::string(param.param.what); });
 
 TEST(Compare, TheFirstKeyFlagDecidesWhenSeveralAreSet)
 {
@@ -148,12 +148,12 @@ void randomTape(std::mt19937& rng, int count)
         if (kind <= 1)
             blocks.push_back(plainBlock(0xFF, static_cast<std::uint16_t>(small(rng) * 100)));
         else if (kind == 2)
-            blocks.push_back(plainBlock(static_cast<std::uint8_t>(small(rng) + 1), static_cast<std::uint16_t>(small(rng))));
+            blocks.push_back(
+                plainBlock(static_cast<std::uint8_t>(small(rng) + 1), static_cast<std::uint16_t>(small(rng))));
         else
-            blocks.push_back(headerBlock(static_cast<std::uint8_t>(small(rng)), randomName(rng, 10),
-                                         static_cast<std::uint16_t>(small(rng) * 10),
-                                         static_cast<std::uint16_t>(small(rng) * 0x4000),
-                                         static_cast<std::uint16_t>(small(rng))));
+            blocks.push_back(headerBlock(
+                static_cast<std::uint8_t>(small(rng)), randomName(rng, 10), static_cast<std::uint16_t>(small(rng) * 10),
+                static_cast<std::uint16_t>(small(rng) * 0x4000), static_cast<std::uint16_t>(small(rng))));
     }
     tape(std::move(blocks));
 }
@@ -197,8 +197,8 @@ TEST(SortRows, GivesTheOrderOfTheComparisonForEveryKeyAndDirection)
 TEST(SortRows, LeavesCatalogueOrderWhenOriginalOrderIsSetWhateverElseIs)
 {
     disk({diskFile("c", 'C', 3, 1, 1), diskFile("a", 'C', 1, 1, 1), diskFile("b", 'C', 2, 1, 1)});
-    for (std::uint16_t word : {sfOriginalOrder, static_cast<std::uint16_t>(sfOriginalOrder | sfByName), std::uint16_t{0},
-                               sfDescending}) {
+    for (std::uint16_t word :
+         {sfOriginalOrder, static_cast<std::uint16_t>(sfOriginalOrder | sfByName), std::uint16_t{0}, sfDescending}) {
         auto rows = FillRows(zxMedia::media(), true);
         SortRows(zxMedia::media(), word, rows);
         EXPECT_EQ(rows[0].index, 0) << word;
@@ -247,7 +247,7 @@ TEST(Select, ASequenceOfChoicesTogglesTheSameKeyAndRestartsOthersAscending)
 {
     std::uint16_t word = sfOriginalOrder;
     const std::pair<std::uint16_t, std::uint16_t> steps[] = {
-        {sfByName, 0x0004}, {sfByName, 0x0006}, {sfByName, 0x0004}, {sfByName, 0x0006},
+        {sfByName, 0x0004}, {sfByName, 0x0006}, {sfByName, 0x0004},  {sfByName, 0x0006},
         {sfBySize, 0x0020}, {sfBySize, 0x0022}, {sfByStart, 0x0010},
     };
     for (const auto& [key, expected] : steps) {
@@ -273,16 +273,15 @@ TEST_P(MenuAndArrow, FollowTheFirstFlagSet)
     EXPECT_EQ(SortArrowImage(c.word), c.arrow);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MenuAndArrow,
-    ::testing::Values(MenuCase{0x0001, 7, -1, NoImage}, MenuCase{0x0004, 0, 0, SortUp},
-                      MenuCase{0x0006, 0, 0, SortDown}, MenuCase{0x0008, 1, 1, SortUp},
-                      MenuCase{0x0012, 2, 2, SortDown}, MenuCase{0x0020, 3, 3, SortUp},
-                      MenuCase{0x0040, 4, 4, SortUp}, MenuCase{0x0082, 5, 5, SortDown},
-                      MenuCase{0x0100, 6, -1, NoImage}, MenuCase{0x0102, 6, -1, NoImage},
-                      MenuCase{0x0000, -1, -1, NoImage}, MenuCase{0x0002, -1, -1, NoImage},
-                      // A key flag beats sfOriginalOrder in the menu; the first key wins.
-                      MenuCase{0x0021, 3, 3, SortUp}, MenuCase{0x0120, 3, 3, SortUp}));
+INSTANTIATE_TEST_SUITE_P(Table, MenuAndArrow,
+                         ::testing::Values(MenuCase{0x0001, 7, -1, NoImage}, MenuCase{0x0004, 0, 0, SortUp},
+                                           MenuCase{0x0006, 0, 0, SortDown}, MenuCase{0x0008, 1, 1, SortUp},
+                                           MenuCase{0x0012, 2, 2, SortDown}, MenuCase{0x0020, 3, 3, SortUp},
+                                           MenuCase{0x0040, 4, 4, SortUp}, MenuCase{0x0082, 5, 5, SortDown},
+                                           MenuCase{0x0100, 6, -1, NoImage}, MenuCase{0x0102, 6, -1, NoImage},
+                                           MenuCase{0x0000, -1, -1, NoImage}, MenuCase{0x0002, -1, -1, NoImage},
+                                           // A key flag beats sfOriginalOrder in the menu; the first key wins.
+                                           MenuCase{0x0021, 3, 3, SortUp}, MenuCase{0x0120, 3, 3, SortUp}));
 
 TEST(ColumnKeys, HeadersZeroToFiveSelectTheirKeysAndNothingElseDoes)
 {

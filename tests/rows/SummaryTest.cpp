@@ -28,10 +28,7 @@ TEST(CatalogueSummary, DiskCountsTheScannedFilesErasedIncluded)
     EXPECT_EQ(catalogue::CatalogueSummary(media), "Total 3 files / Media size 900 bytes");
 }
 
-TEST(CatalogueSummary, EmptyTapeIsClear)
-{
-    EXPECT_EQ(catalogue::CatalogueSummary(tape({})), "No files - Clear tape");
-}
+TEST(CatalogueSummary, EmptyTapeIsClear) { EXPECT_EQ(catalogue::CatalogueSummary(tape({})), "No files - Clear tape"); }
 
 TEST(CatalogueSummary, OneBlockTapeHasNoFile)
 {
@@ -82,7 +79,8 @@ TEST(SelectionSummary, DiskFilesCountWhatTheyOccupy)
 TEST(SelectionSummary, HeaderAndDataCountHeadersOnlyWhenAsked)
 {
     const auto& media = tape({headerBlock(0, "prog", 100, 0, 100), plainBlock(0xFF, 102)});
-    for (const auto& selection : {std::vector<CatalogueRow>{rowOf(0), rowOf(1)}, std::vector<CatalogueRow>{rowOf(1), rowOf(0)}}) {
+    for (const auto& selection :
+         {std::vector<CatalogueRow>{rowOf(0), rowOf(1)}, std::vector<CatalogueRow>{rowOf(1), rowOf(0)}}) {
         EXPECT_EQ(catalogue::SelectionSummary(media, selection, false), "Selected 2 blocks, 100 bytes");
         EXPECT_EQ(catalogue::SelectionSummary(media, selection, true), "Selected 2 blocks, 117 bytes");
     }

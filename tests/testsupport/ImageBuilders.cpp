@@ -89,11 +89,11 @@ DiskImageBuilder& DiskImageBuilder::addFile(const std::string& name, char type, 
 }
 
 DiskImageBuilder& DiskImageBuilder::addFileAt(const std::string& name, char type, std::uint16_t start,
-                                              std::uint16_t length, std::uint8_t sectorCount,
-                                              std::uint8_t firstSector, std::uint8_t firstTrack)
+                                              std::uint16_t length, std::uint8_t sectorCount, std::uint8_t firstSector,
+                                              std::uint8_t firstTrack)
 {
-    m_entries.push_back(Entry{padded(name, 8), static_cast<std::uint8_t>(type), start, length, sectorCount,
-                              firstSector, firstTrack, {}});
+    m_entries.push_back(Entry{
+        padded(name, 8), static_cast<std::uint8_t>(type), start, length, sectorCount, firstSector, firstTrack, {}});
     const int linear = firstTrack * kSectorsPerTrack + firstSector + sectorCount;
     m_nextSector = linear % kSectorsPerTrack;
     m_nextTrack = linear / kSectorsPerTrack;
@@ -213,7 +213,8 @@ Bytes DiskImageBuilder::disk(std::size_t size) const
     Bytes bytes = track0();
     bytes.resize(size, 0);
     for (const Entry& e : m_entries) {
-        const std::size_t at = (static_cast<std::size_t>(e.firstTrack) * kSectorsPerTrack + e.firstSector) * kSectorSize;
+        const std::size_t at =
+            (static_cast<std::size_t>(e.firstTrack) * kSectorsPerTrack + e.firstSector) * kSectorSize;
         if (!e.data.empty() && at < bytes.size())
             std::copy_n(e.data.begin(), std::min(e.data.size(), bytes.size() - at),
                         bytes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -221,10 +222,7 @@ Bytes DiskImageBuilder::disk(std::size_t size) const
     return bytes;
 }
 
-Bytes DiskImageBuilder::trd(std::size_t size) const
-{
-    return disk(size == 0 ? sizeForType(m_diskType) : size);
-}
+Bytes DiskImageBuilder::trd(std::size_t size) const { return disk(size == 0 ? sizeForType(m_diskType) : size); }
 
 std::size_t DiskImageBuilder::fdiCommentOffset(const FdiOptions& options)
 {
@@ -265,7 +263,8 @@ Bytes DiskImageBuilder::fdi(const FdiOptions& options) const
             const bool first = t == 0;
             out.push_back(static_cast<std::uint8_t>(t / options.heads));
             out.push_back(static_cast<std::uint8_t>(t % options.heads));
-            out.push_back(static_cast<std::uint8_t>(first && options.reverseTrack0Order ? kSectorsPerTrack - i : i + 1));
+            out.push_back(
+                static_cast<std::uint8_t>(first && options.reverseTrack0Order ? kSectorsPerTrack - i : i + 1));
             out.push_back(1); // size code of a 256-byte sector
             out.push_back(first && i == options.badSectorIndex ? std::uint8_t{0} : options.sectorFlags);
             appendWord(out, static_cast<std::uint16_t>(i * kSectorSize));
@@ -386,10 +385,7 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string TempDir::file(const std::string& name) const
-{
-    return (std::filesystem::path(m_path) / name).string();
-}
+std::string TempDir::file(const std::string& name) const { return (std::filesystem::path(m_path) / name).string(); }
 
 std::string TempDir::write(const std::string& name, const Bytes& bytes) const
 {

@@ -31,7 +31,7 @@ public:
     // The system sector's declared counts follow the catalogue unless overridden.
     DiskImageBuilder& filesTotal(std::uint8_t count);
     DiskImageBuilder& filesErased(std::uint8_t count);
-    DiskImageBuilder& formatMark(std::uint16_t mark); // offset 223 (default 0)
+    DiskImageBuilder& formatMark(std::uint16_t mark);        // offset 223 (default 0)
     DiskImageBuilder& sectorsPerTrackByte(std::uint8_t spt); // offset 231 (default 16)
     // Raw access after layout: a byte of the 2304-byte track-0 area (catalogue + system sector).
     DiskImageBuilder& poke(int offsetInTrack0, std::uint8_t value);

@@ -259,8 +259,8 @@ SortKey makeKey(const zxMedia::MediaState& media, std::uint16_t key, const Catal
         result.number = cellInteger(CellText(media, row, kSizeColumn));
         break;
     case sfByVar1:
-        result.number = disk ? positionInteger(CellText(media, row, kVar1Column))
-                             : cellInteger(CellText(media, row, kVar1Column));
+        result.number =
+            disk ? positionInteger(CellText(media, row, kVar1Column)) : cellInteger(CellText(media, row, kVar1Column));
         break;
     case sfByVar2:
         result.number = cellInteger(CellText(media, row, kVar2Column));
@@ -412,9 +412,8 @@ void SortRows(const zxMedia::MediaState& media, std::uint16_t sortType, std::vec
         keys.push_back(makeKey(media, key, row));
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return compareKeys(text, sortType, keys[x], keys[y]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return compareKeys(text, sortType, keys[x], keys[y]) < 0; });
     std::vector<CatalogueRow> sorted;
     sorted.reserve(rows.size());
     for (std::size_t i : order)
@@ -487,8 +486,8 @@ std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector
                              bool showTapeHeaderSizes)
 {
     const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
-    std::string text = "Selected " + counted(static_cast<long long>(selected.size()),
-                                             disk ? Vars::WordFile : Vars::WordBlock);
+    std::string text =
+        "Selected " + counted(static_cast<long long>(selected.size()), disk ? Vars::WordFile : Vars::WordBlock);
     double sum = 0;
     for (const CatalogueRow& row : selected) {
         if (!rowValid(media, row))

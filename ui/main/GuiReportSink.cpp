@@ -15,8 +15,7 @@ QString reportText(const veltrane::Report& report)
 
 void GuiReportSink::report(const veltrane::Report& report)
 {
-    const MessageKind kind =
-        report.kind == veltrane::DialogType::Warning ? MessageKind::Warning : MessageKind::Error;
+    const MessageKind kind = report.kind == veltrane::DialogType::Warning ? MessageKind::Warning : MessageKind::Error;
     showMessage(QApplication::activeWindow(), kind, reportText(report));
 }
 

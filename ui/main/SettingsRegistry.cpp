@@ -61,9 +61,9 @@ public:
             m_error = QStringLiteral("The registry key is not open");
             return false;
         }
-        const LONG result = RegSetValueExA(m_key, name.c_str(), 0, REG_BINARY,
-                                           reinterpret_cast<const BYTE*>(bytes.constData()),
-                                           static_cast<DWORD>(bytes.size()));
+        const LONG result =
+            RegSetValueExA(m_key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.constData()),
+                           static_cast<DWORD>(bytes.size()));
         if (result != ERROR_SUCCESS) {
             m_error = QStringLiteral("Cannot write the registry value %1 (error %2)")
                           .arg(QString::fromStdString(name))

@@ -63,8 +63,8 @@ void TStatusBar::paintEvent(QPaintEvent*)
         const QRect frame(left, 2, std::max(0, w - 2), height() - 2);
         qDrawShadePanel(&painter, frame, palette(), true, 1);
         const QRect textArea = frame.adjusted(4, 0, -3, 0);
-        const QString shown = fontMetrics().elidedText(m_text[static_cast<std::size_t>(panel)], Qt::ElideRight,
-                                                       textArea.width());
+        const QString shown =
+            fontMetrics().elidedText(m_text[static_cast<std::size_t>(panel)], Qt::ElideRight, textArea.width());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
         left += w;

@@ -42,9 +42,9 @@ constexpr std::array<std::int32_t, 12> DefaultColumnWidths{100, 200, 65, 65, 65,
 constexpr int TapeHalf = 0;
 constexpr int DiskHalf = 6;
 
-const char* const GlyphNames[11] = {"DiskFile_Basic",  "DiskFile_Codes", "DiskFile_Data",  "DiskFile_Other",
-                                    "DiskFile_Stream", "TapeFile_Array", "TapeFile_Block", "TapeFile_Bytes",
-                                    "TapeFile_Program", "SortUp",        "SortDown"};
+const char* const GlyphNames[11] = {"DiskFile_Basic",   "DiskFile_Codes", "DiskFile_Data",  "DiskFile_Other",
+                                    "DiskFile_Stream",  "TapeFile_Array", "TapeFile_Block", "TapeFile_Bytes",
+                                    "TapeFile_Program", "SortUp",         "SortDown"};
 const char* const ButtonGlyphNames[3] = {"Btn_New", "Btn_Open", "Btn_Utils"};
 const char* const LampNames[3] = {"Ball_grey", "Ball_red", "Ball_green"};
 const char* const IconNames[4] = {"FDIdisk5", "TRDdisk5", "SPCtape", "TAPtape"};
@@ -66,7 +66,10 @@ QString fromLocal(const std::string& path) { return QFile::decodeName(QByteArray
 
 QString productName() { return QString::fromLatin1(Vars::ProductName); }
 
-QString colourFolder(int depth) { return QString::fromLatin1(depth == 8 ? Vars::Colour16Folder : Vars::Colour16MFolder); }
+QString colourFolder(int depth)
+{
+    return QString::fromLatin1(depth == 8 ? Vars::Colour16Folder : Vars::Colour16MFolder);
+}
 
 std::string glyphPath(const char* folder, const char* name)
 {
@@ -204,10 +207,16 @@ void TForm1::buildControls()
     m_configurationItem->setEnabled(false);
     m_sortMenu = m_optionsMenu->addMenu(QStringLiteral("&Sort"));
     named(m_sortMenu->menuAction(), "SortSubMenuItem1");
-    const char* const sortNames[8] = {"SortbyName1", "SortbyType1", "SortbyStart1", "SortbySize1",
+    const char* const sortNames[8] = {"SortbyName1", "SortbyType1", "SortbyStart1",          "SortbySize1",
                                       "VarSortby1",  "VarSortby2",  "SortbyNativeFileType1", "SortbyOriginalOrder1"};
-    const char* const sortCaptions[8] = {"by &Name", "by &Type", "by &Start", "by Si&ze", "by &Position",
-                                         "by &Length in sectors", "by &Native file type", "by &Original order"};
+    const char* const sortCaptions[8] = {"by &Name",
+                                         "by &Type",
+                                         "by &Start",
+                                         "by Si&ze",
+                                         "by &Position",
+                                         "by &Length in sectors",
+                                         "by &Native file type",
+                                         "by &Original order"};
     for (std::size_t i = 0; i < 8; ++i) {
         QAction* item = named(m_sortMenu->addAction(QString::fromLatin1(sortCaptions[i])), sortNames[i]);
         item->setCheckable(true);
@@ -618,13 +627,26 @@ void TForm1::SortbyOriginalOrder1Click()
 void TForm1::ListView1ColumnClick(int column)
 {
     switch (column) {
-    case 0: SortbyName1Click(); break;
-    case 1: SortbyType1Click(); break;
-    case 2: SortbyStart1Click(); break;
-    case 3: SortbySize1Click(); break;
-    case 4: VarSortby1Click(); break;
-    case 5: VarSortby2Click(); break;
-    default: break;
+    case 0:
+        SortbyName1Click();
+        break;
+    case 1:
+        SortbyType1Click();
+        break;
+    case 2:
+        SortbyStart1Click();
+        break;
+    case 3:
+        SortbySize1Click();
+        break;
+    case 4:
+        VarSortby1Click();
+        break;
+    case 5:
+        VarSortby2Click();
+        break;
+    default:
+        break;
     }
 }
 
@@ -748,7 +770,7 @@ void TForm1::LoadSettings()
         m_showTapeHeaderSizes = 0;
     unsigned char sortWord[2];
     m_sortType = ReadSettingValue(SortTypeValue, sortWord, 2) ? qFromLittleEndian<quint16>(sortWord)
-                                                                : catalogue::sfOriginalOrder;
+                                                              : catalogue::sfOriginalOrder;
     m_store->closeKey();
     m_store.reset();
 }
@@ -767,8 +789,8 @@ bool TForm1::SaveSettings()
 
     const Qt::WindowStates states = windowState();
     const std::uint8_t state = m_appMinimized || (states & Qt::WindowMinimized) ? 1
-                               : (states & Qt::WindowMaximized)                ? 2
-                                                                               : 0;
+                               : (states & Qt::WindowMaximized)                 ? 2
+                                                                                : 0;
     if (!m_store->writeValue(WindowStateValue, QByteArray(1, static_cast<char>(state))))
         return fail();
 

@@ -33,9 +33,9 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
 
 // What start-up takes from outside: tests pass their own folder, depth and arguments.
 struct StartupOptions {
-    QString packageFolder;  // folder of newpak1.pak; empty: the executable's folder
-    int colourDepth = 0;    // bits per pixel to use instead of the display's; 0: measure
-    QStringList arguments;  // the command line after the program's own name
+    QString packageFolder; // folder of newpak1.pak; empty: the executable's folder
+    int colourDepth = 0;   // bits per pixel to use instead of the display's; 0: measure
+    QStringList arguments; // the command line after the program's own name
 };
 
 class TForm1 : public QMainWindow {

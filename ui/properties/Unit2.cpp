@@ -73,11 +73,24 @@ std::string disketteTypeText(std::uint8_t diskType)
     const char* tracks = nullptr;
     const char* sides = nullptr;
     switch (diskType) {
-    case 0x16: tracks = "80"; sides = "Double"; break;
-    case 0x17: tracks = "40"; sides = "Double"; break;
-    case 0x18: tracks = "80"; sides = "Single"; break;
-    case 0x19: tracks = "40"; sides = "Single"; break;
-    default: return {};
+    case 0x16:
+        tracks = "80";
+        sides = "Double";
+        break;
+    case 0x17:
+        tracks = "40";
+        sides = "Double";
+        break;
+    case 0x18:
+        tracks = "80";
+        sides = "Single";
+        break;
+    case 0x19:
+        tracks = "40";
+        sides = "Single";
+        break;
+    default:
+        return {};
     }
     return std::string(tracks) + " - Tracks, " + sides + " Sided";
 }
@@ -97,10 +110,7 @@ void ShowPropertiesDialog(QWidget* owner, const std::array<QIcon, 4>& formatIcon
 namespace {
 
 // Window-1252 display text of the core, as a QString.
-QString fromDisplayText(const std::string& text)
-{
-    return QString::fromUtf8(veltrane::cp1252ToUtf8(text));
-}
+QString fromDisplayText(const std::string& text) { return QString::fromUtf8(veltrane::cp1252ToUtf8(text)); }
 
 // Host paths are in the local 8-bit encoding (the ANSI code page on Windows, UTF-8 elsewhere).
 QString fromHostPath(const std::string& text)
@@ -152,8 +162,7 @@ constexpr int kListTop = 172;
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent, const std::array<QIcon, 4>& formatIcons)
-    : TForm2(parent, formatIcons, QCursor::pos())
+TForm2::TForm2(QWidget* parent, const std::array<QIcon, 4>& formatIcons) : TForm2(parent, formatIcons, QCursor::pos())
 {
 }
 
@@ -456,8 +465,8 @@ void TForm2::FormCreate(QPoint cursor, const std::array<QIcon, 4>& formatIcons)
         setField(Edit6, QStringLiteral("unknown"));
     } else {
         const auto size = static_cast<std::uint64_t>(file.FileSize < 0 ? 0 : file.FileSize);
-        setField(Edit6, fromUtf8(Utilities::FormatByteSizeFull(
-                            static_cast<double>(Unit2::roundUpToClusters(size, cluster)))));
+        setField(Edit6,
+                 fromUtf8(Utilities::FormatByteSizeFull(static_cast<double>(Unit2::roundUpToClusters(size, cluster)))));
     }
 
     auto dateAndTime = [](std::uint64_t fileTime) {
@@ -550,7 +559,4 @@ void TForm2::Button1Click()
         accept();
 }
 
-void TForm2::Button2Click()
-{
-    reject();
-}
+void TForm2::Button2Click() { reject(); }
