@@ -7,6 +7,7 @@ required=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
     clang fonts-dejavu-core
+    clang-format
 )
 # Not every release packages these under one name; the build works around their absence.
 optional=(libclang-rt-dev xvfb xauth g++-mingw-w64-x86-64-posix)

@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every check the project has:
-# the test suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a bounded pass of every fuzz target over its seed corpus, and a compile of the Windows code.
+# scripts/test.sh [--quick]
+# Installs what is missing, builds, and runs every check the project has: the lint of the
+# source tree (format, write opens), the test suite, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a bounded pass of every fuzz target over its seed corpus, and a
+# compile of the Windows code. With --quick only the plain build and its test suite.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 fuzz_seconds="${VELTRANE_FUZZ_SECONDS:-30}"
+quick=0
+case "${1:-}" in
+"") ;;
+--quick) quick=1 ;;
+*)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 
 "$here/scripts/install-deps.sh"
 
 stage() { printf '\n==== %s\n' "$*"; }
 
+if [ "$quick" = 0 ]; then
+    stage "Lint the sources: format and write opens"
+    "$here/scripts/lint.sh"
+fi
+
 stage "Build and test"
 "$here/scripts/build.sh" "$here/build" -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=ON -DVELTRANE_WITH_ASAN=OFF
 (cd "$here/build" && ctest --output-on-failure -j "$jobs")
+
+if [ "$quick" = 1 ]; then
+    stage "Quick check passed (the full gate is scripts/test.sh without --quick)"
+    exit 0
+fi
 
 stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 "$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=OFF

@@ -5,10 +5,12 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include "CatalogueModel.h"
@@ -111,9 +113,12 @@ void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<s
 void useTestSettings()
 {
     QStandardPaths::setTestModeEnabled(true);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/veltrane-tests/") + QCoreApplication::applicationName();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    // One folder per process, removed at exit: CTest runs the cases of one program side by side.
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/veltrane-settings-") +
+                                      QCoreApplication::applicationName() + QStringLiteral("-XXXXXX"));
+    if (!folder.isValid())
+        throw std::runtime_error("cannot create a settings folder: " + folder.errorString().toStdString());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
 void clearSettings()

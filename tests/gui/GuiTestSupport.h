@@ -38,8 +38,8 @@ Bytes bitmapBytes(const QImage& image);
 void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<std::string>& without,
                          const std::map<std::string, Bytes>& replaced = {});
 
-// Switches QStandardPaths to its test mode and gives this test program a settings folder of
-// its own, so that test programs running side by side never read each other's settings.
+// Switches QStandardPaths to its test mode and gives this test process a settings folder of its
+// own, so that test processes running side by side never read each other's settings.
 void useTestSettings();
 // Empties the INI settings of the test user.
 void clearSettings();

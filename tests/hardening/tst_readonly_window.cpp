@@ -1,6 +1,5 @@
 // The window never writes the image it shows: each kind of image, made read-only, opens from the
 // command line, is shown and closed again, and keeps its bytes, its times and its folder.
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -15,7 +14,7 @@ class ReadOnlyWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { guitest::useTestSettings(); }
 
     void init()
     {
