@@ -66,7 +66,8 @@ void ReleaseFileStream(FileStreamRef& stream) noexcept;
 std::int32_t FileStreamSize(const FileStreamRef& stream) noexcept;
 std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept;
 
-// True when a regular file (not a folder) exists at the path.
+// True when anything but a folder exists at the path. A FIFO or a device counts: it is there,
+// and it is OpenFileStream that refuses it.
 bool FileExists(const std::string& path);
 
 // Test hook: the next streams opened fail their reads from this file offset on (-1: never).

@@ -3,6 +3,12 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "ImageBuilders.h"
@@ -344,6 +350,23 @@ TEST(ListerFailure, AMissingImageIsLookedForWithTheFdiExtension)
     EXPECT_EQ(json["reports"][0]["text"].text,
               "Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'nothing.fdi' not found.");
 }
+
+#if !defined(_WIN32)
+TEST(ListerFailure, AFifoNamedAsAnImageIsAnOpenFailure)
+{
+    TempDir dir;
+    const std::string path = dir.file("pipe.tap");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    const auto run = runLister({"--json", path});
+    EXPECT_EQ(run.status, 1);
+    const auto json = minijson::parse(run.out);
+    ASSERT_EQ(json["reports"].items.size(), 1u);
+    EXPECT_EQ(json["reports"][0]["kind"].text, "error");
+    EXPECT_EQ(json["reports"][0]["text"].text, "Unit 'FileStreaming' reports exception. Message ID: #001\r\r"
+                                               "Causon: FileStream assign failed.\rHint: probably due to share "
+                                               "access limitation.");
+}
+#endif
 
 TEST(Lister, APathWithoutExtensionOpensTheFdiOfThatName)
 {

@@ -704,14 +704,33 @@ TEST_F(FileStreamTest, OperationsOnAnUnsetReferenceReportAndFail)
         EXPECT_EQ(r.kind, DialogType::Error);
 }
 
-TEST_F(FileStreamTest, FileExistsOnlyForRegularFiles)
+// A FIFO or a device named as an image is there: finding it is FileExists's part, and refusing
+// it with message 1 is OpenFileStream's.
+TEST_F(FileStreamTest, FileExistsForAnythingButAFolder)
 {
-    const std::string path = write("a.bin", pattern(1));
-    EXPECT_TRUE(FileExists(path));
-    EXPECT_FALSE(FileExists(m_dir));
-    EXPECT_FALSE(FileExists(m_dir + "/missing"));
-    EXPECT_FALSE(FileExists(""));
+    const std::string file = write("a.bin", pattern(1));
+    const std::string fifo = m_dir + "/pipe.tap";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = m_dir + "/null.trd";
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    const std::string dangling = m_dir + "/dangling.trd";
+    ASSERT_EQ(::symlink((m_dir + "/nowhere").c_str(), dangling.c_str()), 0);
+    const std::string linkedFolder = m_dir + "/folder.trd";
+    ASSERT_EQ(::symlink(m_dir.c_str(), linkedFolder.c_str()), 0);
+
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    for (const Case& c :
+         {Case{file, true}, Case{fifo, true}, Case{device, true}, Case{m_dir, false}, Case{linkedFolder, false},
+          Case{dangling, false}, Case{m_dir + "/missing", false}, Case{"", false}}) {
+        EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
+    }
     EXPECT_TRUE(m_sink.reports.empty());
+    FileStreamRef s;
+    EXPECT_FALSE(OpenFileStream(s, device));
+    EXPECT_EQ(texts(), Texts{kOpenFailed});
 }
 
 } // namespace

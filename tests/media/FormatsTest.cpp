@@ -155,6 +155,26 @@ TEST_F(MediaTest, FolderIsNoImageFile)
               error("Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'folder.trd' not found."));
 }
 
+#ifndef _WIN32
+// A FIFO or a device named as an image exists; it is the stream that cannot take it.
+TEST_F(MediaTest, FifoOrDeviceIsAnOpenFailureNotAMissingFile)
+{
+    const std::string openFailed = "Unit 'FileStreaming' reports exception. Message ID: #001\r\r"
+                                   "Causon: FileStream assign failed.\rHint: probably due to share access limitation.";
+    const std::string fifo = m_dir.file("pipe.tap");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = m_dir.file("null.trd");
+    std::filesystem::create_symlink("/dev/null", device);
+    for (const std::string& path : {fifo, device}) {
+        m_sink.reports.clear();
+        EXPECT_FALSE(zxMedia::OpenMediaFile(path)) << path;
+        EXPECT_EQ(reports(), error(openFailed)) << path;
+        EXPECT_FALSE(zxMedia::state().MediaStream);
+        EXPECT_TRUE(zxMedia::media().FileInfo.FileName.empty());
+    }
+}
+#endif
+
 TEST_F(MediaTest, OpenFillsFileInfoAndKeepsTheStreamForTheLoader)
 {
     TapeBuilder b;
