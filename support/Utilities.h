@@ -25,7 +25,7 @@ std::string FormatGroupedNumber(std::int64_t value);
 std::string FileTimeToDateText(std::uint64_t fileTime);
 std::string FileTimeToTimeText(std::uint64_t fileTime);
 
-// Bytes per allocation unit of the volume that holds the path (a file or folder on it; on
+// Bytes per allocation unit of the volume that holds the path (a folder, or a file on it; on
 // Windows a drive root such as C:\ too); 0 (after warning 5) on failure.
 std::uint32_t GetClusterSize(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -224,15 +225,40 @@ TEST_F(UtilitiesTest, SummerAndWinterTimesUseTheOffsetOfTheirOwnDate)
     EXPECT_TRUE(m_sink.reports.empty());
 }
 
-TEST_F(UtilitiesTest, ClusterSizeIsTheAllocationUnitOfTheVolume)
+std::uint32_t allocationUnitOf(const std::string& path)
 {
-    const std::string dir = ::testing::TempDir();
     struct statvfs figures {};
-    ASSERT_EQ(::statvfs(dir.c_str(), &figures), 0);
-    const auto expected = static_cast<std::uint32_t>(figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize);
-    EXPECT_EQ(Utilities::GetClusterSize(dir), expected);
-    EXPECT_GT(expected, 0u);
+    if (::statvfs(path.c_str(), &figures) != 0)
+        return 0;
+    return static_cast<std::uint32_t>(figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize);
+}
+
+// The dialog asks with the image's folder, so a folder in every spelling it can take must do.
+TEST_F(UtilitiesTest, ClusterSizeIsTheAllocationUnitOfTheVolumeOfAFolderOrFile)
+{
+    std::string dir = ::testing::TempDir();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    const std::string file = dir + "/veltrane-cluster-probe.trd";
+    std::FILE* created = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(created, nullptr);
+    std::fclose(created);
+    const std::uint32_t expected = allocationUnitOf(dir);
+    ASSERT_GT(expected, 0u);
+    for (const std::string& path : {dir, dir + "/", file}) {
+        EXPECT_EQ(Utilities::GetClusterSize(path), expected) << path;
+    }
+    EXPECT_EQ(Utilities::GetClusterSize("/"), allocationUnitOf("/"));
+    EXPECT_GT(Utilities::GetClusterSize("/"), 0u);
     EXPECT_TRUE(m_sink.reports.empty());
+
+    // Once the file is gone only its folder can answer.
+    std::remove(file.c_str());
+    EXPECT_EQ(Utilities::GetClusterSize(dir), expected);
+    EXPECT_EQ(Utilities::GetClusterSize(file), 0u);
+    ASSERT_EQ(m_sink.reports.size(), 1u);
+    EXPECT_EQ(m_sink.reports[0].text,
+              "Unit 'Utilities' reports exception. Message ID: #005\r\rCauson: GetDiskFreeSpace function failed.");
 }
 
 TEST_F(UtilitiesTest, ClusterSizeOfAMissingPathIsZeroAfterWarning5)

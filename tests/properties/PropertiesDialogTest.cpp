@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +115,8 @@ private slots:
     void attributeBoxes();
     void actualSizeRoundsUpToAllocationUnit();
     void actualSizeUnknownWhenClusterSizeFails();
+    void actualSizeKnownWhenTheImageIsGone_data();
+    void actualSizeKnownWhenTheImageIsGone();
     void creationFieldEmptyWithoutCreationTime();
     void nameWithTwoDotsKeepsInnerDot();
 
@@ -627,6 +630,31 @@ void PropertiesDialogTest::actualSizeUnknownWhenClusterSizeFails()
     QCOMPARE(QString::fromStdString(m_sink.reports[0].text),
              QStringLiteral("Unit 'Utilities' reports exception. Message ID: #005\r\rCauson: GetDiskFreeSpace "
                             "function failed."));
+}
+
+void PropertiesDialogTest::actualSizeKnownWhenTheImageIsGone_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("renamed") << false;
+    QTest::newRow("removed") << true;
+}
+
+// The image was renamed or removed after it was opened: its folder still tells the cluster size.
+void PropertiesDialogTest::actualSizeKnownWhenTheImageIsGone()
+{
+    QFETCH(bool, removed);
+    const std::string path = load("moved.tap", TapeBuilder().data(4996).tap());
+    const std::uint32_t cluster = Utilities::GetClusterSize(m_dir->path());
+    QVERIFY(cluster > 0);
+    if (removed)
+        QVERIFY(std::remove(path.c_str()) == 0);
+    else
+        QVERIFY(std::rename(path.c_str(), m_dir->file("elsewhere.tap").c_str()) == 0);
+    auto dialog = makeDialog();
+    const std::uint64_t rounded = (5000u + cluster - 1) / cluster * cluster;
+    QCOMPARE(text(dialog.get(), "Edit6"), utf8(Utilities::FormatByteSizeFull(static_cast<double>(rounded))));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Property: moved.tap"));
+    QVERIFY(m_sink.reports.empty());
 }
 
 void PropertiesDialogTest::creationFieldEmptyWithoutCreationTime()

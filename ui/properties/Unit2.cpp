@@ -459,8 +459,9 @@ void TForm2::FormCreate(QPoint cursor, const std::array<QIcon, 4>& formatIcons)
     const auto fileSize = static_cast<double>(file.FileSize);
     setField(Edit5, fromUtf8(Utilities::FormatByteSizeFull(fileSize)));
 
-    // Sizes above 2 GB would not fit the file's own 32-bit size: round up in 64 bits.
-    const std::uint32_t cluster = Utilities::GetClusterSize(file.FileName);
+    // Sizes above 2 GB would not fit the file's own 32-bit size: round up in 64 bits. The folder
+    // is asked, not the file, which may have been renamed or removed since it was opened.
+    const std::uint32_t cluster = Utilities::GetClusterSize(path.location);
     if (cluster == 0) {
         setField(Edit6, QStringLiteral("unknown"));
     } else {
