@@ -64,9 +64,6 @@ void fail(FileStreamRef& stream, std::uint16_t id)
     stream.reset();
 }
 
-// 100-ns units between 1601-01-01 and 1970-01-01.
-constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
-
 } // namespace
 
 class FileStream {
@@ -381,9 +378,7 @@ namespace {
 #ifndef _WIN32
 std::uint64_t toFileTime(const struct timespec& t)
 {
-    const std::int64_t units = static_cast<std::int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
-    const std::int64_t shifted = units + static_cast<std::int64_t>(kUnixEpochAsFileTime);
-    return shifted < 0 ? 0 : static_cast<std::uint64_t>(shifted);
+    return UnixTimeToFileTime(static_cast<std::int64_t>(t.tv_sec), static_cast<std::int64_t>(t.tv_nsec));
 }
 
 bool isDotName(const std::string& path)
@@ -395,6 +390,19 @@ bool isDotName(const std::string& path)
 #endif
 
 } // namespace
+
+std::uint64_t UnixTimeToFileTime(std::int64_t seconds, std::int64_t nanoseconds) noexcept
+{
+    constexpr std::int64_t kTicksPerSecond = 10000000;  // 100-ns units
+    constexpr std::int64_t kEpochSeconds = 11644473600; // from 1601-01-01 to 1970-01-01
+    constexpr std::int64_t kLatestSeconds = INT64_MAX / kTicksPerSecond - kEpochSeconds;
+    if (seconds < -kEpochSeconds || seconds > kLatestSeconds || nanoseconds < 0 || nanoseconds >= 1000000000)
+        return UnrepresentableFileTime;
+    // Within these bounds the sum stays below 2^64; the count itself must stay below 2^63.
+    const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + kEpochSeconds) * kTicksPerSecond +
+                                static_cast<std::uint64_t>(nanoseconds / 100);
+    return ticks > static_cast<std::uint64_t>(INT64_MAX) ? UnrepresentableFileTime : ticks;
+}
 
 bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
 {

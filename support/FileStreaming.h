@@ -27,6 +27,14 @@ using FileStreamRef = std::unique_ptr<FileStream, FileStreamDeleter>;
 // The one open mode: read only, others may read, nobody may write meanwhile.
 enum class OpenMode { ReadDenyWrite };
 
+// A file time that no FILETIME can hold: a moment before 1601, or past the 63 bits that the
+// calendar conversions take. No date or time is made of it.
+inline constexpr std::uint64_t UnrepresentableFileTime = UINT64_MAX;
+
+// The file time of a POSIX moment (seconds since 1970-01-01 UTC and nanoseconds within the
+// second), or UnrepresentableFileTime.
+std::uint64_t UnixTimeToFileTime(std::int64_t seconds, std::int64_t nanoseconds) noexcept;
+
 // The by-handle facts of an open file. Times are 100-ns units since 1601-01-01 UTC.
 struct TFileInformation {
     std::uint32_t Attributes = 0;   // bit 0 read-only, bit 1 hidden, bit 5 archive, ...

@@ -160,19 +160,35 @@ std::string bytePart(double count)
 // 100-ns units between 1601-01-01 and 1970-01-01, in milliseconds.
 constexpr qint64 kUnixEpochMilliseconds = 11644473600000LL;
 
+// The years a date or time is shown for: a FILETIME starts in 1601, and the locales' long
+// dates are made for four-digit years.
+constexpr int kFirstYear = 1601;
+constexpr int kLastYear = 9999;
+// 10000-01-02 00:00 UTC: no local time from here on falls in a shown year, and nothing this
+// late is handed to the time-zone rules at all.
+constexpr qint64 kBeyondLastYearMilliseconds = 253402387200000LL;
+
 // The file time in the local time in force at that moment, so a summer time seen in winter
-// keeps its summer offset. Falls back to UTC when the local conversion fails.
-QDateTime localDateTime(std::uint64_t fileTime)
+// keeps its summer offset. A moment whose local year is not shown is a failed calendar
+// conversion; either failure is reported here, and nothing more is made of the time.
+bool localDateTime(std::uint64_t fileTime, QDateTime& local)
 {
     const qint64 ms = static_cast<qint64>(fileTime / 10000) - kUnixEpochMilliseconds;
-    QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    if (ms >= kBeyondLastYearMilliseconds) {
+        warn(kSystemTimeFailed);
+        return false;
+    }
+    local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     if (!local.isValid()) {
         warn(kLocalTimeFailed);
-        local = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-        if (!local.isValid())
-            warn(kSystemTimeFailed);
+        return false;
     }
-    return local;
+    const int year = local.date().year();
+    if (year < kFirstYear || year > kLastYear) {
+        warn(kSystemTimeFailed);
+        return false;
+    }
+    return true;
 }
 
 bool isWhitespace(QChar c) { return c.isSpace(); }
@@ -349,8 +365,10 @@ std::string FormatGroupedNumber(std::int64_t value)
 
 std::string FileTimeToDateText(std::uint64_t fileTime)
 {
-    const QDateTime local = localDateTime(fileTime);
-    const QString text = local.isValid() ? QLocale().toString(local.date(), QLocale::LongFormat) : QString();
+    QDateTime local;
+    if (!localDateTime(fileTime, local))
+        return {};
+    const QString text = QLocale().toString(local.date(), QLocale::LongFormat);
     if (text.isEmpty() || text.size() > kLongestText) {
         warn(kDateFormatFailed);
         return {};
@@ -360,11 +378,11 @@ std::string FileTimeToDateText(std::uint64_t fileTime)
 
 std::string FileTimeToTimeText(std::uint64_t fileTime)
 {
-    const QDateTime local = localDateTime(fileTime);
+    QDateTime local;
+    if (!localDateTime(fileTime, local))
+        return {};
     const QLocale locale;
-    const QString text =
-        local.isValid() ? locale.toString(local.time(), twentyFourHourFormat(locale.timeFormat(QLocale::LongFormat)))
-                        : QString();
+    const QString text = locale.toString(local.time(), twentyFourHourFormat(locale.timeFormat(QLocale::LongFormat)));
     if (text.isEmpty() || text.size() > kLongestText) {
         warn(kTimeFormatFailed);
         return {};

@@ -733,4 +733,90 @@ TEST_F(FileStreamTest, FileExistsForAnythingButAFolder)
     EXPECT_EQ(texts(), Texts{kOpenFailed});
 }
 
+struct UnixTimeCase {
+    const char* label;
+    std::int64_t seconds;
+    std::int64_t nanoseconds;
+    std::uint64_t expected;
+};
+
+class UnixTimes : public ::testing::TestWithParam<UnixTimeCase> {};
+
+TEST_P(UnixTimes, BecomeFileTimesWhereAFileTimeCanHoldThem)
+{
+    EXPECT_EQ(UnixTimeToFileTime(GetParam().seconds, GetParam().nanoseconds), GetParam().expected);
+}
+
+constexpr std::uint64_t kNone = UnrepresentableFileTime;
+constexpr std::int64_t kEpoch = 11644473600;            // seconds from 1601 to 1970
+constexpr std::int64_t kLatest = 922337203685 - kEpoch; // 30828-09-14 02:48:05 UTC, the second of 2^63 - 1
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, UnixTimes, ::testing::Values(
+    UnixTimeCase{"unix_epoch",           0, 0, 116444736000000000ull},
+    UnixTimeCase{"nanoseconds_in_ticks", 0, 999999999, 116444736009999999ull},
+    UnixTimeCase{"before_1970",          -1, 500000000, 116444735995000000ull},
+    UnixTimeCase{"first_second_of_1601", -kEpoch, 0, 0},
+    UnixTimeCase{"before_1601",          -kEpoch - 1, 999999999, kNone},
+    UnixTimeCase{"year_1336",            -20000000000, 0, kNone},
+    UnixTimeCase{"last_tick",            kLatest, 477580700, 0x7FFFFFFFFFFFFFFFull},
+    UnixTimeCase{"past_63_bits",         kLatest, 477580800, kNone},
+    UnixTimeCase{"second_past_63_bits",  kLatest + 1, 0, kNone},
+    UnixTimeCase{"year_318857",          9999999999999, 0, kNone}, // touch -d @9999999999999
+    UnixTimeCase{"largest_seconds",      INT64_MAX, 999999999, kNone},
+    UnixTimeCase{"smallest_seconds",     INT64_MIN, 0, kNone},
+    UnixTimeCase{"negative_nanoseconds", 0, -1, kNone},
+    UnixTimeCase{"a_whole_second_of_nanoseconds", 0, 1000000000, kNone}),
+    [](const ::testing::TestParamInfo<UnixTimeCase>& p) { return std::string(p.param.label); });
+// clang-format on
+
+// A folder on a file system that keeps times far outside 1901..2446 (tmpfs does; ext4 clamps
+// them), or empty.
+std::string folderKeepingFarTimes(const std::string& preferred)
+{
+    for (const std::string& base : {preferred, std::string("/dev/shm")}) {
+        std::string templ = base + "/veltrane-far-XXXXXX";
+        if (::mkdtemp(templ.data()) == nullptr)
+            continue;
+        const std::string probe = templ + "/probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+        struct timespec times[2] = {{-20000000000, 0}, {9999999999999, 0}};
+        struct stat st {};
+        const bool kept = fd >= 0 && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0 &&
+                          st.st_atim.tv_sec == times[0].tv_sec && st.st_mtim.tv_sec == times[1].tv_sec;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(probe.c_str());
+        if (kept)
+            return templ;
+        ::rmdir(templ.c_str());
+    }
+    return {};
+}
+
+TEST_F(FileStreamTest, TimesNoFileTimeCanHoldAreGivenAsUnrepresentable)
+{
+    const std::string folder = folderKeepingFarTimes(m_dir);
+    if (folder.empty())
+        GTEST_SKIP() << "no file system here keeps times before 1901 or after 2446";
+    const std::string path = folder + "/far.trd";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    struct timespec times[2] = {{-20000000000, 0}, {9999999999999, 0}}; // 1336 read, 318857 written
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+
+    FileStreamRef s;
+    TFileInformation info;
+    const bool opened = OpenFileStream(s, path) && GetStreamFileInformation(s, info);
+    s.reset();
+    ::unlink(path.c_str());
+    if (folder != m_dir)
+        ::rmdir(folder.c_str());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(info.LastAccessTime, UnrepresentableFileTime);
+    EXPECT_EQ(info.LastWriteTime, UnrepresentableFileTime);
+    EXPECT_TRUE(m_sink.reports.empty());
+}
+
 } // namespace

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <QLocale>
 
+#include "FileStreaming.h"
 #include "Utilities.h"
 
 using veltrane::CapturingReportSink;
@@ -224,6 +226,53 @@ TEST_F(UtilitiesTest, SummerAndWinterTimesUseTheOffsetOfTheirOwnDate)
     EXPECT_EQ(Utilities::FileTimeToDateText(fileTime(2020, 1, 15, 22, 30, 0)), "Wednesday, 15 January 2020");
     EXPECT_TRUE(m_sink.reports.empty());
 }
+
+const std::string kCalendarFailed =
+    "Unit 'Utilities' reports exception. Message ID: #002\r\rCauson: FileTimeToSystemTime function failed.";
+
+struct RangeCase {
+    const char* label;
+    const char* zone;
+    std::uint64_t fileTime;
+    const char* date; // empty: the time cannot be shown, and each text gives warning 2
+    const char* time;
+};
+
+class ShownTimes : public UtilitiesTest, public ::testing::WithParamInterface<RangeCase> {};
+
+// Dates and times are shown for local years 1601 to 9999 only; a file time outside them is a
+// failed calendar conversion (one warning 2 and the empty text), never a wrapped or five-digit
+// year, and never undefined arithmetic.
+TEST_P(ShownTimes, CoverTheLocalYears1601To9999)
+{
+    ScopedTimeZone zone(GetParam().zone);
+    const std::string date = Utilities::FileTimeToDateText(GetParam().fileTime);
+    const std::string time = Utilities::FileTimeToTimeText(GetParam().fileTime);
+    EXPECT_EQ(date, GetParam().date);
+    EXPECT_EQ(time, GetParam().time);
+    std::vector<std::string> warnings;
+    for (const auto& r : m_sink.reports) {
+        EXPECT_EQ(r.kind, DialogType::Warning);
+        warnings.push_back(r.text);
+    }
+    if (*GetParam().date == '\0')
+        EXPECT_EQ(warnings, (std::vector<std::string>{kCalendarFailed, kCalendarFailed}));
+    else
+        EXPECT_TRUE(warnings.empty());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, ShownTimes, ::testing::Values(
+    RangeCase{"first_tick", "UTC", 0, "Monday, 1 January 1601", "00:00:00"},
+    RangeCase{"last_tick_of_9999", "UTC", fileTime(9999, 12, 31, 23, 59, 59) + 9999999, "Friday, 31 December 9999", "23:59:59"},
+    RangeCase{"first_tick_of_10000", "UTC", fileTime(10000, 1, 1, 0, 0, 0), "", ""},
+    RangeCase{"local_year_10000", "Europe/Berlin", fileTime(9999, 12, 31, 23, 30, 0), "", ""},
+    RangeCase{"local_year_1600", "America/New_York", 0, "", ""},
+    RangeCase{"year_30828", "UTC", 0x7FFFFFFFFFFFFFFFull, "", ""},
+    RangeCase{"beyond_63_bits", "UTC", 0x8000000000000000ull, "", ""},
+    RangeCase{"unrepresentable", "UTC", FileStreaming::UnrepresentableFileTime, "", ""}),
+    [](const ::testing::TestParamInfo<RangeCase>& p) { return std::string(p.param.label); });
+// clang-format on
 
 std::uint32_t allocationUnitOf(const std::string& path)
 {

@@ -117,6 +117,8 @@ private slots:
     void actualSizeUnknownWhenClusterSizeFails();
     void actualSizeKnownWhenTheImageIsGone_data();
     void actualSizeKnownWhenTheImageIsGone();
+    void timesThatCannotBeShownLeaveTheirTextsEmpty_data();
+    void timesThatCannotBeShownLeaveTheirTextsEmpty();
     void creationFieldEmptyWithoutCreationTime();
     void nameWithTwoDotsKeepsInnerDot();
 
@@ -655,6 +657,48 @@ void PropertiesDialogTest::actualSizeKnownWhenTheImageIsGone()
     QCOMPARE(text(dialog.get(), "Edit6"), utf8(Utilities::FormatByteSizeFull(static_cast<double>(rounded))));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Property: moved.tap"));
     QVERIFY(m_sink.reports.empty());
+}
+
+void PropertiesDialogTest::timesThatCannotBeShownLeaveTheirTextsEmpty_data()
+{
+    QTest::addColumn<int>("field"); // 7 creation, 8 last write, 9 last access
+    QTest::addColumn<quint64>("fileTime");
+    QTest::addColumn<int>("warnings");
+    const quint64 year30828 = 0x7FFFFFFFFFFFFFFFull;
+    const quint64 unrepresentable = 0xFFFFFFFFFFFFFFFFull; // before 1601 or past 63 bits
+    QTest::newRow("creation in 30828") << 7 << year30828 << 2;
+    QTest::newRow("last write in 30828") << 8 << year30828 << 2;
+    QTest::newRow("last write unrepresentable") << 8 << unrepresentable << 2;
+    QTest::newRow("last access unrepresentable") << 9 << unrepresentable << 1;
+}
+
+// A time without a four-digit local year shows no date or time, each text after its warning 2;
+// the other times of the file are shown as ever.
+void PropertiesDialogTest::timesThatCannotBeShownLeaveTheirTextsEmpty()
+{
+    QFETCH(int, field);
+    QFETCH(quint64, fileTime);
+    QFETCH(int, warnings);
+    load("far.trd", DiskImageBuilder().trd());
+    zxMedia::TFileInfo& file = zxMedia::state().FileInfo;
+    file.HasCreationTime = true;
+    file.CreationTime = file.LastWriteTime = file.LastAccessTime = 133000000000000000ull; // 2022
+    (field == 7 ? file.CreationTime : field == 8 ? file.LastWriteTime : file.LastAccessTime) = fileTime;
+    auto dialog = makeDialog();
+    for (int n = 7; n <= 9; ++n) {
+        const QString shown = text(dialog.get(), qPrintable(QStringLiteral("Edit%1").arg(n)));
+        if (n != field)
+            QVERIFY2(shown.contains(QStringLiteral("2022")), qPrintable(shown));
+        else
+            QCOMPARE(shown, n == 9 ? QString() : QStringLiteral(", "));
+    }
+    QCOMPARE(m_sink.reports.size(), std::size_t(warnings));
+    for (const veltrane::Report& report : m_sink.reports) {
+        QCOMPARE(report.kind, veltrane::DialogType::Warning);
+        QCOMPARE(QString::fromStdString(report.text),
+                 QStringLiteral("Unit 'Utilities' reports exception. Message ID: #002\r\rCauson: "
+                                "FileTimeToSystemTime function failed."));
+    }
 }
 
 void PropertiesDialogTest::creationFieldEmptyWithoutCreationTime()
