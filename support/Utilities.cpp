@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 #include <QDateTime>
 #include <QLocale>
@@ -14,6 +14,9 @@
 #include "WindowsApi.h"
 #else
 #include <sys/statvfs.h>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
 #endif
 
 namespace Utilities {
@@ -191,128 +194,63 @@ bool localDateTime(std::uint64_t fileTime, QDateTime& local)
     return true;
 }
 
-bool isWhitespace(QChar c) { return c.isSpace(); }
-
-// Qt time format of the locale, with the 12-hour clock and the zone removed: h becomes H,
-// the AM/PM and time-zone fields go, together with the blanks (and a stray comma at either
-// end) that only separated them. Quoted literals are kept as they stand.
-QString twentyFourHourFormat(const QString& format)
+#ifdef _WIN32
+// Windows itself knows the locale's time format and how to force the 24-hour clock on it.
+QString twentyFourHourTime(const QLocale& locale, const QTime& time)
 {
-    struct Piece {
-        QString text;
-        bool field;   // a format field (kept)
-        bool literal; // unquoted literal text, which may be trimmed
-    };
-    std::vector<Piece> pieces;
-    std::vector<bool> removedBefore; // a removed field stood just before pieces[i]
-    bool pendingRemoval = false;
-    std::vector<bool> removedAfter;
-
-    auto addLiteral = [&](QChar c) {
-        if (!pieces.empty() && pieces.back().literal && !pendingRemoval) {
-            pieces.back().text += c;
-            return;
-        }
-        pieces.push_back({QString(c), false, true});
-        removedBefore.push_back(pendingRemoval);
-        removedAfter.push_back(false);
-        pendingRemoval = false;
-    };
-    auto removeField = [&]() {
-        if (!pieces.empty())
-            removedAfter.back() = true;
-        pendingRemoval = true;
-    };
-
-    const int n = static_cast<int>(format.size());
-    for (int i = 0; i < n;) {
-        const QChar c = format[i];
-        if (c == QLatin1Char('\'')) {
-            int j = i + 1;
-            while (j < n) {
-                if (format[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && format[j + 1] == QLatin1Char('\'')) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const int end = j < n ? j + 1 : n;
-            pieces.push_back({format.mid(i, end - i), true, false});
-            removedBefore.push_back(pendingRemoval);
-            removedAfter.push_back(false);
-            pendingRemoval = false;
-            i = end;
-            continue;
-        }
-        if (c == QLatin1Char('a') || c == QLatin1Char('A')) {
-            i += (i + 1 < n && (format[i + 1] == QLatin1Char('p') || format[i + 1] == QLatin1Char('P'))) ? 2 : 1;
-            removeField();
-            continue;
-        }
-        if (c == QLatin1Char('t')) {
-            while (i < n && format[i] == QLatin1Char('t'))
-                ++i;
-            removeField();
-            continue;
-        }
-        if (c.isLetter() && c.unicode() < 128) {
-            int j = i;
-            while (j < n && format[j] == c)
-                ++j;
-            QString run = format.mid(i, j - i);
-            if (c == QLatin1Char('h'))
-                run.fill(QLatin1Char('H'));
-            pieces.push_back({run, true, false});
-            removedBefore.push_back(pendingRemoval);
-            removedAfter.push_back(false);
-            pendingRemoval = false;
-            i = j;
-            continue;
-        }
-        addLiteral(c);
-        ++i;
-    }
-
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        Piece& piece = pieces[k];
-        if (!piece.literal)
-            continue;
-        QString& t = piece.text;
-        if (removedBefore[k] || k == 0)
-            while (!t.isEmpty() && isWhitespace(t.front()))
-                t.remove(0, 1);
-        if (removedAfter[k] || k + 1 == pieces.size())
-            while (!t.isEmpty() && isWhitespace(t.back()))
-                t.chop(1);
-    }
-    // A separator left dangling at either end of the format ("h:mm:ss AP, t") goes too.
-    auto trimEnds = [](QString& t) {
-        while (!t.isEmpty() && (isWhitespace(t.front()) || t.front() == QLatin1Char(',')))
-            t.remove(0, 1);
-        while (!t.isEmpty() && (isWhitespace(t.back()) || t.back() == QLatin1Char(',')))
-            t.chop(1);
-    };
-    while (!pieces.empty() && pieces.front().literal) {
-        trimEnds(pieces.front().text);
-        if (!pieces.front().text.isEmpty())
-            break;
-        pieces.erase(pieces.begin());
-    }
-    while (!pieces.empty() && pieces.back().literal) {
-        trimEnds(pieces.back().text);
-        if (!pieces.back().text.isEmpty())
-            break;
-        pieces.pop_back();
-    }
-
-    QString result;
-    for (const Piece& piece : pieces)
-        result += piece.text;
-    return result;
+    SYSTEMTIME fields{};
+    fields.wYear = 2000;
+    fields.wMonth = 1;
+    fields.wDay = 1;
+    fields.wHour = static_cast<WORD>(time.hour());
+    fields.wMinute = static_cast<WORD>(time.minute());
+    fields.wSecond = static_cast<WORD>(time.second());
+    const DWORD flags = TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER;
+    const std::wstring name = QString(locale.name()).replace(QLatin1Char('_'), QLatin1Char('-')).toStdWString();
+    wchar_t buffer[255];
+    int length = GetTimeFormatEx(name.c_str(), flags, &fields, nullptr, buffer, 255);
+    if (length == 0)
+        length = GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, flags, &fields, nullptr, buffer, 255);
+    if (length <= 1)
+        return {};
+    return QString::fromWCharArray(buffer, length - 1).trimmed();
 }
+#else
+// The locale's own pattern of a time of day with the hour 0 to 23, minutes and seconds
+// ("HH:mm:ss", "H.mm.ss", "H시 m분 s초"), as ICU's pattern generator builds it from the CLDR
+// data for the skeleton "Hms". The pattern's letters H, m and s and its quoting mean the same
+// to QLocale; any other field letter would not, and counts as a failure.
+QString twentyFourHourFormat(const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    if (U_FAILURE(status))
+        return {};
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    if (U_FAILURE(status) || !generator)
+        return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"Hms"), status);
+    if (U_FAILURE(status))
+        return {};
+    const QString format(reinterpret_cast<const QChar*>(pattern.getBuffer()), pattern.length());
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c.unicode() < 128 && c.isLetter() && c != QLatin1Char('H') && c != QLatin1Char('m') &&
+                 c != QLatin1Char('s'))
+            return {};
+    }
+    return format;
+}
+
+QString twentyFourHourTime(const QLocale& locale, const QTime& time)
+{
+    const QString format = twentyFourHourFormat(locale);
+    return format.isEmpty() ? QString() : locale.toString(time, format);
+}
+#endif
 
 // Date and time texts are limited to 254 characters, the size of the buffer they used to fill.
 constexpr qsizetype kLongestText = 254;
@@ -381,8 +319,7 @@ std::string FileTimeToTimeText(std::uint64_t fileTime)
     QDateTime local;
     if (!localDateTime(fileTime, local))
         return {};
-    const QLocale locale;
-    const QString text = locale.toString(local.time(), twentyFourHourFormat(locale.timeFormat(QLocale::LongFormat)));
+    const QString text = twentyFourHourTime(QLocale(), local.time());
     if (text.isEmpty() || text.size() > kLongestText) {
         warn(kTimeFormatFailed);
         return {};

@@ -183,36 +183,48 @@ TEST_F(UtilitiesTest, DateIsTheLongDateOfTheLocale)
 
 struct ClockCase {
     const char* locale;
-    const char* expected;
+    const char* afternoon; // 15:15:30
+    const char* morning;   // 09:05:09
+    const char* midnight;  // 00:05:09
 };
 
 class TwentyFourHourClock : public UtilitiesTest, public ::testing::WithParamInterface<ClockCase> {};
 
-// Locales with a 12-hour clock still show a quarter past three in the afternoon as 15.
-TEST_P(TwentyFourHourClock, ForcesTheHourPast12AndDropsMarkers)
+// The locale's own 24-hour time with seconds: a quarter past three in the afternoon shows the
+// hour as 15 also where the locale's clock has 12 hours, with no day-period marker, zone or
+// bracket left over, and each locale keeps its own leading zero, separators, words and digits.
+TEST_P(TwentyFourHourClock, IsTheLocalesOwnPatternForHoursMinutesAndSeconds)
 {
     ScopedTimeZone utc("UTC");
     QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().locale)));
-    EXPECT_EQ(Utilities::FileTimeToTimeText(fileTime(2020, 7, 15, 15, 15, 30)), GetParam().expected);
+    EXPECT_EQ(Utilities::FileTimeToTimeText(fileTime(2020, 7, 15, 15, 15, 30)), GetParam().afternoon);
+    EXPECT_EQ(Utilities::FileTimeToTimeText(fileTime(2020, 1, 2, 9, 5, 9)), GetParam().morning);
+    EXPECT_EQ(Utilities::FileTimeToTimeText(fileTime(2020, 1, 2, 0, 5, 9)), GetParam().midnight);
     EXPECT_TRUE(m_sink.reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, TwentyFourHourClock,
-                         ::testing::Values(ClockCase{"C", "15:15:30"}, ClockCase{"en_US", "15:15:30"},
-                                           ClockCase{"en_AU", "15:15:30"}, ClockCase{"sq_AL", "15:15:30"},
-                                           ClockCase{"zh_CN", "15:15:30"}, ClockCase{"de_DE", "15:15:30"},
-                                           ClockCase{"ko_KR", "15\xEC\x8B\x9C 15\xEB\xB6\x84 30\xEC\xB4\x88"},
-                                           ClockCase{"fi_FI", "15.15.30"}));
-
-TEST_F(UtilitiesTest, MorningHoursKeepTheirFormOnThe24HourClock)
-{
-    ScopedTimeZone utc("UTC");
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(Utilities::FileTimeToTimeText(fileTime(2020, 1, 2, 0, 5, 9)), "0:05:09");
-    EXPECT_EQ(Utilities::FileTimeToTimeText(fileTime(2020, 1, 2, 9, 5, 9)), "9:05:09");
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    EXPECT_EQ(Utilities::FileTimeToTimeText(fileTime(2020, 1, 2, 0, 5, 9)), "00:05:09");
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Locales, TwentyFourHourClock, ::testing::Values(
+    ClockCase{"C",     "15:15:30", "09:05:09", "00:05:09"},
+    ClockCase{"de_DE", "15:15:30", "09:05:09", "00:05:09"},
+    ClockCase{"en_US", "15:15:30", "09:05:09", "00:05:09"}, // h:mm:ss AP on its own clock
+    ClockCase{"en_AU", "15:15:30", "09:05:09", "00:05:09"},
+    ClockCase{"es_ES", "15:15:30", "9:05:09", "0:05:09"},   // its long time ends in the zone's brackets
+    ClockCase{"ca_ES", "15:15:30", "9:05:09", "0:05:09"},
+    ClockCase{"hr_HR", "15:15:30", "09:05:09", "00:05:09"},
+    ClockCase{"fa_IR", "۱۵:۱۵:۳۰", "۹:۰۵:۰۹", "۰:۰۵:۰۹"},
+    ClockCase{"ja_JP", "15:15:30", "9:05:09", "0:05:09"},
+    ClockCase{"ru_RU", "15:15:30", "09:05:09", "00:05:09"},
+    ClockCase{"ko_KR", "15시 15분 30초", "9시 5분 9초", "0시 5분 9초"}, // the marker stands first there
+    ClockCase{"zh_CN", "15:15:30", "09:05:09", "00:05:09"},             // the zone stands first there
+    ClockCase{"zh_TW", "15:15:30", "09:05:09", "00:05:09"},             // a flexible day period and [zone]
+    ClockCase{"sq_AL", "15:15:30", "09:05:09", "00:05:09"},             // "AP, t"
+    ClockCase{"fi_FI", "15.15.30", "9.05.09", "0.05.09"},
+    ClockCase{"fr_CA", "15 h 15 min 30 s", "09 h 05 min 09 s", "00 h 05 min 09 s"}, // quoted letters
+    ClockCase{"bg_BG", "15:15:30 ч.", "09:05:09 ч.", "00:05:09 ч."},
+    ClockCase{"ar_EG", "١٥:١٥:٣٠", "٠٩:٠٥:٠٩", "٠٠:٠٥:٠٩"}),
+    [](const ::testing::TestParamInfo<ClockCase>& p) { return std::string(p.param.locale); });
+// clang-format on
 
 // Each file time takes the UTC offset in force at its own date: a summer time shown in winter
 // must not be shifted by the winter offset (nor the other way round).
