@@ -1,15 +1,39 @@
-// veltrane: the application object, the report sink and the main window, nothing else.
+// veltrane: the texts and the display check that need no window, then the application object,
+// the report sink and the main window.
+#include <cstdio>
+
 #include <QApplication>
 
+#include "ApplicationIcon.h"
 #include "GuiReportSink.h"
+#include "StartUp.h"
 #include "Unit1.h"
 #include "Vars.h"
 
 int main(int argc, char* argv[])
 {
+    switch (startup::requestFor(argc, argv)) {
+    case startup::Request::Help:
+        std::fputs(startup::helpText().c_str(), stdout);
+        return 0;
+    case startup::Request::Version:
+        std::printf("%s\n", startup::versionText().c_str());
+        return 0;
+    case startup::Request::Window:
+        break;
+    }
+    const std::string noDisplay = startup::missingDisplay(startup::currentDisplayEnvironment(), argc, argv);
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return 1;
+    }
+
+    startup::PlatformStartGuard platformStart;
     QApplication application(argc, argv);
+    platformStart.release();
     QApplication::setOrganizationName(QString::fromLatin1(Vars::OrganizationName));
     QApplication::setApplicationName(QString::fromLatin1(Vars::ProductName));
+    desktop::useApplicationIcon();
 
     Unit1::GuiReportSink sink;
     veltrane::ScopedReportSink reports(sink);

@@ -8,6 +8,10 @@ required=(
     libgtest-dev libbenchmark-dev
     clang fonts-dejavu-core
     clang-format
+    # The installed tree and the Debian package: validators, the MIME database and its readers,
+    # the package tools, and strace to see which package file the installed program opens.
+    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
+    file man-db strace dpkg-dev lintian
 )
 # Not every release packages these under one name; the build works around their absence.
 optional=(libclang-rt-dev xvfb xauth g++-mingw-w64-x86-64-posix)

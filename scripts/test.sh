@@ -2,8 +2,9 @@
 # scripts/test.sh [--quick]
 # Installs what is missing, builds, and runs every check the project has: the lint of the
 # source tree (format, write opens), the test suite, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded pass of every fuzz target over its seed corpus, and a
-# compile of the Windows code. With --quick only the plain build and its test suite.
+# UndefinedBehaviorSanitizer, a bounded pass of every fuzz target over its seed corpus, the
+# Debian package with lintian, and a compile of the Windows code. With --quick only the plain
+# build and its test suite.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -52,6 +53,9 @@ if [ -f "$here/fuzz/CMakeLists.txt" ]; then
         -DVELTRANE_WITH_FUZZ=ON -DVELTRANE_WITH_GUI=OFF -DVELTRANE_WITH_TESTS=OFF -DVELTRANE_WITH_BENCH=OFF
     "$here/fuzz/run-all.sh" "$here/build-fuzz" "$fuzz_seconds"
 fi
+
+stage "Build the Debian package and check it"
+"$here/scripts/package.sh" "$here/build-package"
 
 stage "Compile the Windows branches for Windows"
 "$here/scripts/check-windows.sh"

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Installs the build under /usr in a staging folder, as a package does, and checks the tree as a
+# desktop meets it: the layout, the desktop entry, the AppStream metadata, the MIME types of
+# each format, the icons, the manual pages, and both programs started through their links.
+#   installed_tree.sh BUILD VERSION
+set -u
+build="$(cd "$1" && pwd)"
+version="$2"
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+ok() { echo "ok   $*"; }
+
+for tool in desktop-file-validate appstreamcli update-mime-database xdg-mime mimetype gio file man strace; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is missing; scripts/install-deps.sh installs it"
+        exit 1
+    fi
+done
+
+stage="$build/installed-tree"
+rm -rf "$stage"
+mkdir -p "$stage/files" "$stage/home"
+root="$stage/root"
+usr="$root/usr"
+if ! DESTDIR="$root" cmake --install "$build" --prefix /usr >"$stage/install.log" 2>&1; then
+    cat "$stage/install.log"
+    echo "FAIL: cmake --install"
+    exit 1
+fi
+export HOME="$stage/home" XDG_CONFIG_HOME="$stage/home/config" XDG_DATA_HOME="$stage/home/data"
+export XDG_RUNTIME_DIR="$stage/home/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# --- Layout: the programs and their package in a folder of their own, links in bin/.
+sizes="16 32 48 64 128 256"
+types="application-x-spectrum-trd application-x-spectrum-fdi application-x-spectrum-tap application-x-spectrum-spc"
+{
+    echo usr/bin/veltrane
+    echo usr/bin/veltrane-ls
+    echo usr/libexec/veltrane/newpak1.pak
+    echo usr/libexec/veltrane/veltrane
+    echo usr/libexec/veltrane/veltrane-ls
+    echo usr/share/applications/veltrane.desktop
+    echo usr/share/doc/veltrane/changelog.gz
+    echo usr/share/doc/veltrane/copyright
+    for size in $sizes; do
+        echo "usr/share/icons/hicolor/${size}x${size}/apps/veltrane.png"
+        for type in $types; do
+            echo "usr/share/icons/hicolor/${size}x${size}/mimetypes/$type.png"
+        done
+    done
+    echo usr/share/man/man1/veltrane-ls.1.gz
+    echo usr/share/man/man1/veltrane.1.gz
+    echo usr/share/metainfo/org.orlambe.veltrane.metainfo.xml
+    echo usr/share/mime/packages/veltrane.xml
+} | LC_ALL=C sort >"$stage/expected-files"
+(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$stage/installed-files"
+if diff -u "$stage/expected-files" "$stage/installed-files" >"$stage/files.diff"; then
+    ok "the installed files"
+else
+    cat "$stage/files.diff"
+    fail "the installed files differ from the layout"
+fi
+for program in veltrane veltrane-ls; do
+    link="$usr/bin/$program"
+    if [ ! -L "$link" ]; then
+        fail "bin/$program is not a link"
+    elif [ "$(readlink "$link")" != "../libexec/veltrane/$program" ]; then
+        fail "bin/$program links to $(readlink "$link")"
+    fi
+    case "$(file -b "$usr/libexec/veltrane/$program")" in
+    *ELF*", stripped"*) ;;
+    *) fail "libexec/veltrane/$program is not a stripped executable: $(file -b "$usr/libexec/veltrane/$program")" ;;
+    esac
+done
+for size in $sizes; do
+    for name in apps/veltrane $(printf 'mimetypes/%s ' $types); do
+        picture="$usr/share/icons/hicolor/${size}x${size}/$name.png"
+        case "$(file -b "$picture")" in
+        "PNG image data, $size x $size, "*) ;;
+        *) fail "${size}x${size}/$name.png: $(file -b "$picture")" ;;
+        esac
+    done
+done
+
+# --- The desktop entry and the AppStream metadata.
+desktop_file="$usr/share/applications/veltrane.desktop"
+metainfo="$usr/share/metainfo/org.orlambe.veltrane.metainfo.xml"
+mime_package="$usr/share/mime/packages/veltrane.xml"
+out="$(desktop-file-validate "$desktop_file" 2>&1)"
+status=$?
+[ "$status" = 0 ] && [ -z "$out" ] && ok "desktop-file-validate" || fail "desktop-file-validate ($status): $out"
+grep -qx 'Exec=veltrane %f' "$desktop_file" || fail "the desktop entry does not start 'veltrane %f'"
+out="$(appstreamcli validate --no-net "$metainfo" 2>&1)"
+status=$?
+[ "$status" = 0 ] && ok "appstreamcli validate" || fail "appstreamcli validate ($status): $out"
+# The same check over the whole tree also finds the desktop entry and the icon the metadata names.
+out="$(appstreamcli validate-tree --no-net "$root" 2>&1)"
+status=$?
+[ "$status" = 0 ] && ok "appstreamcli validate-tree" || fail "appstreamcli validate-tree ($status): $out"
+
+# The formats the entry opens, the types the MIME package defines and the metadata's media types
+# are one list.
+entry_types="$(sed -n 's/^MimeType=//p' "$desktop_file" | tr ';' '\n' | sed '/^$/d' | LC_ALL=C sort)"
+package_types="$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mime_package" | LC_ALL=C sort)"
+metainfo_types="$(sed -n 's/.*<mediatype>\([^<]*\)<.*/\1/p' "$metainfo" | LC_ALL=C sort)"
+[ "$entry_types" = "$package_types" ] || fail "MimeType= ($entry_types) is not the MIME package ($package_types)"
+[ "$metainfo_types" = "$package_types" ] || fail "the metadata's types ($metainfo_types) are not the MIME package's"
+for type in $types; do
+    echo "$package_types" | grep -qx "${type/-//}" || fail "the icon $type names no type of the MIME package"
+done
+
+# --- MIME types: each format by its name, the FDI signature under any name. xdg-mime (here
+# through File::MimeInfo) reads the installed database alone; gio reads it with the
+# distribution's beside it, which gives *.spc to PKCS#7 certificates at a lower weight. (With
+# both, File::MimeInfo lets the distribution's glob win whatever its weight.)
+if ! update-mime-database "$usr/share/mime" >"$stage/mime.log" 2>&1; then
+    cat "$stage/mime.log"
+    fail "update-mime-database"
+fi
+cp "$build/samples/sample.trd" "$stage/files/sample.trd"
+cp "$build/samples/sample.trd" "$stage/files/UPPER.TRD"
+cp "$build/samples/sample.tap" "$stage/files/sample.tap"
+cp "$build/samples/sample.tap" "$stage/files/sample.spc"
+{
+    printf 'FDI'
+    head -c 509 /dev/zero
+} >"$stage/files/sample.fdi"
+cp "$stage/files/sample.fdi" "$stage/files/floppy-without-extension"
+expect_type() { # FILE TYPE
+    local file="$stage/files/$1" expected="$2" by_xdg by_gio
+    by_xdg="$(env -u XDG_CURRENT_DESKTOP -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+        XDG_DATA_DIRS="$usr/share" xdg-mime query filetype "$file" 2>&1)"
+    by_gio="$(XDG_DATA_DIRS="$usr/share:/usr/share" GIO_USE_VFS=local gio info -a standard::content-type "$file" 2>&1 |
+        sed -n 's/^ *standard::content-type: //p')"
+    [ "$by_xdg" = "$expected" ] || fail "xdg-mime query filetype $1: '$by_xdg', not $expected"
+    [ "$by_gio" = "$expected" ] || fail "gio info $1: '$by_gio', not $expected"
+}
+failed_before="$failed"
+failed=0
+expect_type sample.trd application/x-spectrum-trd
+expect_type UPPER.TRD application/x-spectrum-trd
+expect_type sample.fdi application/x-spectrum-fdi
+expect_type floppy-without-extension application/x-spectrum-fdi
+expect_type sample.tap application/x-spectrum-tap
+expect_type sample.spc application/x-spectrum-spc
+[ "$failed" = 0 ] && ok "the MIME type of each format (xdg-mime and gio)"
+[ "$failed_before" = 0 ] || failed=1
+
+# --- The lister through its link lists as the built one does.
+if "$usr/bin/veltrane-ls" "$build/samples/sample.trd" >"$stage/listed" 2>"$stage/listed.err" &&
+    "$build/bin/veltrane-ls" "$build/samples/sample.trd" >"$stage/listed.built" 2>&1 &&
+    [ -s "$stage/listed" ] && cmp -s "$stage/listed" "$stage/listed.built" && [ ! -s "$stage/listed.err" ]; then
+    ok "bin/veltrane-ls lists the sample"
+else
+    fail "bin/veltrane-ls does not list the sample as the built lister does: $(cat "$stage/listed.err")"
+fi
+[ "$("$usr/bin/veltrane-ls" --version)" = "veltrane-ls $version" ] || fail "bin/veltrane-ls --version"
+[ "$("$usr/bin/veltrane" --version)" = "veltrane $version" ] || fail "bin/veltrane --version"
+
+# --- The window through its link reads the package from the program's own folder, not bin/.
+trace="$stage/window.trace"
+QT_QPA_PLATFORM=offscreen strace -f -qq -e trace=openat -o "$trace" "$usr/bin/veltrane" &
+tracer=$!
+package_open='openat\(AT_FDCWD, "'"$(realpath "$usr/libexec/veltrane")"'/newpak1.pak", O_RDONLY[^)]*\) = [0-9]+$'
+for _ in $(seq 1 100); do
+    grep -Eq "$package_open" "$trace" 2>/dev/null && break
+    kill -0 "$tracer" 2>/dev/null || break
+    sleep 0.2
+done
+traced="$(head -n 1 "$trace" | cut -d ' ' -f 1)"
+[ -n "$traced" ] && kill "$traced" 2>/dev/null
+wait "$tracer" 2>/dev/null
+if grep -Eq "$package_open" "$trace"; then
+    ok "bin/veltrane opens libexec/veltrane/newpak1.pak"
+else
+    grep newpak1 "$trace"
+    fail "bin/veltrane did not open the package beside the program"
+fi
+grep -q "$usr/bin/newpak1.pak" "$trace" && fail "bin/veltrane looked for the package in bin/"
+
+# --- Manual pages: clean under man's own checks, and every option of the lister described.
+for page in veltrane veltrane-ls; do
+    file="$usr/share/man/man1/$page.1.gz"
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+    zcat "$file" | grep -q "^\.TH ${page^^} 1 .*$version" || fail "man $page does not carry version $version"
+done
+for option in $("$usr/bin/veltrane-ls" --help | grep -oE '(^|[[:space:]])--?[a-z][a-z-]*' | tr -d ' ' | sort -u); do
+    zcat "$usr/share/man/man1/veltrane-ls.1.gz" | grep -q -- "${option//-/\\\\-}" ||
+        fail "veltrane-ls(1) does not describe $option"
+done
+for option in $("$usr/bin/veltrane" --help | grep -oE '(^|[[:space:]])--[a-z][a-z-]*' | tr -d ' ' | sort -u); do
+    zcat "$usr/share/man/man1/veltrane.1.gz" | grep -q -- "${option//-/\\\\-}" ||
+        fail "veltrane(1) does not describe $option"
+done
+ok "the manual pages"
+
+if [ "$failed" = 0 ]; then
+    rm -rf "$stage"
+    ok "the installed tree"
+fi
+exit "$failed"
