@@ -20,7 +20,7 @@ rm -f "$build"/veltrane_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/veltrane_*_"$(dpkg --print-architecture)".deb)"
 echo "built $deb"
-dpkg-deb -I "$deb" | sed -n '/^ Package:/,$p'
+dpkg-deb -f "$deb"
 dpkg-deb -c "$deb" | tee "$build/deb-contents.txt"
 
 failed=0
