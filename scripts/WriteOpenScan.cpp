@@ -29,9 +29,10 @@ const char* const kNotProgramFolders[] = {"tests", "bench", "fuzz", "scripts"};
 // Files allowed to write, relative to the source root, as prefixes. Each must match a source,
 // so that an allowance left behind by a move shows.
 const char* const kAllowedWriters[] = {
-    "ui/main/Settings", // the settings backend: the one file the program writes
-    "cli/samples/",     // a build-time tool that writes the bundled sample images; not part of the lister
-    "assets/pakbuild/", // a build-time tool that writes the picture package; not part of the window
+    "ui/main/Settings",   // the settings backend: the one file the program writes
+    "cli/samples/",       // a build-time tool that writes the bundled sample images; not part of the lister
+    "assets/pakbuild/",   // a build-time tool that writes the picture package; not part of the window
+    "packaging/iconpng/", // a build-time tool that writes the theme icons; not part of the window
 };
 
 // Source text with comments removed; string and character literals are kept, since a mode
