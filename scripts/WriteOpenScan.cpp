@@ -338,9 +338,9 @@ int selfTest()
     tree.write("out/gen/Moc.cpp", writer);
     tree.write(".git/hooks/Hook.cpp", writer);
     tree.write("tests/core/FixtureTest.cpp", writer);
-    tree.write("ui/main/SettingsIni.cpp", writer);
-    tree.write("cli/samples/MakeSamples.cpp", writer);
-    tree.write("assets/pakbuild/veltrane-pakbuild.cpp", writer);
+    // One writing source under every allowance, named so that each prefix matches it.
+    for (const char* prefix : kAllowedWriters)
+        tree.write(std::string(prefix) + "Writer.cpp", writer);
     const ScanResult result = scanTree(tree.path());
     const std::vector<std::string> expected = {"media/Sneaky.cpp:2: writing file stream: ofstream"};
     if (result.problems != expected) {
@@ -355,9 +355,9 @@ int selfTest()
         ++failures;
     }
 
-    fs::remove(tree.path() / "ui" / "main" / "SettingsIni.cpp");
+    fs::remove(tree.path() / (std::string(kAllowedWriters[0]) + "Writer.cpp"));
     const ScanResult stale = scanTree(tree.path());
-    if (stale.unusedAllowances != std::vector<std::string>{"ui/main/Settings"}) {
+    if (stale.unusedAllowances != std::vector<std::string>{kAllowedWriters[0]}) {
         std::cerr << "self-test: an allowance whose file is gone is not reported\n";
         ++failures;
     }
