@@ -13,8 +13,9 @@ required=(
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
     file man-db strace dpkg-dev lintian
 )
-# Not every release packages these under one name; the build works around their absence.
-optional=(libclang-rt-dev xvfb xauth g++-mingw-w64-x86-64-posix)
+# Not every release packages these under one name; the build works around their absence, and
+# the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them.
+optional=(libclang-rt-dev xvfb xauth g++-mingw-w64-x86-64-posix zmakebas fuse-emulator-utils)
 
 missing=()
 for pkg in "${required[@]}" "${optional[@]}"; do

@@ -1,0 +1,29 @@
+#pragma once
+// Which views fit a record: BASIC for programs, the picture for screens, the font sheet for
+// fonts, the text for texts, and the hex dump for everything, in that order (the viewer's tabs).
+#include <string_view>
+#include <vector>
+
+#include "zxMedia.h"
+
+namespace content {
+
+enum class ContentView { Basic, Picture, FontSheet, Text, Hex };
+
+// "BASIC", "Picture", "Font", "Text" or "Hex".
+const char* ContentViewName(ContentView view);
+
+// A disk file by its native type, the text that DescribeNativeType gives for its entry: so the
+// views follow the same rules as the Type column. BASIC for the three kinds of 'B' file, the
+// picture for the four kinds of screen, the sheet for the four kinds of font, the text for
+// the two kinds of text file and ZX-Word's.
+std::vector<ContentView> ViewsForDiskFile(std::string_view nativeType);
+
+// A tape block and the block before it (nullptr for the first). A data block belongs to the
+// header before it when that header announces its payload length; a program's data block gets
+// BASIC, a Bytes block of 6912 bytes the picture. A header block itself, or a block without
+// one, gets the hex dump alone.
+std::vector<ContentView> ViewsForTapeBlock(const zxMedia::TTape_BlockDescriptor& block,
+                                           const zxMedia::TTape_BlockDescriptor* previous);
+
+} // namespace content

@@ -1,0 +1,60 @@
+#include "HexView.h"
+
+#include "DisplayText.h"
+
+namespace content {
+
+namespace {
+
+constexpr std::size_t kBytesPerLine = 16;
+constexpr std::uint8_t kZxPound = 96;
+constexpr std::uint8_t kZxCopyright = 127;
+constexpr char32_t kSection = 0x00A7;
+constexpr char32_t kCopyright = 0x00A9;
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+} // namespace
+
+char32_t HexColumnCharacter(std::uint8_t byte)
+{
+    if (byte == kZxPound)
+        return kSection;
+    if (byte == kZxCopyright)
+        return kCopyright;
+    if (byte >= ' ' && byte < kZxCopyright)
+        return byte;
+    return '.';
+}
+
+std::string HexDump(ByteSpan bytes)
+{
+    if (bytes.size == 0)
+        return {};
+    int offsetDigits = 4;
+    while (offsetDigits < 16 && ((bytes.size - 1) >> (4 * offsetDigits)) != 0)
+        ++offsetDigits;
+
+    std::string out;
+    out.reserve((bytes.size / kBytesPerLine + 1) * (offsetDigits + 70));
+    for (std::size_t line = 0; line < bytes.size; line += kBytesPerLine) {
+        for (int digit = offsetDigits - 1; digit >= 0; --digit)
+            out += kDigits[(line >> (4 * digit)) & 0x0F];
+        out += ' ';
+        for (std::size_t i = 0; i < kBytesPerLine; ++i) {
+            out += i == kBytesPerLine / 2 ? "  " : " ";
+            if (line + i < bytes.size) {
+                out += kDigits[bytes[line + i] >> 4];
+                out += kDigits[bytes[line + i] & 0x0F];
+            } else {
+                out += "  ";
+            }
+        }
+        out += "  ";
+        for (std::size_t i = line; i < bytes.size && i < line + kBytesPerLine; ++i)
+            veltrane::appendUtf8(out, HexColumnCharacter(bytes[i]));
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace content

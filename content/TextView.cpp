@@ -1,0 +1,72 @@
+#include "TextView.h"
+
+#include "DisplayText.h"
+
+namespace content {
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kZxCopyright = 127;
+constexpr char32_t kBullet = 0x2022;
+constexpr char32_t kCopyright = 0x00A9;
+
+} // namespace
+
+TextContent DecodeText(ByteSpan bytes)
+{
+    TextContent content;
+    content.text.reserve(bytes.size);
+    bool sawCr = false;
+    bool sawLf = false;
+    bool sawCrLf = false;
+    for (std::size_t i = 0; i < bytes.size; ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b == kCr && i + 1 < bytes.size && bytes[i + 1] == kLf) {
+            sawCrLf = true;
+            content.text += '\n';
+            ++i;
+        } else if (b == kCr || b == kLf) {
+            (b == kCr ? sawCr : sawLf) = true;
+            content.text += '\n';
+        } else if ((b >= ' ' && b < kZxCopyright) || b == kTab) {
+            content.text += static_cast<char>(b);
+        } else if (b == kZxCopyright) {
+            veltrane::appendUtf8(content.text, kCopyright);
+        } else {
+            veltrane::appendUtf8(content.text, kBullet);
+            content.text += "(" + std::to_string(b) + ")";
+        }
+    }
+    const int kinds = int{sawCr} + int{sawLf} + int{sawCrLf};
+    if (kinds > 1)
+        content.lineEnds = LineEnds::Mixed;
+    else if (sawCrLf)
+        content.lineEnds = LineEnds::CrLf;
+    else if (sawCr)
+        content.lineEnds = LineEnds::Cr;
+    else if (sawLf)
+        content.lineEnds = LineEnds::Lf;
+    return content;
+}
+
+const char* LineEndsName(LineEnds ends)
+{
+    switch (ends) {
+    case LineEnds::None:
+        return "none";
+    case LineEnds::Cr:
+        return "CR";
+    case LineEnds::Lf:
+        return "LF";
+    case LineEnds::CrLf:
+        return "CR LF";
+    case LineEnds::Mixed:
+        return "mixed";
+    }
+    return "";
+}
+
+} // namespace content

@@ -1,0 +1,32 @@
+#pragma once
+// A TR-DOS text file as UTF-8 text with one kind of line end, and a note of the kind it used.
+#include <string>
+
+#include "ContentBytes.h"
+
+namespace content {
+
+enum class LineEnds {
+    None, // a single line
+    Cr,
+    Lf,
+    CrLf,
+    Mixed, // more than one of the three
+};
+
+struct TextContent {
+    std::string text; // UTF-8; every line end of the file as "\n"
+    LineEnds lineEnds = LineEnds::None;
+};
+
+// Bytes 32-126 and the tab stay as they are (96 as the ASCII grave accent: texts come from
+// PC editors as often as from Spectrum ones). CR LF, a lone CR and a lone LF each end a line.
+// Every other byte shows as in the ZX text rendering of names: 127 as ©, the rest as •(n)
+// with n in decimal, so that every byte stays visible and none reaches the screen as a
+// control.
+TextContent DecodeText(ByteSpan bytes);
+
+// "none", "CR", "LF", "CR LF" or "mixed".
+const char* LineEndsName(LineEnds ends);
+
+} // namespace content
