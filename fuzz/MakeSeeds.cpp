@@ -96,6 +96,26 @@ Bytes package(const std::vector<std::pair<std::string, Bytes>>& entries, bool di
     return out;
 }
 
+// A stored BASIC line: number (big-endian), length, body and the closing 0x0D.
+Bytes basicLine(std::uint16_t number, const std::string& body)
+{
+    const std::size_t length = body.size() + 1;
+    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
+               static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+    line.insert(line.end(), body.begin(), body.end());
+    line.push_back(0x0D);
+    return line;
+}
+
+// The BASIC lister's input: mode and source byte, two little-endian words, the program's bytes.
+Bytes basicInput(std::uint8_t tag, std::uint16_t first, std::uint16_t second, const Bytes& bytes)
+{
+    Bytes out{tag, static_cast<std::uint8_t>(first & 0xFF), static_cast<std::uint8_t>(first >> 8),
+              static_cast<std::uint8_t>(second & 0xFF), static_cast<std::uint8_t>(second >> 8)};
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -166,5 +186,23 @@ int main(int argc, char* argv[])
     remainder[8] = static_cast<std::uint8_t>(64 + 60);
     put("fuzz_pak", "remainder.pak", remainder);
     put("fuzz_pak", "empty-directory.pak", package({}));
+
+    // BASIC: keywords, a number with its hidden form, controls, UDGs and block graphics, then
+    // variables; the same as a TR-DOS file; a 48K reading; a line that runs past the end.
+    Bytes program = basicLine(10, "\xF5\"a\x10\x02\x16\x01\x02\x90\xA3\x80\x8F\":\xA4\"x\"");
+    const Bytes number = basicLine(20, std::string("\xF1"
+                                                   "a=1.5\x0E\x81\x40\x00\x00\x00:\xEA\xA3\x60\x7F",
+                                                   17));
+    program.insert(program.end(), number.begin(), number.end());
+    const auto programLength = static_cast<std::uint16_t>(program.size());
+    Bytes withVariables = program;
+    withVariables.insert(withVariables.end(), {0x61, 0, 0, 7, 0, 0});
+    put("fuzz_basic", "tape.bin", basicInput(0, 10, programLength, withVariables));
+    Bytes trDos = withVariables;
+    trDos.insert(trDos.end(), {0x80, 0xAA, 10, 0});
+    put("fuzz_basic", "disk.bin",
+        basicInput(2, static_cast<std::uint16_t>(withVariables.size()), programLength, trDos));
+    put("fuzz_basic", "udgs-48k.bin", basicInput(1, 32768, programLength, program));
+    put("fuzz_basic", "cut-line.bin", basicInput(0, 0, programLength, cut(program, program.size() - 5)));
     return 0;
 }

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BasicListing.h"
@@ -133,13 +133,36 @@ std::string blockDrawing(int b)
     return {'\\', column(b & 2, b & 8), column(b & 1, b & 4)};
 }
 
+// The text without this lister's control notations ({INK 2}, {AT 1,2}, {CHR$ 6} ...).
+std::string withoutControls(const std::string& text)
+{
+    static const std::string_view words[] = {"INK ",  "PAPER ", "FLASH ", "BRIGHT ", "INVERSE ",
+                                             "OVER ", "AT ",    "TAB ",   "CHR$ "};
+    auto isControl = [](std::string_view inner) {
+        for (const std::string_view word : words) {
+            if (inner.size() > word.size() && inner.substr(0, word.size()) == word &&
+                inner.find_first_not_of("0123456789?,", word.size()) == std::string_view::npos)
+                return true;
+        }
+        return false;
+    };
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t close = text[at] == '{' ? text.find('}', at) : std::string::npos;
+        if (close != std::string::npos && isControl(std::string_view(text).substr(at + 1, close - at - 1))) {
+            at = close + 1;
+            continue;
+        }
+        out += text[at++];
+    }
+    return out;
+}
+
 std::string toListbasicNotation(const std::string& text)
 {
-    static const std::regex controls(
-        R"(\{(INK|PAPER|FLASH|BRIGHT|INVERSE|OVER) [0-9?]+\}|\{AT [0-9?]+,[0-9?]+\}|\{TAB [0-9?]+\}|\{CHR\$ [0-9]+\})");
     static const char32_t blocks[16] = {0x00A0, 0x259D, 0x2598, 0x2580, 0x2597, 0x2590, 0x259A, 0x259C,
                                         0x2596, 0x259E, 0x258C, 0x259B, 0x2584, 0x259F, 0x2599, 0x2588};
-    const std::string plain = std::regex_replace(text, controls, "");
+    const std::string plain = withoutControls(text);
     std::string out;
     for (std::size_t at = 0; at < plain.size();) {
         const char32_t cp = nextCodePoint(plain, at);
