@@ -14,9 +14,9 @@
 
 namespace {
 
-using testsupport::Bytes;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
+using imagebuilders::Bytes;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
 
 std::filesystem::path g_out;
 

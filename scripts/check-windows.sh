@@ -11,9 +11,9 @@ fi
 qt="$(find /usr/include -maxdepth 3 -type d -name qt6 | head -n 1)"
 cd "$here"
 failed=0
-for source in support/*.cpp media/*.cpp package/PAK_format.cpp ui/main/CatalogueRows.cpp ui/main/SettingsRegistry.cpp \
+for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp ui/main/SettingsRegistry.cpp \
     cli/*.cpp; do
-    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Imedia -Ipackage -Iui/main -Icli \
+    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icli \
         ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
         echo "FAILED for Windows: $source"
         failed=1

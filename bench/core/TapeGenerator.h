@@ -20,7 +20,7 @@ inline constexpr std::uint16_t kDataPayload = 32;
 // A TAP of `blocks` blocks: a program header, then its data block, again and again.
 inline Bytes makeTape(std::size_t blocks)
 {
-    testsupport::TapeBuilder tape;
+    imagebuilders::TapeBuilder tape;
     Bytes data(kDataPayload);
     for (std::size_t i = 0; i < kDataPayload; ++i)
         data[i] = static_cast<std::uint8_t>(i * 7);
@@ -67,7 +67,7 @@ inline long long walkLengthWords(const std::string& path, Bytes& buffer)
 // A 160-track TRD (type 22) whose catalogue is full: 128 files of the common kinds.
 inline Bytes makeFullDisk()
 {
-    testsupport::DiskImageBuilder disk;
+    imagebuilders::DiskImageBuilder disk;
     disk.diskType(22).label("BENCHDSK");
     const char types[] = {'B', 'C', 'D', '#', 'C', 'C', 'B', 'C'};
     for (int i = 0; i < 128; ++i) {

@@ -29,9 +29,9 @@ double millisecondsOf(const std::function<void()>& work)
 }
 
 // Half header blocks with distinct, unordered names, half data blocks.
-std::string writeTape(const testsupport::TempDir& folder, int blocks)
+std::string writeTape(const imagebuilders::TempDir& folder, int blocks)
 {
-    testsupport::TapeBuilder tape;
+    imagebuilders::TapeBuilder tape;
     unsigned name = 12345u;
     for (int i = 0; i + 1 < blocks; i += 2) {
         name = name * 1103515245u + 12345u;
@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
                 "select all", "catalogue");
     for (const int blocks : sizes) {
         zxMedia::state().reset();
-        testsupport::TempDir folder;
+        imagebuilders::TempDir folder;
         const QString path = QString::fromStdString(writeTape(folder, blocks));
 
         Unit1::TForm1 form;

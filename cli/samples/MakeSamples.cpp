@@ -10,7 +10,7 @@
 
 namespace {
 
-using testsupport::Bytes;
+using imagebuilders::Bytes;
 
 // ---- ZX Spectrum BASIC ---------------------------------------------------------------------
 
@@ -231,7 +231,7 @@ Bytes sampleDisk()
     const Bytes scores = numberArray({120, 95, 80, 64, 50, 42, 30, 25, 12, 5});
     auto length = [](const Bytes& data) { return static_cast<std::uint16_t>(data.size()); };
 
-    testsupport::DiskImageBuilder disk;
+    imagebuilders::DiskImageBuilder disk;
     disk.diskType(22)
         .label("VELTRANE")
         .addFileData("boot", 'B', programLength, programLength, boot)
@@ -246,7 +246,7 @@ Bytes sampleDisk()
 
 Bytes sampleTape()
 {
-    testsupport::TapeBuilder tape;
+    imagebuilders::TapeBuilder tape;
     // A header block, then the data block it announces.
     auto file = [&tape](std::uint8_t type, const std::string& name, const Bytes& data, std::uint16_t param1,
                         std::uint16_t param2) {

@@ -56,7 +56,7 @@ inline std::string slurp(const std::string& path)
 // The C locale keeps size texts at "1,024 KB" whatever the machine's language is.
 inline Run runLister(const std::vector<std::string>& args)
 {
-    testsupport::TempDir capture;
+    imagebuilders::TempDir capture;
     std::string command = "LC_ALL=C " + shellQuoted(listerPath());
     for (const std::string& arg : args)
         command += " " + shellQuoted(arg);

@@ -11,17 +11,17 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageBuilders.h"
 #include "ListerProcess.h"
 #include "MiniJson.h"
+#include "TestSupport.h"
 
 namespace {
 
 using clitest::runLister;
-using testsupport::Bytes;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
-using testsupport::TempDir;
+using imagebuilders::Bytes;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
+using imagebuilders::TempDir;
 
 // boot, a screen, an erased file and a text file on a 40-track disk.
 DiskImageBuilder sampleDisk()

@@ -21,7 +21,7 @@
 
 #include "BasicListing.h"
 #include "ContentTestSupport.h"
-#include "ImageBuilders.h"
+#include "TestSupport.h"
 
 using namespace contenttest;
 
@@ -195,7 +195,7 @@ std::vector<std::string> oursInListbasicNotation(const content::BasicListing& li
 
 // listbasic's lines for a tape file, or nullopt when it failed.
 std::optional<std::vector<std::string>> listbasicLines(const std::string& listbasic, const std::string& tapePath,
-                                                       const testsupport::TempDir& dir)
+                                                       const imagebuilders::TempDir& dir)
 {
     const std::optional<std::string> out = run(quoted(listbasic) + " " + quoted(tapePath), dir.file("listbasic.out"));
     if (!out)
@@ -205,7 +205,7 @@ std::optional<std::vector<std::string>> listbasicLines(const std::string& listba
 
 // Every program on the tape, listed by both, one after another as listbasic prints them.
 void expectSameListings(const std::string& listbasic, const std::string& tapePath, std::size_t programCount,
-                        const testsupport::TempDir& dir)
+                        const imagebuilders::TempDir& dir)
 {
     const std::optional<std::vector<std::string>> theirs = listbasicLines(listbasic, tapePath, dir);
     ASSERT_TRUE(theirs.has_value());
@@ -292,7 +292,7 @@ protected:
         return tape;
     }
 
-    testsupport::TempDir m_dir;
+    imagebuilders::TempDir m_dir;
 };
 
 TEST_P(ZmakebasTapeTest, AgreesWithListbasicLineForLine)
@@ -336,7 +336,7 @@ TEST_P(ZmakebasTapeTest, SameProgramListsTheSameFromADisk)
     Bytes file = program.payload +
                  Bytes{0x80, 0xAA, static_cast<std::uint8_t>(line & 0xFF), static_cast<std::uint8_t>(line >> 8)};
     const Bytes trd =
-        testsupport::DiskImageBuilder().diskType(25).addFileData("program", 'B', length, length, file).trd();
+        imagebuilders::DiskImageBuilder().diskType(25).addFileData("program", 'B', length, length, file).trd();
     // Catalogue entry 0: start at 9, length at 11, sectors at 13, first sector and track at 14 and 15.
     const std::uint16_t start = static_cast<std::uint16_t>(trd[9] | (trd[10] << 8));
     const std::uint16_t catalogueLength = static_cast<std::uint16_t>(trd[11] | (trd[12] << 8));
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Listings, ZmakebasTapeTest, ::testing::ValuesIn(kListin
 TEST(ZmakebasTape, EveryKeywordIsInTheFixture)
 {
     REQUIRE_TOOL(zmakebas, "zmakebas", "zmakebas");
-    testsupport::TempDir dir;
+    imagebuilders::TempDir dir;
     const std::string source = dir.file("every.bas");
     std::ofstream(source, std::ios::binary) << kListings[0].source;
     const std::string raw = dir.file("every.raw");
@@ -390,8 +390,8 @@ TEST(BuiltTape, AgreesWithListbasicOnEveryByte)
     program += basicLine(number++, "\xF5\"a\"\"\xA3\"\xA4\xEA\"\xA3\"");
     Bytes variables = Bytes{0x61, 0, 0, 5, 0, 0} + basicLine(number, "\xF5\"never listed\"");
 
-    testsupport::TempDir dir;
-    testsupport::TapeBuilder builder;
+    imagebuilders::TempDir dir;
+    imagebuilders::TapeBuilder builder;
     builder.header(0, "bytes", static_cast<std::uint16_t>(program.size() + variables.size()), 1,
                    static_cast<std::uint16_t>(program.size()));
     builder.block(0xFF, program + variables);
@@ -405,7 +405,7 @@ TEST(SampleTapes, AgreeWithListbasic)
     const std::string samples = testsupport::samplesFolder();
     if (samples.empty())
         GTEST_SKIP() << "no sample images here";
-    testsupport::TempDir dir;
+    imagebuilders::TempDir dir;
     int compared = 0;
     for (const char* name : {"z80bltst.tap", "zexall.tap"}) {
         const std::string path = samples + "/" + name;
@@ -449,8 +449,8 @@ TEST(SampleDisk, BootFileListsAsListbasicListsItsProgram)
     EXPECT_EQ(fromDisk.stop, content::BasicStop::Complete);
     EXPECT_EQ(fromDisk.autoStart, std::optional<std::uint16_t>(10));
 
-    testsupport::TempDir dir;
-    testsupport::TapeBuilder builder;
+    imagebuilders::TempDir dir;
+    imagebuilders::TapeBuilder builder;
     builder.header(0, "boot", start, 10, length);
     builder.block(0xFF, Bytes(file.begin(), file.begin() + start));
     const std::optional<std::vector<std::string>> theirs =

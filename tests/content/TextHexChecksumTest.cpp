@@ -105,7 +105,7 @@ TEST(Checksum, XorOfFlagAndPayload)
 // and one changed payload byte does not.
 TEST(Checksum, VerdictPerBlockOfATape)
 {
-    testsupport::TapeBuilder builder;
+    imagebuilders::TapeBuilder builder;
     builder.header(0, "program", 100, 10, 100).data(100).header(3, "screen", 6912, 16384, 32768).data(6912);
     Bytes tap = builder.tap();
     auto verdicts = [](const Bytes& image) {

@@ -95,7 +95,7 @@ Bytes bitmapBytes(const QImage& image)
     return Bytes(data.begin(), data.end());
 }
 
-void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<std::string>& without,
+void writeChangedPackage(const imagebuilders::TempDir& folder, const std::vector<std::string>& without,
                          const std::map<std::string, Bytes>& replaced)
 {
     std::vector<PackageEntry> kept;
@@ -184,7 +184,7 @@ std::unique_ptr<Unit1::TForm1> startWindow(const QStringList& arguments, int col
     return std::make_unique<Unit1::TForm1>(options);
 }
 
-QString writeFile(const testsupport::TempDir& folder, const std::string& name, const Bytes& bytes)
+QString writeFile(const imagebuilders::TempDir& folder, const std::string& name, const Bytes& bytes)
 {
     return QString::fromStdString(folder.write(name, bytes));
 }

@@ -18,7 +18,7 @@
 
 namespace guitest {
 
-using testsupport::Bytes;
+using imagebuilders::Bytes;
 
 // Folder of the built program and its newpak1.pak.
 QString builtBinFolder();
@@ -35,7 +35,7 @@ Bytes writePackage(const std::vector<PackageEntry>& entries);
 Bytes bitmapBytes(const QImage& image);
 
 // Writes the built package, changed as asked, as newpak1.pak into the folder.
-void writeChangedPackage(const testsupport::TempDir& folder, const std::vector<std::string>& without,
+void writeChangedPackage(const imagebuilders::TempDir& folder, const std::vector<std::string>& without,
                          const std::map<std::string, Bytes>& replaced = {});
 
 // Switches QStandardPaths to its test mode and gives this test process a settings folder of its
@@ -79,7 +79,7 @@ std::unique_ptr<Unit1::TForm1> startWindow(const QStringList& arguments = {}, in
                                            const QString& packageFolder = QString());
 
 // Full path of a file written into the folder, as QString.
-QString writeFile(const testsupport::TempDir& folder, const std::string& name, const Bytes& bytes);
+QString writeFile(const imagebuilders::TempDir& folder, const std::string& name, const Bytes& bytes);
 
 // Texts of one column of the table, top to bottom.
 QStringList columnTexts(const Unit1::TForm1& form, int column);

@@ -12,9 +12,9 @@
 #include "zxMedia.h"
 
 using namespace guitest;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
-using testsupport::TempDir;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
+using imagebuilders::TempDir;
 using Unit1::LampState;
 using Unit1::QueuedOpenDialogAnswers;
 

@@ -12,8 +12,8 @@
 #include "zxMedia.h"
 
 using namespace guitest;
-using testsupport::DiskImageBuilder;
-using testsupport::TempDir;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TempDir;
 
 class WindowParts : public QObject {
     Q_OBJECT

@@ -9,8 +9,8 @@
 #include "zxMedia.h"
 
 using namespace guitest;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
 
 class WindowScreenshots : public QObject {
     Q_OBJECT
@@ -32,7 +32,7 @@ private slots:
     void diskWindow()
     {
         Capture capture;
-        testsupport::TempDir dir;
+        imagebuilders::TempDir dir;
         DiskImageBuilder disk;
         disk.label("GAMES 1 ")
             .addFile("boot", 'B', 10, 1200, 5)
@@ -61,7 +61,7 @@ private slots:
     void tapeWindow()
     {
         Capture capture;
-        testsupport::TempDir dir;
+        imagebuilders::TempDir dir;
         TapeBuilder tape;
         tape.file("Manic", 6912)
             .header(3, "ManicScr", 6912, 16384, 32768)

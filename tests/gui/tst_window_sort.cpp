@@ -14,9 +14,9 @@
 #include "zxMedia.h"
 
 using namespace guitest;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
-using testsupport::TempDir;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
+using imagebuilders::TempDir;
 
 namespace {
 

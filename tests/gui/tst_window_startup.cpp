@@ -16,8 +16,8 @@
 #include "zxMedia.h"
 
 using namespace guitest;
-using testsupport::DiskImageBuilder;
-using testsupport::TempDir;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TempDir;
 
 namespace {
 

@@ -24,9 +24,9 @@ using hardening::Outcome;
 using hardening::ReportId;
 using hardening::stream;
 using hardening::zx;
-using testsupport::Bytes;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
+using imagebuilders::Bytes;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
 
 void put16(Bytes& bytes, std::size_t at, std::uint16_t value)
 {
@@ -107,7 +107,7 @@ protected:
     // each has exactly one outcome.
     void checkTapeCuts(bool spc);
 
-    testsupport::TempDir m_dir;
+    imagebuilders::TempDir m_dir;
 };
 
 std::vector<std::size_t> everyLength(std::size_t size)
@@ -383,7 +383,7 @@ std::vector<FailureRow> failureRows()
 class LoaderFailureRow : public ::testing::TestWithParam<FailureRow> {
 protected:
     void TearDown() override { zxMedia::state().reset(); }
-    testsupport::TempDir m_dir;
+    imagebuilders::TempDir m_dir;
 };
 
 TEST_P(LoaderFailureRow, StopsWithItsTableMessageAndReleasesTheStream)

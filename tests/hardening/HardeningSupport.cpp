@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "FileStreaming.h"
-#include "ImageBuilders.h"
+#include "TestSupport.h"
 #include "zxMedia.h"
 
 namespace hardening {

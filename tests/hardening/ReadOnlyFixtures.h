@@ -9,13 +9,13 @@ namespace hardening {
 
 struct ImageFixture {
     std::string fileName; // its extension chooses the format
-    testsupport::Bytes bytes;
+    imagebuilders::Bytes bytes;
 };
 
 inline std::vector<ImageFixture> imageFixtures()
 {
-    using testsupport::DiskImageBuilder;
-    using testsupport::TapeBuilder;
+    using imagebuilders::DiskImageBuilder;
+    using imagebuilders::TapeBuilder;
     DiskImageBuilder disk;
     disk.diskType(22).label("READONLY");
     disk.addFile("boot", 'B', 10, 300, 2).addFile("screen", 'C', 16384, 6912, 27).addFile("gone", 'D', 0, 40, 1);

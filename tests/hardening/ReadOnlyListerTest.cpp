@@ -15,9 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ImageBuilders.h"
 #include "ReadOnlyFixtures.h"
 #include "ReadOnlyWatch.h"
+#include "TestSupport.h"
 
 extern char** environ;
 
@@ -63,7 +63,7 @@ std::string readText(const std::string& path)
 
 struct ListerCase {
     std::string fileName;
-    testsupport::Bytes bytes;
+    imagebuilders::Bytes bytes;
     std::string samplePath; // a real sample instead of built bytes
 };
 
@@ -92,9 +92,9 @@ TEST_P(ReadOnlyLister, PlainAndJsonListingsLeaveTheImageUntouched)
         GTEST_SKIP() << "VELTRANE_BINARY_DIR is not set: run through ctest";
     ASSERT_EQ(::access(listerPath().c_str(), X_OK), 0) << listerPath() << " is not built";
     const ListerCase& c = GetParam();
-    testsupport::TempDir images;
-    testsupport::TempDir output;
-    testsupport::Bytes bytes = c.bytes;
+    imagebuilders::TempDir images;
+    imagebuilders::TempDir output;
+    imagebuilders::Bytes bytes = c.bytes;
     if (!c.samplePath.empty()) {
         const hardening::FileSnapshot sample = hardening::takeSnapshot(c.samplePath);
         bytes.assign(sample.bytes.begin(), sample.bytes.end());
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyLister, ::testing::ValuesIn(listerCases
 // The evidence itself: a write through another open (root ignores 0444) is seen both ways.
 TEST(ReadOnlyEvidence, AWriteToTheImageIsSeen)
 {
-    testsupport::TempDir images;
-    const std::string image = images.write("seen.tap", testsupport::Bytes(64, 1));
+    imagebuilders::TempDir images;
+    const std::string image = images.write("seen.tap", imagebuilders::Bytes(64, 1));
     ASSERT_EQ(::chmod(image.c_str(), 0644), 0);
     const hardening::FileSnapshot before = hardening::takeSnapshot(image);
     hardening::WriteWatch watch(image);

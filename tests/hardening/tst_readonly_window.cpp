@@ -34,7 +34,7 @@ private slots:
     {
         QFETCH(int, fixture);
         const hardening::ImageFixture image = hardening::imageFixtures()[static_cast<std::size_t>(fixture)];
-        testsupport::TempDir folder;
+        imagebuilders::TempDir folder;
         const std::string path = folder.write(image.fileName, image.bytes);
         QCOMPARE(::chmod(path.c_str(), 0444), 0);
         const hardening::FileSnapshot before = hardening::takeSnapshot(path);

@@ -7,7 +7,7 @@
 #include "MediaTestSupport.h"
 
 using namespace mediatest;
-using testsupport::DiskImageBuilder;
+using imagebuilders::DiskImageBuilder;
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "MediaTestSupport.h"
 
 using namespace mediatest;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
 
 namespace {
 

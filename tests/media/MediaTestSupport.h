@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "FileStreaming.h"
-#include "ImageBuilders.h"
 #include "ReportUnitError.h"
+#include "TestSupport.h"
 #include "zxMedia.h"
 
 namespace mediatest {
 
-using testsupport::Bytes;
+using imagebuilders::Bytes;
 using veltrane::DialogType;
 
 // The complete texts of the reports the loaders can give.
@@ -107,7 +107,7 @@ protected:
     static std::vector<zxMedia::TDisk_FileHeader>& catalogue() { return zxMedia::state().DiskCatalogue; }
     static std::vector<zxMedia::TTape_BlockDescriptor>& blocks() { return zxMedia::state().TapeBlocks; }
 
-    testsupport::TempDir m_dir;
+    imagebuilders::TempDir m_dir;
     veltrane::CapturingReportSink m_sink;
     veltrane::ScopedReportSink m_guard{m_sink};
 };

@@ -9,7 +9,7 @@
 #include "MediaTestSupport.h"
 
 using namespace mediatest;
-using testsupport::TapeBuilder;
+using imagebuilders::TapeBuilder;
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "FileStreaming.h"
-#include "ImageBuilders.h"
 #include "PAK_format.h"
 #include "PAK_pictures.h"
 #include "PakWriter.h"
 #include "ReportUnitError.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ protected:
 
     static std::int32_t packagePosition() { return FileStreaming::FileStreamPosition(PAK_format::PackageStream()); }
 
-    testsupport::TempDir m_dir;
+    imagebuilders::TempDir m_dir;
     veltrane::CapturingReportSink m_sink;
     veltrane::ScopedReportSink m_guard{m_sink};
 };

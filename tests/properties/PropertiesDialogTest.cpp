@@ -38,10 +38,10 @@
 #include "Utilities.h"
 #include "zxMedia.h"
 
-using testsupport::Bytes;
-using testsupport::DiskImageBuilder;
-using testsupport::TapeBuilder;
-using testsupport::TempDir;
+using imagebuilders::Bytes;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
+using imagebuilders::TempDir;
 
 Q_DECLARE_METATYPE(Unit2::PathRules)
 

@@ -1,12 +1,13 @@
 #pragma once
-// Images assembled in memory, so that a test reads like the fault it shows.
+// Disk and tape images assembled in memory: a test reads like the fault it shows, and the samples,
+// the benchmark media and the fuzz seeds are made the same way.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace imagebuilders {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -133,10 +134,4 @@ private:
     std::string m_path;
 };
 
-// Number of open file descriptors of this process (-1 where it cannot be counted).
-int openDescriptorCount();
-
-// Folder of the real sample images from other tools, or empty when absent.
-std::string samplesFolder();
-
-} // namespace testsupport
+} // namespace imagebuilders
