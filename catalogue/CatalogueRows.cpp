@@ -155,9 +155,9 @@ std::string diskCell(const zxMedia::MediaState& media, const CatalogueRow& row, 
     const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[static_cast<std::size_t>(row.index)];
     switch (column) {
     case kCaptionColumn:
-        return zxMedia::ZxToDisplayText(entry.Name);
+        return zxMedia::ZxToDisplayText(entry.Name, media.MediaInfo.MediaType);
     case kTypeColumn:
-        return zxMedia::DescribeNativeType(static_cast<std::uint16_t>(row.index));
+        return zxMedia::DescribeNativeType(media, static_cast<std::uint16_t>(row.index));
     case kStartColumn:
         return decimal(entry.Start);
     case kSizeColumn:
@@ -187,7 +187,7 @@ std::string tapeCell(const zxMedia::MediaState& media, const CatalogueRow& row, 
     const zxMedia::TTape_FileHeader& header = block.Header;
     switch (column) {
     case kCaptionColumn:
-        return zxMedia::ZxToDisplayText(header.Name);
+        return zxMedia::ZxToDisplayText(header.Name, media.MediaInfo.MediaType);
     case kTypeColumn:
         return "File header: " + headerKind(header);
     case kStartColumn:
@@ -294,32 +294,6 @@ int compareKeys(bool text, std::uint16_t sortType, const SortKey& a, const SortK
     return isSet(sortType, sfDescending) ? -result : result;
 }
 
-bool mainWindowCause(std::uint16_t id, std::string_view callerText, std::string& out)
-{
-    switch (id) {
-    case msgUnsupportedFileType:
-        out = "Unsupported file type";
-        return true;
-    case msgResourceLoading:
-        out = "Error in loading resource file " + veltrane::quoted(callerText);
-        return true;
-    case msgImageListPaste:
-        out = "Error of pasting image into ImageList";
-        return true;
-    case msgNoWindowDc:
-        out = "GetWindowDC returns NULL";
-        return true;
-    case msgColourMode:
-        out = "Current display color mode not supports by the application";
-        return true;
-    case msgVersionQuery:
-        out = "GetVersionEx function failed";
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string counted(long long count, const char* word)
 {
     std::string text = decimal(count) + " " + word;
@@ -329,13 +303,6 @@ std::string counted(long long count, const char* word)
 }
 
 } // namespace
-
-const veltrane::UnitReporter MainWindowReporter{Vars::ProductName, false, &mainWindowCause};
-
-void ReportMainWindowError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
-{
-    veltrane::reportUnitError(MainWindowReporter, id, callerText, type);
-}
 
 std::array<const char*, ColumnCount> ColumnCaptions(std::uint8_t mediaType)
 {
@@ -375,7 +342,7 @@ std::string ArrayLetter(std::uint16_t param1)
     const int letter = nameByte & 0x1F;
     if (letter >= 1 && letter <= 26)
         return std::string(1, static_cast<char>('a' + letter - 1));
-    return zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(nameByte)));
+    return zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(nameByte)), zxMedia::mtTape);
 }
 
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
@@ -494,7 +461,7 @@ std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector
             continue;
         const auto index = static_cast<std::size_t>(row.index);
         if (disk) {
-            sum += zxMedia::FileOccupiedSize(static_cast<std::uint16_t>(index));
+            sum += zxMedia::FileOccupiedSize(media, static_cast<std::uint16_t>(index));
         } else {
             const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[index];
             if (block.Flag == kDataFlag || showTapeHeaderSizes)

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ReportUnitError.h"
 #include "zxMedia.h"
 
 namespace catalogue {
@@ -54,8 +53,7 @@ struct CatalogueRow {
 std::array<const char*, ColumnCount> ColumnCaptions(std::uint8_t mediaType);
 bool ColumnRightAligned(int column); // columns 2 to 5
 
-// Cell texts and the native type key are taken through zxMedia's helpers, which read the module's
-// one state: pass zxMedia::media() (tests fill zxMedia::state() by hand).
+// Every function reads the medium it is given, and nothing else.
 
 // Rows in catalogue order (FillTapeRows / FillDiskRows).
 std::vector<CatalogueRow> FillRows(const zxMedia::MediaState& media, bool showErased);
@@ -66,7 +64,7 @@ std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, 
 
 // The letter of an array header, from the high byte of Param1 where the Spectrum keeps the array's
 // name: its low five bits 1 to 26 are the letters a to z; any other byte is shown as the ZX character
-// it is (through ZxToDisplayText, so a control byte stays visible).
+// it is on a tape (through ZxToDisplayText, so a control byte stays visible).
 std::string ArrayLetter(std::uint16_t param1);
 
 // The row comparison: 1, 0 or -1, descending already applied.
@@ -91,16 +89,5 @@ std::uint16_t ColumnSortKey(int column);
 std::string CatalogueSummary(const zxMedia::MediaState& media);
 std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& selected,
                              bool showTapeHeaderSizes);
-
-// The main window's reporter (Unit1): the product name stands where units put "Unit 'name'".
-// Shared with the lister so that both report an unsupported file type in the same words.
-inline constexpr std::uint16_t msgUnsupportedFileType = 1;
-inline constexpr std::uint16_t msgResourceLoading = 2;
-inline constexpr std::uint16_t msgImageListPaste = 3;
-inline constexpr std::uint16_t msgNoWindowDc = 4;
-inline constexpr std::uint16_t msgColourMode = 5;
-inline constexpr std::uint16_t msgVersionQuery = 6;
-extern const veltrane::UnitReporter MainWindowReporter;
-void ReportMainWindowError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
 } // namespace catalogue

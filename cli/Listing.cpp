@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
-#include <system_error>
 
 #include "DisplayText.h"
+#include "MainWindowReport.h"
 
 #ifndef VELTRANE_VERSION
 #define VELTRANE_VERSION "0.0.0"
@@ -97,7 +96,7 @@ std::string shortName(const std::string& formatName) { return formatName.substr(
 void writeDiskMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 {
     json.key("disk_name");
-    json.value(veltrane::cp1252ToUtf8(zxMedia::ZxToDisplayText(info.DiskName)));
+    json.value(veltrane::cp1252ToUtf8(zxMedia::ZxToDisplayText(info.DiskName, info.MediaType)));
     json.key("disk_name_hex");
     json.value(hexBytes(info.DiskName));
     json.key("disk_type");
@@ -569,25 +568,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return ExitLoaded;
     }
 
-    zxMedia::state().reset();
+    zxMedia::MediaState media;
     ListerSink sink(err);
     Outcome outcome;
     outcome.path = options.path;
     {
         veltrane::ScopedReportSink guard(sink);
-        std::string name = options.path;
-        if (zxMedia::ChooseFormat(name)) {
-            outcome.formatKnown = true;
-            std::error_code error;
-            const std::filesystem::path full = std::filesystem::absolute(name, error);
-            outcome.loaded = zxMedia::OpenMediaFile(error ? name : full.string()) && zxMedia::LoadMedia();
-        } else {
+        const zxMedia::LoadResult result = zxMedia::LoadImageFile(options.path, media);
+        outcome.formatKnown = result != zxMedia::LoadResult::UnsupportedFormat;
+        outcome.loaded = result == zxMedia::LoadResult::Loaded;
+        if (!outcome.formatKnown)
             catalogue::ReportMainWindowError(catalogue::msgUnsupportedFileType, {}, veltrane::DialogType::Error);
-        }
     }
     outcome.reports = sink.reports;
 
-    const zxMedia::MediaState& media = zxMedia::media();
     std::vector<CatalogueRow> rows;
     if (outcome.loaded) {
         rows = catalogue::FillRows(media, !options.hideErased);

@@ -7,8 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "zxMedia.h"
-
 namespace fuzzsupport {
 
 namespace {
@@ -81,18 +79,9 @@ const std::string& writeInput(const char* extension, const std::uint8_t* data, s
     return file.path;
 }
 
-bool loadThroughFile(const std::string& path)
+bool loadThroughFile(const std::string& path, zxMedia::MediaState& media)
 {
-    std::string opened = path;
-    if (!zxMedia::ChooseFormat(opened))
-        return false;
-    bool loaded = zxMedia::OpenMediaFile(opened) && zxMedia::LoadMedia();
-    // Every way out of a loader releases the stream; a stream left open is a fault.
-    if (zxMedia::state().MediaStream) {
-        std::fprintf(stderr, "MediaStream left open after loading %s\n", opened.c_str());
-        std::abort();
-    }
-    return loaded;
+    return zxMedia::LoadImageFile(path, media) == zxMedia::LoadResult::Loaded;
 }
 
 } // namespace fuzzsupport

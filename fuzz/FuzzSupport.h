@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ReportUnitError.h"
+#include "zxMedia.h"
 
 namespace fuzzsupport {
 
@@ -19,8 +20,8 @@ public:
 // and returns its path. The file is rewritten in place for every input and removed at exit.
 const std::string& writeInput(const char* extension, const std::uint8_t* data, std::size_t size);
 
-// Chooses the format from the path, opens and loads it as the window and the lister do.
-// True when the load succeeded. MediaStream is released afterwards either way.
-bool loadThroughFile(const std::string& path);
+// Opens and loads the image into media the one way the window and the lister do.
+// True when the load succeeded.
+bool loadThroughFile(const std::string& path, zxMedia::MediaState& media);
 
 } // namespace fuzzsupport

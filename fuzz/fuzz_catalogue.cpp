@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image[kSptOffset] = 16;
     image[kDiskTypeOffset] = static_cast<std::uint8_t>(22 + image[kDiskTypeOffset] % 4);
 
-    zxMedia::state().reset();
+    zxMedia::MediaState media;
     const std::string& path = fuzzsupport::writeInput(".trd", image.data(), image.size());
-    if (!fuzzsupport::loadThroughFile(path))
+    if (!fuzzsupport::loadThroughFile(path, media))
         return 0;
 
     static constexpr std::uint16_t keys[] = {catalogue::sfByName,       catalogue::sfByType,       catalogue::sfByStart,
@@ -42,13 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = size > kTrack0Area ? data[kTrack0Area] : 0;
     const auto sortType = static_cast<std::uint16_t>(keys[choice % 8] | ((choice & 8) ? catalogue::sfDescending : 0));
 
-    const zxMedia::MediaState& media = zxMedia::media();
     for (std::uint16_t i = 0; i < media.DiskCatalogue.size(); ++i) {
-        (void)zxMedia::DescribeNativeType(i);
-        (void)zxMedia::ZxToDisplayText(media.DiskCatalogue[i].Name);
-        (void)zxMedia::FileOccupiedSize(i);
+        (void)zxMedia::DescribeNativeType(media, i);
+        (void)zxMedia::ZxToDisplayText(media.DiskCatalogue[i].Name, media.MediaInfo.MediaType);
+        (void)zxMedia::FileOccupiedSize(media, i);
     }
-    (void)zxMedia::ZxToDisplayText(media.MediaInfo.DiskName);
+    (void)zxMedia::ZxToDisplayText(media.MediaInfo.DiskName, media.MediaInfo.MediaType);
 
     for (const bool showErased : {true, false}) {
         std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, showErased);

@@ -9,14 +9,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static fuzzsupport::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
-    zxMedia::state().reset();
+    zxMedia::MediaState media;
     const std::string& path = fuzzsupport::writeInput(".fdi", data, size);
-    if (fuzzsupport::loadThroughFile(path)) {
-        for (std::uint16_t i = 0; i < zxMedia::media().DiskCatalogue.size(); ++i) {
-            (void)zxMedia::FileOccupiedSize(i);
-            (void)zxMedia::DescribeNativeType(i);
+    if (fuzzsupport::loadThroughFile(path, media)) {
+        for (std::uint16_t i = 0; i < media.DiskCatalogue.size(); ++i) {
+            (void)zxMedia::FileOccupiedSize(media, i);
+            (void)zxMedia::DescribeNativeType(media, i);
         }
-        (void)zxMedia::ZxToDisplayText(zxMedia::media().MediaInfo.Comment);
+        (void)zxMedia::ZxToDisplayText(media.MediaInfo.Comment, media.MediaInfo.MediaType);
     }
     return 0;
 }

@@ -13,13 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static fuzzsupport::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
-    zxMedia::state().reset();
+    zxMedia::MediaState media;
     const bool spc = (data[0] & 1) != 0;
     const std::string& path = fuzzsupport::writeInput(spc ? ".spc" : ".tap", data + 1, size - 1);
-    if (!fuzzsupport::loadThroughFile(path))
+    if (!fuzzsupport::loadThroughFile(path, media))
         return 0;
 
-    const zxMedia::MediaState& media = zxMedia::media();
     std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, true);
     for (const catalogue::CatalogueRow& row : rows)
         for (int column = 0; column < catalogue::ColumnCount; ++column)

@@ -9,11 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static fuzzsupport::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
-    zxMedia::state().reset();
+    zxMedia::MediaState media;
     const std::string& path = fuzzsupport::writeInput(".trd", data, size);
-    if (fuzzsupport::loadThroughFile(path)) {
-        for (std::uint16_t i = 0; i < zxMedia::media().DiskCatalogue.size(); ++i)
-            (void)zxMedia::FileOccupiedSize(i);
+    if (fuzzsupport::loadThroughFile(path, media)) {
+        for (std::uint16_t i = 0; i < media.DiskCatalogue.size(); ++i)
+            (void)zxMedia::FileOccupiedSize(media, i);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "LittleEndian.h"
 #include "MediaInternal.h"
 #include "zxMedia.h"
 
@@ -43,42 +44,30 @@ constexpr std::int32_t kSmallestSectorSize = 128;
 constexpr std::uint16_t kStandardCylinders40 = 40;
 constexpr std::uint16_t kStandardCylinders80 = 80;
 
-std::uint16_t wordAt(const std::uint8_t* bytes, int at)
-{
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::uint32_t longAt(const std::uint8_t* bytes, int at)
-{
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
 // Offsets that a hostile header pushes past 32 bits lie outside the file: the seek reports them
 // instead of wrapping round to some other byte.
-bool seekTo(std::int64_t position)
+bool seekTo(LoadContext& load, std::int64_t position)
 {
     const std::int32_t checked =
         position > std::numeric_limits<std::int32_t>::max() || position < 0 ? -1 : static_cast<std::int32_t>(position);
-    return FileStreaming::SeekFileStream(state().MediaStream, checked);
+    return FileStreaming::SeekFileStream(load.stream, checked);
 }
 
-bool readBytes(std::uint8_t* buffer, std::int32_t count)
+bool readBytes(LoadContext& load, std::uint8_t* buffer, std::int32_t count)
 {
-    return FileStreaming::ReadFileStream(state().MediaStream, buffer, count);
+    return FileStreaming::ReadFileStream(load.stream, buffer, count);
 }
 
 std::string decimal(unsigned value) { return std::to_string(value); }
 
 } // namespace
 
-bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+bool FdiSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
 {
-    MediaState& s = state();
-    const TFdiHeader& header = s.FdiHeader;
+    const TFdiHeader& header = load.FdiHeader;
     const std::int64_t tracks = static_cast<std::int64_t>(header.Cylinders) * header.Heads;
     if (static_cast<std::int64_t>(track) > tracks - 1)
-        return stop(msgIncorrectTrack);
+        return stop(load, msgIncorrectTrack);
 
     // Track headers lie back to back, each followed by its sector headers, so the way to track t
     // leads through every header before it. At most 65536 steps, each one seek and one read
@@ -86,29 +75,32 @@ bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
     std::int64_t position = kFdiHeaderSize + header.ExtraHeaderLength;
     for (std::uint32_t k = 0;; ++k) {
         std::uint8_t bytes[kTrackHeaderSize];
-        if (!seekTo(position) || !readBytes(bytes, kTrackHeaderSize))
+        if (!seekTo(load, position) || !readBytes(load, bytes, kTrackHeaderSize))
             return false;
-        s.FdiTrackHeader.TrackDataOffset = longAt(bytes, kTrkDataOffset);
-        s.FdiTrackHeader.SectorsInTrack = bytes[kTrkSectorCount];
+        veltrane::LittleEndianReader fields(bytes);
+        load.FdiTrackHeader.TrackDataOffset = fields.u32(kTrkDataOffset);
+        load.FdiTrackHeader.SectorsInTrack = fields.u8(kTrkSectorCount);
         if (k == track)
             break;
-        position += kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(s.FdiTrackHeader.SectorsInTrack);
+        position +=
+            kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(load.FdiTrackHeader.SectorsInTrack);
     }
 
-    if (static_cast<int>(sector) > static_cast<int>(s.FdiTrackHeader.SectorsInTrack) - 1)
-        return stop(msgIncorrectSector);
+    if (static_cast<int>(sector) > static_cast<int>(load.FdiTrackHeader.SectorsInTrack) - 1)
+        return stop(load, msgIncorrectSector);
 
     std::uint8_t bytes[kSectorHeaderSize];
-    if (!seekTo(position + kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(sector)) ||
-        !readBytes(bytes, kSectorHeaderSize))
+    if (!seekTo(load, position + kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(sector)) ||
+        !readBytes(load, bytes, kSectorHeaderSize))
         return false;
-    TFdiSectorHeader& sectorHeader = s.FdiSectorHeader;
-    sectorHeader.Cylinder = bytes[kSecCylinder];
-    sectorHeader.Head = bytes[kSecHead];
-    sectorHeader.SectorNumber = bytes[kSecNumber];
-    sectorHeader.SizeCode = bytes[kSecSizeCode];
-    sectorHeader.SectorFlags = bytes[kSecFlags];
-    sectorHeader.SectorDataOffset = wordAt(bytes, kSecDataOffset);
+    veltrane::LittleEndianReader fields(bytes);
+    TFdiSectorHeader& sectorHeader = load.FdiSectorHeader;
+    sectorHeader.Cylinder = fields.u8(kSecCylinder);
+    sectorHeader.Head = fields.u8(kSecHead);
+    sectorHeader.SectorNumber = fields.u8(kSecNumber);
+    sectorHeader.SizeCode = fields.u8(kSecSizeCode);
+    sectorHeader.SectorFlags = fields.u8(kSecFlags);
+    sectorHeader.SectorDataOffset = fields.u16(kSecDataOffset);
 
     std::int32_t sectorSize = 0;
     for (int bit = 0; bit < kSizeFlagBits; ++bit) {
@@ -121,50 +113,50 @@ bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
         char where[48];
         std::snprintf(where, sizeof where, "Trk: %.3u, Sec: %.3u", static_cast<unsigned>(track),
                       static_cast<unsigned>(sector));
-        return stop(msgBadBlock, where);
+        return stop(load, msgBadBlock, where);
     }
     if (static_cast<std::int32_t>(offset) > sectorSize - 1)
-        return stop(msgIncorrectOffset);
+        return stop(load, msgIncorrectOffset);
 
-    return seekTo(static_cast<std::int64_t>(header.DataOffset) + s.FdiTrackHeader.TrackDataOffset +
-                  sectorHeader.SectorDataOffset + offset);
+    return seekTo(load, static_cast<std::int64_t>(header.DataOffset) + load.FdiTrackHeader.TrackDataOffset +
+                            sectorHeader.SectorDataOffset + offset);
 }
 
-bool LoadFdiImage()
+bool LoadFdiImage(LoadContext& load)
 {
-    MediaStreamRelease release;
-    MediaState& s = state();
-    TVMediaInfo& info = s.MediaInfo;
+    StreamRelease release(load.stream);
+    TVMediaInfo& info = load.media.MediaInfo;
 
     std::uint8_t bytes[kFdiHeaderSize];
-    if (!readBytes(bytes, kFdiHeaderSize))
+    if (!readBytes(load, bytes, kFdiHeaderSize))
         return false;
-    TFdiHeader& header = s.FdiHeader;
+    veltrane::LittleEndianReader fields(bytes);
+    TFdiHeader& header = load.FdiHeader;
     for (std::size_t i = 0; i < header.Signature.size(); ++i)
-        header.Signature[i] = static_cast<char>(bytes[i]);
-    header.WriteProtect = bytes[kHdrWriteProtect];
-    header.Cylinders = wordAt(bytes, kHdrCylinders);
-    header.Heads = wordAt(bytes, kHdrHeads);
-    header.CommentOffset = wordAt(bytes, kHdrCommentOffset);
-    header.DataOffset = wordAt(bytes, kHdrDataOffset);
-    header.ExtraHeaderLength = wordAt(bytes, kHdrExtraHeaderLength);
+        header.Signature[i] = static_cast<char>(fields.u8(i));
+    header.WriteProtect = fields.u8(kHdrWriteProtect);
+    header.Cylinders = fields.u16(kHdrCylinders);
+    header.Heads = fields.u16(kHdrHeads);
+    header.CommentOffset = fields.u16(kHdrCommentOffset);
+    header.DataOffset = fields.u16(kHdrDataOffset);
+    header.ExtraHeaderLength = fields.u16(kHdrExtraHeaderLength);
 
     if (std::string_view(header.Signature.data(), header.Signature.size()) != kFdiSignature)
-        return stop(msgInvalidFileFormat);
+        return stop(load, msgInvalidFileFormat);
     if (header.ExtraHeaderLength != 0)
         warn(msgFdiModification);
 
     info.WriteProtected = header.WriteProtect;
 
     std::string comment;
-    if (!seekTo(header.CommentOffset) || !FileStreaming::ReadZString(s.MediaStream, comment))
+    if (!seekTo(load, header.CommentOffset) || !FileStreaming::ReadZString(load.stream, comment))
         return false;
     info.Comment = std::move(comment);
 
     if (header.Cylinders != kStandardCylinders40 && header.Cylinders != kStandardCylinders80)
         warn(msgNonTypicalCylinders, decimal(header.Cylinders));
     if (header.Heads != 1 && header.Heads != 2)
-        return stop(msgBadHeadCount, decimal(header.Heads));
+        return stop(load, msgBadHeadCount, decimal(header.Heads));
 
     // TrackCount is 8 bits wide. A header with more than 255 tracks (a hostile or exotic one:
     // standard disks have 40, 80 or 160) shows 255, the most the field can hold, rather than a
@@ -173,29 +165,30 @@ bool LoadFdiImage()
     info.TrackCount = static_cast<std::uint8_t>(tracks > 255u ? 255u : tracks);
 
     std::uint8_t spt = 0;
-    if (!readSystemByte(FdiSeek, kSysSectorsPerTrack, spt))
+    if (!readSystemByte(load, FdiSeek, kSysSectorsPerTrack, spt))
         return false;
     if (spt != kStandardSpt)
         warn(msgNonstandardFdi);
     info.SectorsPerTrack = spt;
     info.BytesPerSector = kTrdosBytesPerSector;
 
-    if (!readSystemByte(FdiSeek, kSysDiskType, info.DiskType))
+    if (!readSystemByte(load, FdiSeek, kSysDiskType, info.DiskType))
         return false;
     if (info.DiskType < kLowestDiskType || info.DiskType > kHighestDiskType)
-        return stop(msgUnrecognizedDiskType);
+        return stop(load, msgUnrecognizedDiskType);
 
-    if (!readSystemWord(FdiSeek, kSysFormatMark, info.DcuSectors))
+    if (!readSystemWord(load, FdiSeek, kSysFormatMark, info.DcuSectors))
         return false;
     info.FormattedBy = info.DcuSectors != 0 ? kFormattedByDcu : kFormattedByTrdos;
-    if (!readField(info.FirstFreeSector) || !readField(info.FirstFreeTrack))
+    if (!readField(load, info.FirstFreeSector) || !readField(load, info.FirstFreeTrack))
         return false;
-    if (!readSystemByte(FdiSeek, kSysFilesTotal, info.FilesTotal) || !readField(info.FreeSectors))
+    if (!readSystemByte(load, FdiSeek, kSysFilesTotal, info.FilesTotal) || !readField(load, info.FreeSectors))
         return false;
-    if (!readSystemByte(FdiSeek, kSysFilesErased, info.FilesErased) || !readName(info.DiskName, kDiskLabelLength))
+    if (!readSystemByte(load, FdiSeek, kSysFilesErased, info.FilesErased) ||
+        !readName(load, info.DiskName, kDiskLabelLength))
         return false;
 
-    return finishDiskLoad(FdiSeek);
+    return finishDiskLoad(load, FdiSeek);
 }
 
 } // namespace zxMedia

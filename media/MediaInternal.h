@@ -5,29 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "LoadContext.h"
 #include "zxMedia.h"
 
 namespace zxMedia::detail {
-
-// Message numbers of the zxMedia reporter.
-enum MessageId : std::uint16_t {
-    msgInvalidFilesFormat = 1,
-    msgFileNotFound = 2,
-    msgInvalidFileFormat = 3,
-    msgInvalidSpt = 5,
-    msgUnrecognizedDiskType = 6,
-    msgSizeNotForDiskType = 7,
-    msgBadBlock = 11,
-    msgFileAmountDiffers = 12,
-    msgFdiModification = 13,
-    msgNonTypicalCylinders = 14,
-    msgBadHeadCount = 15,
-    msgIncorrectTrack = 16,
-    msgIncorrectSector = 17,
-    msgIncorrectOffset = 18,
-    msgCorruptedTape = 19,
-    msgNonstandardFdi = 21,
-};
 
 // TR-DOS geometry.
 inline constexpr std::uint16_t kTrdosBytesPerSector = 256;
@@ -57,34 +38,37 @@ inline constexpr std::uint8_t kHighestDiskType = 25;
 inline constexpr const char* kFormattedByDcu = "Disk Control Utility";
 inline constexpr const char* kFormattedByTrdos = "TR-DOS service";
 
-// Positions the media stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
-using SectorSeek = bool (*)(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
+// Positions the load's stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
+using SectorSeek = bool (*)(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 
-// Reads one field from the media stream's position into a local first, so that a failed read
-// leaves the field as it was.
-bool readField(std::uint8_t& field);
-bool readField(std::uint16_t& field);
-bool readName(std::string& field, int length);
+// Reads one field from the stream's position into a local first, so that a failed read leaves
+// the field as it was.
+bool readField(LoadContext& load, std::uint8_t& field);
+bool readField(LoadContext& load, std::uint16_t& field);
+bool readName(LoadContext& load, std::string& field, int length);
 
 // Seeks to an offset of the system sector and reads one value there.
-bool readSystemByte(SectorSeek seek, std::uint16_t offset, std::uint8_t& value);
-bool readSystemWord(SectorSeek seek, std::uint16_t offset, std::uint16_t& value);
+bool readSystemByte(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint8_t& value);
+bool readSystemWord(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint16_t& value);
 
 // The end of both disk loaders: the empty catalogue when no file is declared, the walk otherwise;
 // then the counts, warning 12 and the autoboot flag. Releases the stream on every way out.
-bool finishDiskLoad(SectorSeek seek);
+bool finishDiskLoad(LoadContext& load, SectorSeek seek);
 
-// Releases the media stream when the scope ends, whichever way; harmless once it is gone.
-class MediaStreamRelease {
+// Releases the load's stream when the scope ends, whichever way; harmless once it is gone.
+class StreamRelease {
 public:
-    MediaStreamRelease() = default;
-    ~MediaStreamRelease();
-    MediaStreamRelease(const MediaStreamRelease&) = delete;
-    MediaStreamRelease& operator=(const MediaStreamRelease&) = delete;
+    explicit StreamRelease(FileStreaming::FileStreamRef& stream) : m_stream(stream) {}
+    ~StreamRelease() { FileStreaming::ReleaseFileStream(m_stream); }
+    StreamRelease(const StreamRelease&) = delete;
+    StreamRelease& operator=(const StreamRelease&) = delete;
+
+private:
+    FileStreaming::FileStreamRef& m_stream;
 };
 
-// Reports one of the module's stopping errors and releases the stream; always false.
-bool stop(std::uint16_t id, std::string_view callerText = {});
+// Reports one of the module's stopping errors and releases the load's stream; always false.
+bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText = {});
 void warn(std::uint16_t id, std::string_view callerText = {});
 
 } // namespace zxMedia::detail

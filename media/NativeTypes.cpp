@@ -165,13 +165,13 @@ std::string describeOther(const TDisk_FileHeader& entry, const std::string& type
 
 } // namespace
 
-std::string DescribeNativeType(std::uint16_t index)
+std::string DescribeNativeType(const MediaState& media, std::uint16_t index)
 {
-    const MediaState& s = state();
-    if (index >= s.DiskCatalogue.size())
+    if (index >= media.DiskCatalogue.size())
         return {};
-    const TDisk_FileHeader& entry = s.DiskCatalogue[index];
-    const std::string type = ZxToDisplayText(std::string(1, static_cast<char>(entry.FileType)));
+    const TDisk_FileHeader& entry = media.DiskCatalogue[index];
+    const std::string type =
+        ZxToDisplayText(std::string(1, static_cast<char>(entry.FileType)), media.MediaInfo.MediaType);
     const std::string name = trimmed(entry.Name);
     if (type == "B")
         return describeBasic(entry, name);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "LittleEndian.h"
 #include "MediaInternal.h"
 #include "zxMedia.h"
 
@@ -29,21 +30,19 @@ std::uint16_t blockLength(TapeLayout layout, std::uint16_t stored)
     return layout == TapeLayout::Spc ? static_cast<std::uint16_t>(stored + kFlagAndChecksum) : stored;
 }
 
-std::uint16_t wordAt(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
 // One block read field by field: the way for a block that the stream's buffer does not hold
 // whole, and the one that meets the end of the file where it comes.
-bool readBlock(TapeLayout layout, std::int64_t size)
+bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size)
 {
-    MediaState& s = state();
-    FileStreaming::FileStreamRef& stream = s.MediaStream;
+    MediaState& s = load.media;
+    FileStreaming::FileStreamRef& stream = load.stream;
     const std::int64_t blockStart = FileStreaming::FileStreamPosition(stream);
     std::uint16_t stored = 0;
     if (!FileStreaming::ReadStreamWord(stream, stored))
         return false;
     const std::uint16_t length = blockLength(layout, stored);
     if (blockStart + kLengthWordSize + length > size)
-        return stop(msgCorruptedTape);
+        return stop(load, msgCorruptedTape);
 
     s.TapeBlocks.emplace_back();
     std::uint8_t flag = 0;
@@ -77,9 +76,8 @@ bool readBlock(TapeLayout layout, std::int64_t size)
 // decoding them, so that the array is sized once: growing it block by block would move every
 // descriptor and fault in its memory several times over. The count stops at the first block that
 // runs past the end; the decoding pass reports that one.
-bool countBlocks(TapeLayout layout, std::int64_t size, std::size_t& count)
+bool countBlocks(FileStreaming::FileStreamRef& stream, TapeLayout layout, std::int64_t size, std::size_t& count)
 {
-    FileStreaming::FileStreamRef& stream = state().MediaStream;
     const std::int32_t start = FileStreaming::FileStreamPosition(stream);
     count = 0;
     std::int64_t position = start;
@@ -90,9 +88,11 @@ bool countBlocks(TapeLayout layout, std::int64_t size, std::size_t& count)
         std::int32_t available = 0;
         if (!FileStreaming::ViewFileStream(stream, data, available))
             return false;
+        veltrane::LittleEndianReader words(data, static_cast<std::size_t>(available));
         std::int64_t used = 0;
         while (available - used >= kLengthWordSize) {
-            const std::int64_t next = position + used + kLengthWordSize + blockLength(layout, wordAt(data + used));
+            const std::int64_t next =
+                position + used + kLengthWordSize + blockLength(layout, words.u16(static_cast<std::size_t>(used)));
             if (next > size)
                 return FileStreaming::SeekFileStream(stream, start);
             ++count;
@@ -115,12 +115,12 @@ bool countBlocks(TapeLayout layout, std::int64_t size, std::size_t& count)
     return FileStreaming::SeekFileStream(stream, start);
 }
 
-bool loadTape(TapeLayout layout)
+bool loadTape(LoadContext& load, TapeLayout layout)
 {
-    MediaStreamRelease release;
-    MediaState& s = state();
+    StreamRelease release(load.stream);
+    MediaState& s = load.media;
     TVMediaInfo& info = s.MediaInfo;
-    FileStreaming::FileStreamRef& stream = s.MediaStream;
+    FileStreaming::FileStreamRef& stream = load.stream;
 
     info.TapeFileCount = 0;
     info.TapeBlockCount = 0;
@@ -130,7 +130,7 @@ bool loadTape(TapeLayout layout)
     // a block near the end of a 2 GiB file cannot wrap round.
     const std::int64_t size = FileStreaming::FileStreamSize(stream);
     std::size_t expected = 0;
-    if (!countBlocks(layout, size, expected))
+    if (!countBlocks(stream, layout, size, expected))
         return false;
     s.TapeBlocks.reserve(expected + 1); // one more for a last block that runs past the end
     while (stream && FileStreaming::FileStreamPosition(stream) < size) {
@@ -144,10 +144,10 @@ bool loadTape(TapeLayout layout)
         // field by field would touch lies inside it, so no such read could fail.
         std::int64_t used = 0;
         while (available - used >= kLengthWordSize) {
-            const std::uint8_t* bytes = data + used;
-            const std::uint16_t length = blockLength(layout, wordAt(bytes));
+            veltrane::LittleEndianReader bytes(data + used, static_cast<std::size_t>(available - used));
+            const std::uint16_t length = blockLength(layout, bytes.u16(0));
             if (position + used + kLengthWordSize + length > size)
-                return stop(msgCorruptedTape);
+                return stop(load, msgCorruptedTape);
             // The flag byte follows the length word even in a block too short to hold it.
             const std::int64_t spans = kLengthWordSize + std::max<std::int64_t>(length, 1);
             if (available - used < spans)
@@ -155,22 +155,22 @@ bool loadTape(TapeLayout layout)
             TTape_BlockDescriptor& block = s.TapeBlocks.emplace_back();
             block.Offset = static_cast<std::int32_t>(position + used + 3);
             block.BlockLength = length;
-            block.Flag = bytes[2];
+            block.Flag = bytes.u8(2);
             if (block.Flag == kHeaderFlag && length == kHeaderBlockLength) {
                 TTape_FileHeader& header = block.Header;
-                header.HeaderType = bytes[3];
-                header.Name.assign(reinterpret_cast<const char*>(bytes + 4), kTapeNameLength);
-                header.DataLength = wordAt(bytes + 14);
-                header.Param1 = wordAt(bytes + 16);
-                header.Param2 = wordAt(bytes + 18);
+                header.HeaderType = bytes.u8(3);
+                header.Name.assign(reinterpret_cast<const char*>(data + used + 4), kTapeNameLength);
+                header.DataLength = bytes.u16(14);
+                header.Param1 = bytes.u16(16);
+                header.Param2 = bytes.u16(18);
             }
-            block.Checksum = bytes[length + 1];
+            block.Checksum = bytes.u8(std::size_t{length} + 1);
             used += kLengthWordSize + length;
         }
         if (used > 0) {
             if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position + used)))
                 return false;
-        } else if (!readBlock(layout, size)) {
+        } else if (!readBlock(load, layout, size)) {
             return false;
         }
     }
@@ -197,10 +197,10 @@ bool loadTape(TapeLayout layout)
 
 static_assert(sizeof(TTape_BlockDescriptor) <= 32, "a tape of a million blocks should hold at most 32 MB of records");
 
-bool LoadTapeImage()
+bool LoadTapeImage(LoadContext& load)
 {
-    const bool spc = state().MediaInfo.FormatName == SpcDescription;
-    return loadTape(spc ? TapeLayout::Spc : TapeLayout::Tap);
+    const bool spc = load.media.MediaInfo.FormatName == SpcDescription;
+    return loadTape(load, spc ? TapeLayout::Spc : TapeLayout::Tap);
 }
 
 } // namespace zxMedia

@@ -42,20 +42,20 @@ std::int32_t sizeForDiskType(std::uint8_t type)
 
 namespace detail {
 
-bool readSystemByte(SectorSeek seek, std::uint16_t offset, std::uint8_t& value)
+bool readSystemByte(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint8_t& value)
 {
-    return seek(kSystemTrack, kSystemSector, offset) && readField(value);
+    return seek(load, kSystemTrack, kSystemSector, offset) && readField(load, value);
 }
 
-bool readSystemWord(SectorSeek seek, std::uint16_t offset, std::uint16_t& value)
+bool readSystemWord(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint16_t& value)
 {
-    return seek(kSystemTrack, kSystemSector, offset) && readField(value);
+    return seek(load, kSystemTrack, kSystemSector, offset) && readField(load, value);
 }
 
-bool finishDiskLoad(SectorSeek seek)
+bool finishDiskLoad(LoadContext& load, SectorSeek seek)
 {
-    MediaStreamRelease release;
-    MediaState& s = state();
+    StreamRelease release(load.stream);
+    MediaState& s = load.media;
     TVMediaInfo& info = s.MediaInfo;
 
     // Nothing declared: the catalogue sectors are not read, whatever they hold.
@@ -67,14 +67,14 @@ bool finishDiskLoad(SectorSeek seek)
         return true;
     }
 
-    if (!seek(0, 0, 0))
+    if (!seek(load, 0, 0, 0))
         return false;
     s.DiskCatalogue.assign(kCatalogueEntries, TDisk_FileHeader{});
     std::size_t count = 0;
     std::uint8_t erased = 0;
     while (count < kCatalogueEntries) {
         std::string name;
-        if (!readName(name, kEntryNameLength))
+        if (!readName(load, name, kEntryNameLength))
             return false;
         const auto first = static_cast<std::uint8_t>(name[0]);
         if (first == kErasedMark)
@@ -83,8 +83,9 @@ bool finishDiskLoad(SectorSeek seek)
             break;
         TDisk_FileHeader& entry = s.DiskCatalogue[count];
         entry.Name = std::move(name);
-        if (!readField(entry.FileType) || !readField(entry.Start) || !readField(entry.Length) ||
-            !readField(entry.SectorCount) || !readField(entry.FirstSector) || !readField(entry.FirstTrack))
+        if (!readField(load, entry.FileType) || !readField(load, entry.Start) || !readField(load, entry.Length) ||
+            !readField(load, entry.SectorCount) || !readField(load, entry.FirstSector) ||
+            !readField(load, entry.FirstTrack))
             return false;
         ++count;
     }
@@ -94,33 +95,33 @@ bool finishDiskLoad(SectorSeek seek)
     if (static_cast<std::size_t>(info.FilesTotal) != count)
         warn(msgFileAmountDiffers);
     s.DiskCatalogue.resize(count);
-    DetectAutoboot();
+    DetectAutoboot(s);
     return true;
 }
 
 } // namespace detail
 
-bool TrdSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+bool TrdSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
 {
-    const TVMediaInfo& info = state().MediaInfo;
+    const TVMediaInfo& info = load.media.MediaInfo;
     if (static_cast<int>(offset) > static_cast<int>(info.BytesPerSector) - 1)
-        return stop(msgIncorrectOffset);
+        return stop(load, msgIncorrectOffset);
     if (static_cast<int>(sector) > static_cast<int>(info.SectorsPerTrack) - 1)
-        return stop(msgIncorrectSector);
+        return stop(load, msgIncorrectSector);
     if (static_cast<int>(track) > static_cast<int>(info.TrackCount) - 1)
-        return stop(msgIncorrectTrack);
+        return stop(load, msgIncorrectTrack);
     const std::int64_t position =
         (static_cast<std::int64_t>(track) * info.SectorsPerTrack + sector) * info.BytesPerSector + offset;
     // A position past 32 bits lies outside any file the stream opens: let the seek report it.
     const std::int32_t checked =
         position > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(position);
-    return FileStreaming::SeekFileStream(state().MediaStream, checked);
+    return FileStreaming::SeekFileStream(load.stream, checked);
 }
 
-bool LoadTrdImage()
+bool LoadTrdImage(LoadContext& load)
 {
-    MediaStreamRelease release;
-    MediaState& s = state();
+    StreamRelease release(load.stream);
+    MediaState& s = load.media;
     TVMediaInfo& info = s.MediaInfo;
 
     info.BytesPerSector = kTrdosBytesPerSector;
@@ -128,44 +129,44 @@ bool LoadTrdImage()
 
     const std::int32_t size = s.FileInfo.FileSize;
     if (size != kTrdSize40 && size != kTrdSize80 && size != kTrdSize160)
-        return stop(msgInvalidFilesFormat);
+        return stop(load, msgInvalidFilesFormat);
     info.TrackCount = static_cast<std::uint8_t>(size / kTrdosTrackSize);
 
     std::uint8_t spt = 0;
-    if (!readSystemByte(TrdSeek, kSysSectorsPerTrack, spt))
+    if (!readSystemByte(load, TrdSeek, kSysSectorsPerTrack, spt))
         return false;
     if (spt != kStandardSpt)
-        return stop(msgInvalidSpt);
+        return stop(load, msgInvalidSpt);
 
-    if (!readSystemByte(TrdSeek, kSysDiskType, info.DiskType))
+    if (!readSystemByte(load, TrdSeek, kSysDiskType, info.DiskType))
         return false;
     const std::int32_t typeSize = sizeForDiskType(info.DiskType);
     if (typeSize == 0)
-        return stop(msgUnrecognizedDiskType);
+        return stop(load, msgUnrecognizedDiskType);
     if (typeSize != size)
         warn(msgSizeNotForDiskType);
 
-    if (!readSystemWord(TrdSeek, kSysFormatMark, info.DcuSectors) || !readField(info.FirstFreeSector) ||
-        !readField(info.FirstFreeTrack))
+    if (!readSystemWord(load, TrdSeek, kSysFormatMark, info.DcuSectors) || !readField(load, info.FirstFreeSector) ||
+        !readField(load, info.FirstFreeTrack))
         return false;
-    if (!readSystemByte(TrdSeek, kSysFilesTotal, info.FilesTotal) || !readField(info.FreeSectors))
+    if (!readSystemByte(load, TrdSeek, kSysFilesTotal, info.FilesTotal) || !readField(load, info.FreeSectors))
         return false;
-    if (!readSystemByte(TrdSeek, kSysFilesErased, info.FilesErased) || !readName(info.DiskName, kDiskLabelLength))
+    if (!readSystemByte(load, TrdSeek, kSysFilesErased, info.FilesErased) ||
+        !readName(load, info.DiskName, kDiskLabelLength))
         return false;
 
     info.WriteProtected = static_cast<std::uint8_t>(s.FileInfo.Attributes & 0x01u);
 
     std::uint16_t mark = 0;
-    if (!readSystemWord(TrdSeek, kSysFormatMark, mark))
+    if (!readSystemWord(load, TrdSeek, kSysFormatMark, mark))
         return false;
     info.FormattedBy = mark == kDcuFormatMark ? kFormattedByDcu : kFormattedByTrdos;
 
-    return finishDiskLoad(TrdSeek);
+    return finishDiskLoad(load, TrdSeek);
 }
 
-void DetectAutoboot()
+void DetectAutoboot(MediaState& s)
 {
-    MediaState& s = state();
     s.MediaInfo.Autoboot = 0;
     for (const TDisk_FileHeader& entry : s.DiskCatalogue) {
         std::string_view name = entry.Name;
@@ -176,9 +177,8 @@ void DetectAutoboot()
     }
 }
 
-std::uint16_t FileOccupiedSize(std::uint16_t index)
+std::uint16_t FileOccupiedSize(const MediaState& s, std::uint16_t index)
 {
-    const MediaState& s = state();
     if (index >= s.DiskCatalogue.size())
         return 0;
     const TDisk_FileHeader& entry = s.DiskCatalogue[index];

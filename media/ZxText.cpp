@@ -18,9 +18,9 @@ constexpr unsigned char kZxCopyright = 127;
 
 } // namespace
 
-std::string ZxToDisplayText(std::string_view bytes)
+std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType)
 {
-    const bool disk = state().MediaInfo.MediaType == mtDisk;
+    const bool disk = mediaType == mtDisk;
     std::string text;
     text.reserve(bytes.size());
     for (const char c : bytes) {

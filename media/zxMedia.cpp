@@ -1,8 +1,12 @@
 #include "zxMedia.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
+#include "HostPath.h"
+#include "LoadContext.h"
 #include "MediaInternal.h"
 
 namespace zxMedia {
@@ -11,16 +15,12 @@ using namespace detail;
 
 void MediaState::reset()
 {
-    FileStreaming::ReleaseFileStream(MediaStream);
     MediaInfo = TVMediaInfo{};
     FileInfo = TFileInfo{};
     DiskCatalogue.clear();
     DiskCatalogue.shrink_to_fit();
     TapeBlocks.clear();
     TapeBlocks.shrink_to_fit();
-    FdiHeader = TFdiHeader{};
-    FdiTrackHeader = TFdiTrackHeader{};
-    FdiSectorHeader = TFdiSectorHeader{};
 }
 
 MediaState& state()
@@ -57,136 +57,96 @@ std::string OpenDialogFilter()
     return filter;
 }
 
-std::string FileNamePart(std::string_view path)
+namespace {
+
+// The extension is the mask without its leading "*".
+std::string_view extensionOf(const FormatDescriptor& format) { return std::string_view(format.mask).substr(1); }
+
+constexpr veltrane::MessageCause kCauses[] = {
+    {msgInvalidFilesFormat, "Invalid file's format"},
+    {msgFileNotFound, "File ", veltrane::Embed::Quoted, " not found"},
+    {msgInvalidFileFormat, "Invalid file format"},
+    {msgInvalidSpt, "Invalid SPT value.\rTRD format supports only standard TR-DOS diskettes"},
+    {msgUnrecognizedDiskType, "Unrecognized TR-DOS diskette type"},
+    {msgSizeNotForDiskType, "Image file size not correspond to the TR-DOS disk type"},
+    {msgBadBlock, "Diskette maintain bad block: ", veltrane::Embed::Text},
+    {msgFileAmountDiffers, "Declared file amount and total are not equal"},
+    {msgFdiModification, "Probably unsupported FDI format modification"},
+    {msgNonTypicalCylinders, "Non-typical disk: maintain ", veltrane::Embed::Text, " cylinders"},
+    {msgBadHeadCount, "Critical event: FDI header reports about", veltrane::Embed::Text, " disk sides"},
+    {msgIncorrectTrack, "Incorrect track number"},
+    {msgIncorrectSector, "Incorrect sector number"},
+    {msgIncorrectOffset, "Incorrect data offset in sector"},
+    {msgCorruptedTape, "Corrupted tape image file"},
+    {msgNonstandardFdi, "This program not supports nonstandard diskettes for FDI yet"},
+};
+
+// The name expanded against the current folder, as the host file is opened and kept in FileInfo.
+std::string absolutePath(const std::string& path)
 {
-#ifdef _WIN32
-    const std::size_t delimiter = path.find_last_of("/\\:");
-#else
-    const std::size_t delimiter = path.find_last_of('/');
-#endif
-    return std::string(delimiter == std::string_view::npos ? path : path.substr(delimiter + 1));
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error)
+        return path;
+    return full.lexically_normal().make_preferred().string();
 }
 
-std::string LowerExtension(std::string_view path)
-{
-    const std::string name = FileNamePart(path);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return {};
-    std::string extension = name.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
+} // namespace
 
 const FormatDescriptor* FormatForExtension(std::string_view ext)
 {
     for (const FormatDescriptor& format : Formats) {
-        // The extension is the mask without its leading "*".
-        if (ext == std::string_view(format.mask).substr(1))
+        if (ext == extensionOf(format))
             return &format;
     }
     return nullptr;
 }
 
-bool ChooseFormat(std::string& path)
+ImageName ResolveImageName(std::string_view path)
 {
-    std::string extension = LowerExtension(path);
-    const bool appendDefault = extension.empty();
-    if (appendDefault)
-        extension = std::string_view(Formats[0].mask).substr(1);
-    const FormatDescriptor* format = FormatForExtension(extension);
-    if (format == nullptr)
-        return false;
-    if (appendDefault)
-        path += extension;
-    state().MediaInfo.MediaType = format->mediaKind;
-    state().MediaInfo.FormatName = format->description;
-    return true;
-}
-
-namespace {
-
-bool causeOf(std::uint16_t id, std::string_view callerText, std::string& out)
-{
-    switch (id) {
-    case msgInvalidFilesFormat:
-        out = "Invalid file's format";
-        return true;
-    case msgFileNotFound:
-        out = "File " + veltrane::quoted(callerText) + " not found";
-        return true;
-    case msgInvalidFileFormat:
-        out = "Invalid file format";
-        return true;
-    case msgInvalidSpt:
-        out = "Invalid SPT value.\rTRD format supports only standard TR-DOS diskettes";
-        return true;
-    case msgUnrecognizedDiskType:
-        out = "Unrecognized TR-DOS diskette type";
-        return true;
-    case msgSizeNotForDiskType:
-        out = "Image file size not correspond to the TR-DOS disk type";
-        return true;
-    case msgBadBlock:
-        out = "Diskette maintain bad block: ";
-        out += callerText;
-        return true;
-    case msgFileAmountDiffers:
-        out = "Declared file amount and total are not equal";
-        return true;
-    case msgFdiModification:
-        out = "Probably unsupported FDI format modification";
-        return true;
-    case msgNonTypicalCylinders:
-        out = "Non-typical disk: maintain ";
-        out += callerText;
-        out += " cylinders";
-        return true;
-    case msgBadHeadCount:
-        out = "Critical event: FDI header reports about";
-        out += callerText;
-        out += " disk sides";
-        return true;
-    case msgIncorrectTrack:
-        out = "Incorrect track number";
-        return true;
-    case msgIncorrectSector:
-        out = "Incorrect sector number";
-        return true;
-    case msgIncorrectOffset:
-        out = "Incorrect data offset in sector";
-        return true;
-    case msgCorruptedTape:
-        out = "Corrupted tape image file";
-        return true;
-    case msgNonstandardFdi:
-        out = "This program not supports nonstandard diskettes for FDI yet";
-        return true;
-    default:
-        return false;
+    ImageName image;
+    image.path = std::string(path);
+    std::string extension = veltrane::LowerExtension(path);
+    if (extension.empty()) {
+        extension = std::string(extensionOf(Formats[0]));
+        image.path += extension;
     }
+    image.format = FormatForExtension(extension);
+    return image;
 }
 
-constexpr veltrane::UnitReporter kReporter{UnitName, true, &causeOf};
+LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::function<void()>& beforeOpen)
+{
+    if (image.format == nullptr)
+        return LoadResult::UnsupportedFormat;
+    media.MediaInfo.MediaType = image.format->mediaKind;
+    media.MediaInfo.FormatName = image.format->description;
+    if (beforeOpen)
+        beforeOpen();
+    FileStreaming::FileStreamRef stream;
+    if (!OpenMediaFile(absolutePath(image.path), media, stream))
+        return LoadResult::OpenFailed;
+    return LoadMedia(media, stream) ? LoadResult::Loaded : LoadResult::LoadFailed;
+}
 
-} // namespace
+LoadResult LoadImageFile(std::string_view path, MediaState& media, const std::function<void()>& beforeOpen)
+{
+    return LoadImageFile(ResolveImageName(path), media, beforeOpen);
+}
+
+constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {
-    veltrane::reportUnitError(kReporter, id, callerText, type);
+    veltrane::reportUnitError(Reporter, id, callerText, type);
 }
 
 namespace detail {
 
-MediaStreamRelease::~MediaStreamRelease() { FileStreaming::ReleaseFileStream(state().MediaStream); }
-
-bool stop(std::uint16_t id, std::string_view callerText)
+bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText)
 {
     ReportUnitError(id, callerText, veltrane::DialogType::Error);
-    FileStreaming::ReleaseFileStream(state().MediaStream);
+    FileStreaming::ReleaseFileStream(load.stream);
     return false;
 }
 
@@ -195,28 +155,28 @@ void warn(std::uint16_t id, std::string_view callerText)
     ReportUnitError(id, callerText, veltrane::DialogType::Warning);
 }
 
-bool readField(std::uint8_t& field)
+bool readField(LoadContext& load, std::uint8_t& field)
 {
     std::uint8_t value = 0;
-    if (!FileStreaming::ReadStreamByte(state().MediaStream, value))
+    if (!FileStreaming::ReadStreamByte(load.stream, value))
         return false;
     field = value;
     return true;
 }
 
-bool readField(std::uint16_t& field)
+bool readField(LoadContext& load, std::uint16_t& field)
 {
     std::uint16_t value = 0;
-    if (!FileStreaming::ReadStreamWord(state().MediaStream, value))
+    if (!FileStreaming::ReadStreamWord(load.stream, value))
         return false;
     field = value;
     return true;
 }
 
-bool readName(std::string& field, int length)
+bool readName(LoadContext& load, std::string& field, int length)
 {
     std::string value;
-    if (!FileStreaming::ReadFixedString(state().MediaStream, value, length))
+    if (!FileStreaming::ReadFixedString(load.stream, value, length))
         return false;
     field = std::move(value);
     return true;
@@ -224,61 +184,103 @@ bool readName(std::string& field, int length)
 
 } // namespace detail
 
-bool OpenMediaFile(const std::string& fullPath)
+bool OpenMediaFile(const std::string& fullPath, MediaState& media, FileStreaming::FileStreamRef& stream)
 {
     if (!FileStreaming::FileExists(fullPath)) {
-        ReportUnitError(msgFileNotFound, FileNamePart(fullPath), veltrane::DialogType::Error);
+        ReportUnitError(msgFileNotFound, veltrane::FileNamePart(fullPath), veltrane::DialogType::Error);
         return false;
     }
-    MediaState& s = state();
-    if (!FileStreaming::OpenFileStream(s.MediaStream, fullPath, FileStreaming::OpenMode::ReadDenyWrite))
+    if (!FileStreaming::OpenFileStream(stream, fullPath, FileStreaming::OpenMode::ReadDenyWrite))
         return false;
     FileStreaming::TFileInformation information;
-    if (!FileStreaming::GetStreamFileInformation(s.MediaStream, information))
+    if (!FileStreaming::GetStreamFileInformation(stream, information))
         return false;
     // Positions and FileSize are 32-bit; the stream refuses larger files when it opens them,
     // and a file that grew past that since then is no image we can read either.
     if (information.FileSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        FileStreaming::ReleaseFileStream(s.MediaStream);
-        FileStreaming::ReportUnitError(6, {}, veltrane::DialogType::Error);
+        FileStreaming::ReleaseFileStream(stream);
+        FileStreaming::ReportUnitError(FileStreaming::msgFileTooLarge, {}, veltrane::DialogType::Error);
         return false;
     }
 
     TFileInfo info;
     info.FileName = fullPath;
-    info.FileSize = FileStreaming::FileStreamSize(s.MediaStream);
+    info.FileSize = FileStreaming::FileStreamSize(stream);
     info.Attributes = information.Attributes;
     info.CreationTime = information.CreationTime;
     info.LastAccessTime = information.LastAccessTime;
     info.LastWriteTime = information.LastWriteTime;
     info.HasCreationTime = information.HasCreationTime;
-    s.FileInfo = std::move(info);
+    media.FileInfo = std::move(info);
     return true;
 }
 
-bool LoadMedia()
+bool LoadMedia(LoadContext& load)
 {
-    switch (state().MediaInfo.MediaType) {
+    switch (load.media.MediaInfo.MediaType) {
     case mtTape:
-        return LoadTapeImage();
+        return LoadTapeImage(load);
     case mtDisk:
-        return LoadDiskImage();
+        return LoadDiskImage(load);
     default:
         // No loader runs, so none would release the stream that OpenMediaFile left open.
-        FileStreaming::ReleaseFileStream(state().MediaStream);
+        FileStreaming::ReleaseFileStream(load.stream);
         return false;
     }
 }
 
-bool LoadDiskImage()
+bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream)
 {
-    const std::string& format = state().MediaInfo.FormatName;
+    LoadContext load(media, stream);
+    return LoadMedia(load);
+}
+
+bool LoadDiskImage(LoadContext& load)
+{
+    const std::string& format = load.media.MediaInfo.FormatName;
     if (format == FdiDescription)
-        return LoadFdiImage();
+        return LoadFdiImage(load);
     if (format == TrdDescription)
-        return LoadTrdImage();
-    FileStreaming::ReleaseFileStream(state().MediaStream);
+        return LoadTrdImage(load);
+    FileStreaming::ReleaseFileStream(load.stream);
     return false;
 }
+
+// ---- the original unit's forms, over the module's one medium ----
+
+namespace {
+
+// The load in progress of the module's medium: the stream from OpenMediaFile to the loader, and
+// the FDI headers, which stay after the load as the original unit kept them.
+LoadContext& moduleLoad()
+{
+    static FileStreaming::FileStreamRef stream;
+    static LoadContext load(state(), stream);
+    return load;
+}
+
+} // namespace
+
+bool OpenMediaFile(const std::string& fullPath) { return OpenMediaFile(fullPath, state(), moduleLoad().stream); }
+bool LoadMedia() { return LoadMedia(moduleLoad()); }
+bool LoadDiskImage() { return LoadDiskImage(moduleLoad()); }
+bool LoadTrdImage() { return LoadTrdImage(moduleLoad()); }
+bool LoadFdiImage() { return LoadFdiImage(moduleLoad()); }
+bool LoadTapeImage() { return LoadTapeImage(moduleLoad()); }
+
+bool TrdSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+{
+    return TrdSeek(moduleLoad(), track, sector, offset);
+}
+
+bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+{
+    return FdiSeek(moduleLoad(), track, sector, offset);
+}
+
+void DetectAutoboot() { DetectAutoboot(state()); }
+std::uint16_t FileOccupiedSize(std::uint16_t index) { return FileOccupiedSize(state(), index); }
+std::string DescribeNativeType(std::uint16_t index) { return DescribeNativeType(state(), index); }
+std::string ZxToDisplayText(std::string_view bytes) { return ZxToDisplayText(bytes, state().MediaInfo.MediaType); }
 
 } // namespace zxMedia

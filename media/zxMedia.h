@@ -1,7 +1,10 @@
 #pragma once
-// The open medium: its records, the four formats, the loaders and the ZX texts.
+// A ZX medium: its records, the four formats, the one way to open an image, and the texts that
+// the catalogue shows. Every function takes the records it reads or fills; the forms named after
+// the original unit's operations work on the module's one medium instead.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,27 @@ inline constexpr std::uint8_t mtTape = 1;
 inline constexpr std::uint8_t mtDisk = 2;
 
 inline constexpr const char* UnitName = "zxMedia";
+
+// Messages that stop a load are shown as errors, those after which it goes on as warnings.
+enum MessageId : std::uint16_t {
+    msgInvalidFilesFormat = 1, // a TRD image of no TR-DOS size
+    msgFileNotFound = 2,
+    msgInvalidFileFormat = 3, // no FDI signature
+    msgInvalidSpt = 5,        // a TRD system sector that does not say 16 sectors per track
+    msgUnrecognizedDiskType = 6,
+    msgSizeNotForDiskType = 7,   // warning
+    msgBadBlock = 11,            // an FDI sector read with no size
+    msgFileAmountDiffers = 12,   // warning
+    msgFdiModification = 13,     // warning
+    msgNonTypicalCylinders = 14, // warning
+    msgBadHeadCount = 15,
+    msgIncorrectTrack = 16,
+    msgIncorrectSector = 17,
+    msgIncorrectOffset = 18,
+    msgCorruptedTape = 19,
+    msgNonstandardFdi = 21, // warning
+};
+extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
 
 struct TVMediaInfo {
     std::uint8_t MediaType = 0;
@@ -110,46 +134,20 @@ struct TTape_BlockDescriptor {
     TTape_FileHeader Header;
 };
 
-struct TFdiHeader {
-    std::array<char, 3> Signature{};
-    std::uint8_t WriteProtect = 0;
-    std::uint16_t Cylinders = 0;
-    std::uint16_t Heads = 0;
-    std::uint16_t CommentOffset = 0;
-    std::uint16_t DataOffset = 0;
-    std::uint16_t ExtraHeaderLength = 0;
-};
-
-struct TFdiTrackHeader {
-    std::uint32_t TrackDataOffset = 0;
-    std::uint8_t SectorsInTrack = 0;
-};
-
-struct TFdiSectorHeader {
-    std::uint8_t Cylinder = 0;
-    std::uint8_t Head = 0;
-    std::uint8_t SectorNumber = 0;
-    std::uint8_t SizeCode = 0;
-    std::uint8_t SectorFlags = 0;
-    std::uint16_t SectorDataOffset = 0;
-};
-
-// The module-level state of the one open medium, kept as one object so it can be reset.
+// The records of one medium: what a load fills, and what the rows, the status texts and the
+// properties dialog read. Between loads nothing else is held: the host file is closed.
 struct MediaState {
     TVMediaInfo MediaInfo;
     TFileInfo FileInfo;
     std::vector<TDisk_FileHeader> DiskCatalogue; // at most 128 entries
     std::vector<TTape_BlockDescriptor> TapeBlocks;
-    FileStreaming::FileStreamRef MediaStream;
-    TFdiHeader FdiHeader;
-    TFdiTrackHeader FdiTrackHeader;
-    TFdiSectorHeader FdiSectorHeader;
 
     void reset();
 };
 
-MediaState& state();       // the module's one instance
-const MediaState& media(); // read-only view for the window, the dialog and the lister
+// The module's one medium: what the forms without a MediaState argument read and fill.
+MediaState& state();
+const MediaState& media(); // read-only view of it
 
 // The four formats, in the order in which they are listed everywhere.
 struct FormatDescriptor {
@@ -171,38 +169,69 @@ inline constexpr const char* DiskKindText = "ZX Spectrum virtual floppy disk";
 // "Any supported formats|*.fdi;*.trd;*.tap;*.spc|FDI: ...|*.fdi|...|Any files (*.*)|*.*"
 std::string OpenDialogFilter();
 
-// Extension of the file-name part of a path, from its last "." on, ASCII-lower-cased;
-// empty when the file-name part has no ".".
-std::string LowerExtension(std::string_view path);
-// File-name part of a path: after the last "/"; on Windows also after the last "\" or drive colon.
-// Elsewhere "\" and ":" are ordinary name characters ("12:30.tap" is a whole name).
-std::string FileNamePart(std::string_view path);
-
 // The descriptor whose extension equals ext exactly (".fdi" ...), or nullptr.
 const FormatDescriptor* FormatForExtension(std::string_view ext);
 
-// Sets MediaType and FormatName from the path as the main window does before opening:
-// a path without extension gets ".fdi" appended. Returns false, changing nothing,
-// when the extension names no format (the caller reports).
-bool ChooseFormat(std::string& path);
+// ---- opening an image ----
+
+// A path as it is opened: the extension of its file-name part, lower-cased, chooses the format,
+// and a path without one is an FDI image with ".fdi" appended.
+struct ImageName {
+    std::string path;                         // the path to open
+    const FormatDescriptor* format = nullptr; // nullptr when the extension names no format
+};
+ImageName ResolveImageName(std::string_view path);
+
+enum class LoadResult {
+    Loaded,
+    UnsupportedFormat, // nothing was changed or reported: the caller reports in its own words
+    OpenFailed,        // the host file could not be opened (reported); FileInfo is as it was
+    LoadFailed,        // the medium could not be loaded (reported); FileInfo is the failed file's
+};
+
+// The one way to open an image: sets MediaType and FormatName from the name's format, runs
+// beforeOpen, opens the host file under the name made absolute against the current folder, and
+// loads the medium into media. The host file is closed again whatever happens.
+LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::function<void()>& beforeOpen = {});
+LoadResult LoadImageFile(std::string_view path, MediaState& media, const std::function<void()>& beforeOpen = {});
+
+// The two steps of a load over a stream of one's own: the open fills FileInfo and leaves the
+// stream open; the load reads the medium that MediaType and FormatName name and releases the
+// stream on every way out.
+bool OpenMediaFile(const std::string& fullPath, MediaState& media, FileStreaming::FileStreamRef& stream);
+bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream);
+
+// ---- reading the records ----
+
+// Sets Autoboot: 1 when the catalogue holds a BASIC file named "boot".
+void DetectAutoboot(MediaState& media);
+
+// The bytes that disk file `index` counts for in a selection; 0 outside the catalogue.
+std::uint16_t FileOccupiedSize(const MediaState& media, std::uint16_t index);
+// What disk file `index` most likely is, from its catalogue fields; empty outside the catalogue.
+std::string DescribeNativeType(const MediaState& media, std::uint16_t index);
+
+// Windows-1252 display text of raw ZX bytes; byte 1 shows as a dagger on a disk only.
+std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType);
+
+// ---- the same over the module's one medium ----
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
+// The loaders keep the host file's stream and the FDI headers of the load in progress in the
+// module between these calls, as the original unit did.
 bool OpenMediaFile(const std::string& fullPath);
 bool LoadMedia();
 bool LoadDiskImage();
 bool LoadTrdImage();
 bool LoadFdiImage();
 bool LoadTapeImage();
-
 bool TrdSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 void DetectAutoboot();
 
 std::uint16_t FileOccupiedSize(std::uint16_t index);
 std::string DescribeNativeType(std::uint16_t index);
-
-// Windows-1252 display text of raw ZX bytes; byte 1 shows as a dagger on a disk only.
 std::string ZxToDisplayText(std::string_view bytes);
 
 } // namespace zxMedia

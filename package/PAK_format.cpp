@@ -3,45 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HostPath.h"
+#include "LittleEndian.h"
+
 namespace PAK_format {
 
 namespace {
-
-constexpr std::uint16_t kNameTooLong = 1;
-constexpr std::uint16_t kPackageNotFound = 2;
-constexpr std::uint16_t kInvalidMagic = 3;
 
 constexpr std::size_t kNameFieldLength = 56;
 constexpr std::int32_t kEntryLength = 64;
 constexpr std::int32_t kHeaderLength = 12;
 
-bool causeOf(std::uint16_t id, std::string_view callerText, std::string& out)
-{
-    switch (id) {
-    case 1:
-        out = "Filename " + veltrane::quoted(callerText) + " is too long";
-        return true;
-    case 2:
-        out = "File " + veltrane::quoted(callerText) + " not found";
-        return true;
-    case 3:
-        out = "Invalid 'PACK' file format";
-        return true;
-    case 4:
-        out = "File " + veltrane::quoted(callerText) + " not found in package";
-        return true;
-    case 5:
-        out = "Out of memory during FileStream reading";
-        return true;
-    case 6:
-        out = "PAK file must be assigned first";
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr veltrane::UnitReporter kReporter{UnitName, true, &causeOf};
+constexpr veltrane::MessageCause kCauses[] = {
+    {msgNameTooLong, "Filename ", veltrane::Embed::Quoted, " is too long"},
+    {msgPackageNotFound, "File ", veltrane::Embed::Quoted, " not found"},
+    {msgInvalidMagic, "Invalid 'PACK' file format"},
+    {msgNotInPackage, "File ", veltrane::Embed::Quoted, " not found in package"},
+    {msgOutOfMemory, "Out of memory during FileStream reading"},
+    {msgNotAssigned, "PAK file must be assigned first"},
+};
 
 struct ReaderState {
     FileStreaming::FileStreamRef stream;
@@ -55,26 +35,13 @@ ReaderState& reader()
     return state;
 }
 
-std::int32_t readInt32(const std::uint8_t* bytes)
-{
-    const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    std::int32_t result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
-}
-
-#ifdef _WIN32
-constexpr const char* kSeparators = "\\/:";
-#else
-constexpr const char* kSeparators = "/";
-#endif
-
 } // namespace
+
+constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {
-    veltrane::reportUnitError(kReporter, id, callerText, type);
+    veltrane::reportUnitError(Reporter, id, callerText, type);
 }
 
 bool PakOpen(const std::string& path)
@@ -82,9 +49,7 @@ bool PakOpen(const std::string& path)
     // One package at a time: whatever was open before is let go first.
     PakClose();
     if (!FileStreaming::FileExists(path)) {
-        const std::size_t cut = path.find_last_of(kSeparators);
-        ReportUnitError(kPackageNotFound, cut == std::string::npos ? path : path.substr(cut + 1),
-                        veltrane::DialogType::Error);
+        ReportUnitError(msgPackageNotFound, veltrane::FileNamePart(path), veltrane::DialogType::Error);
         return false;
     }
     ReaderState& state = reader();
@@ -95,12 +60,13 @@ bool PakOpen(const std::string& path)
         return false; // the stream has gone with the failed read
     if (std::memcmp(bytes, "PACK", 4) != 0) {
         FileStreaming::ReleaseFileStream(state.stream);
-        ReportUnitError(kInvalidMagic, {}, veltrane::DialogType::Error);
+        ReportUnitError(msgInvalidMagic, {}, veltrane::DialogType::Error);
         return false;
     }
     std::copy(bytes, bytes + 4, state.header.Magic.begin());
-    state.header.DirectoryOffset = readInt32(bytes + 4);
-    state.header.DirectoryLength = readInt32(bytes + 8);
+    veltrane::LittleEndianReader header(bytes);
+    state.header.DirectoryOffset = header.i32(4);
+    state.header.DirectoryLength = header.i32(8);
     state.path = path;
     return true;
 }
@@ -111,7 +77,7 @@ bool PakFindEntry(const std::string& name, TPackageEntry& entry)
     if (state.header.DirectoryLength == 0)
         return false;
     if (name.size() > kNameFieldLength) {
-        ReportUnitError(kNameTooLong, name, veltrane::DialogType::Error);
+        ReportUnitError(msgNameTooLong, name, veltrane::DialogType::Error);
         return false;
     }
     // 64-bit sums: a damaged header must not overflow the walk's bounds.
@@ -136,8 +102,9 @@ bool PakFindEntry(const std::string& name, TPackageEntry& entry)
             const std::string_view stored(field, static_cast<std::size_t>(static_cast<const char*>(nul) - field));
             if (stored == name) {
                 std::copy(field, field + kNameFieldLength, entry.EntryName.begin());
-                entry.ResourceOffset = readInt32(bytes + 56);
-                entry.ResourceSize = readInt32(bytes + 60);
+                veltrane::LittleEndianReader fields(bytes);
+                entry.ResourceOffset = fields.i32(56);
+                entry.ResourceSize = fields.i32(60);
                 return true;
             }
         }
@@ -152,10 +119,7 @@ bool ResolveLooseFile(std::string& name)
 #ifdef _WIN32
     std::replace(relative.begin(), relative.end(), '/', '\\');
 #endif
-    const std::string& packagePath = reader().path;
-    const std::size_t cut = packagePath.find_last_of(kSeparators);
-    const std::string candidate =
-        (cut == std::string::npos ? std::string() : packagePath.substr(0, cut + 1)) + relative;
+    const std::string candidate = veltrane::FolderPrefix(reader().path) + relative;
     if (!FileStreaming::FileExists(candidate))
         return false;
     FileStreaming::FileStreamRef loose;

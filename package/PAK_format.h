@@ -24,6 +24,16 @@ struct TPackageEntry {
     std::int32_t ResourceSize = 0;
 };
 
+enum MessageId : std::uint16_t {
+    msgNameTooLong = 1, // a picture name longer than a directory entry holds
+    msgPackageNotFound = 2,
+    msgInvalidMagic = 3, // the file does not start with "PACK"
+    msgNotInPackage = 4,
+    msgOutOfMemory = 5, // kept for the table; never raised
+    msgNotAssigned = 6, // kept for the table; never raised
+};
+extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
+
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
 bool PakOpen(const std::string& path);

@@ -10,13 +10,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "PAK_format.h"
 
 namespace PAK_format {
 
 namespace {
-
-constexpr std::uint16_t kNotInPackage = 4;
 
 enum class Outcome {
     Read,    // the whole picture file is in `data`
@@ -25,13 +24,10 @@ enum class Outcome {
     Failed,  // a read failed and has been reported; the stream is gone
 };
 
-std::uint32_t u16At(const QByteArray& bytes, int at)
+veltrane::LittleEndianReader littleEndian(const QByteArray& bytes)
 {
-    return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1]))
-                                                      << 8;
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
-
-std::uint32_t u32At(const QByteArray& bytes, int at) { return u16At(bytes, at) | u16At(bytes, at + 2) << 16; }
 
 std::int64_t remainingIn(const FileStreaming::FileStreamRef& stream)
 {
@@ -60,7 +56,7 @@ Outcome readBitmapFile(FileStreaming::FileStreamRef& stream, QByteArray& data)
         return outcome;
     if (data[0] != 'B' || data[1] != 'M')
         return Outcome::Invalid;
-    const std::int64_t fileSize = u32At(data, 2);
+    const std::int64_t fileSize = littleEndian(data).u32(2);
     if (fileSize < kFileHeader + 12) // not even the smallest info header fits
         return Outcome::Invalid;
     return readMore(stream, data, fileSize - kFileHeader);
@@ -74,18 +70,20 @@ Outcome readIconFile(FileStreaming::FileStreamRef& stream, QByteArray& data)
     Outcome outcome = readMore(stream, data, kDirectoryHeader);
     if (outcome != Outcome::Read)
         return outcome;
-    const std::uint32_t count = u16At(data, 4);
-    if (u16At(data, 0) != 0 || u16At(data, 2) != 1 || count == 0)
+    veltrane::LittleEndianReader header = littleEndian(data);
+    const std::uint32_t count = header.u16(4);
+    if (header.u16(0) != 0 || header.u16(2) != 1 || count == 0)
         return Outcome::Invalid;
     outcome = readMore(stream, data, static_cast<std::int64_t>(count) * kDirectoryEntry);
     if (outcome != Outcome::Read)
         return outcome;
     const std::int64_t directoryEnd = kDirectoryHeader + static_cast<std::int64_t>(count) * kDirectoryEntry;
     std::int64_t end = directoryEnd;
+    veltrane::LittleEndianReader directory = littleEndian(data);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const int at = kDirectoryHeader + static_cast<int>(i) * kDirectoryEntry;
-        const std::int64_t imageSize = u32At(data, at + 8);
-        const std::int64_t imageOffset = u32At(data, at + 12);
+        const std::size_t at = kDirectoryHeader + static_cast<std::size_t>(i) * kDirectoryEntry;
+        const std::int64_t imageSize = directory.u32(at + 8);
+        const std::int64_t imageOffset = directory.u32(at + 12);
         if (imageSize == 0 || imageOffset < directoryEnd)
             return Outcome::Invalid;
         end = std::max(end, imageOffset + imageSize);
@@ -165,7 +163,7 @@ bool loadPicture(const std::string& name, Picture& picture, const PictureKind& k
 
     TPackageEntry entry;
     if (!PakFindEntry(name, entry)) {
-        ReportUnitError(kNotInPackage, name, veltrane::DialogType::Error);
+        ReportUnitError(msgNotInPackage, name, veltrane::DialogType::Error);
         return false;
     }
     FileStreaming::FileStreamRef& stream = PackageStream();

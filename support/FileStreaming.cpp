@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "LittleEndian.h"
+
 #ifdef _WIN32
 #include "WindowsApi.h"
 #else
@@ -21,42 +23,14 @@ namespace {
 constexpr std::int32_t kBufferSize = 64 * 1024;
 constexpr std::int64_t kLargestSize = 0x7FFFFFFF; // sizes and offsets are 32-bit signed
 
-// Message numbers of this unit.
-constexpr std::uint16_t kAssignFailed = 1;
-constexpr std::uint16_t kInvalidOffset = 2;
-constexpr std::uint16_t kInformationFailed = 3;
-constexpr std::uint16_t kReadingError = 4;
-constexpr std::uint16_t kFileTooLarge = 6;
-
-bool causeOf(std::uint16_t id, std::string_view, std::string& out)
-{
-    switch (id) {
-    case 1:
-        out = "FileStream assign failed.\rHint: probably due to share access limitation";
-        return true;
-    case 2:
-        out = "Invalid current offset in FileStream";
-        return true;
-    case 3:
-        out = "GetFileInformationByHandle instruction failed";
-        return true;
-    case 4:
-        out = "FileStream reading error";
-        return true;
-    case 5:
-        out = "FileStream writing error";
-        return true;
-    case 6:
-        out = "File is too large (2 GiB or more)";
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr veltrane::UnitReporter kReporter{UnitName, true, &causeOf};
-
-std::int64_t g_readFailureOffset = -1;
+constexpr veltrane::MessageCause kCauses[] = {
+    {msgAssignFailed, "FileStream assign failed.\rHint: probably due to share access limitation"},
+    {msgInvalidOffset, "Invalid current offset in FileStream"},
+    {msgInformationFailed, "GetFileInformationByHandle instruction failed"},
+    {msgReadingError, "FileStream reading error"},
+    {msgWritingError, "FileStream writing error"},
+    {msgFileTooLarge, "File is too large (2 GiB or more)"},
+};
 
 void fail(FileStreamRef& stream, std::uint16_t id)
 {
@@ -64,24 +38,18 @@ void fail(FileStreamRef& stream, std::uint16_t id)
     stream.reset();
 }
 
-} // namespace
-
-class FileStream {
+// The operating system's file: a descriptor (or a Win32 handle) that the stream reads at offsets.
+class HostFile : public StreamSource {
 public:
 #ifdef _WIN32
     using Handle = HANDLE;
-    static Handle invalidHandle() { return INVALID_HANDLE_VALUE; }
 #else
     using Handle = int;
-    static Handle invalidHandle() { return -1; }
 #endif
 
-    FileStream(Handle handle, std::string path, std::int32_t size, std::int64_t failureOffset)
-        : m_handle(handle), m_path(std::move(path)), m_size(size), m_failureOffset(failureOffset)
-    {
-    }
+    HostFile(Handle handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
 
-    ~FileStream()
+    ~HostFile() override
     {
 #ifdef _WIN32
         CloseHandle(m_handle);
@@ -90,11 +58,47 @@ public:
 #endif
     }
 
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    std::int64_t readAt(std::int64_t offset, std::uint8_t* destination, std::int64_t count) override
+    {
+#ifdef _WIN32
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(m_handle, destination, static_cast<DWORD>(count), &got, &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        return got;
+#else
+        for (;;) {
+            const ssize_t got =
+                ::pread(m_handle, destination, static_cast<std::size_t>(count), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got;
+        }
+#endif
+    }
+
+    bool information(TFileInformation& info) override;
+
+private:
+    Handle m_handle;
+    std::string m_path;
+};
+
+} // namespace
+
+class FileStream {
+public:
+    FileStream(std::unique_ptr<StreamSource> source, std::int32_t size) : m_source(std::move(source)), m_size(size) {}
+
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    Handle handle() const { return m_handle; }
-    const std::string& path() const { return m_path; }
+    StreamSource& source() const { return *m_source; }
     std::int32_t size() const { return m_size; }
     std::int32_t position() const { return m_position; }
     void setPosition(std::int32_t position) { m_position = position; }
@@ -164,7 +168,7 @@ private:
     bool readExactly(std::int64_t offset, std::uint8_t* destination, std::int64_t count)
     {
         while (count > 0) {
-            const std::int64_t got = readAt(offset, destination, count);
+            const std::int64_t got = m_source->readAt(offset, destination, count);
             if (got <= 0)
                 return false; // an error, or the file shrank under us
             offset += got;
@@ -174,38 +178,9 @@ private:
         return true;
     }
 
-    // One read from the operating system; -1 on failure, 0 at the end of the file.
-    std::int64_t readAt(std::int64_t offset, std::uint8_t* destination, std::int64_t count)
-    {
-        if (m_failureOffset >= 0) {
-            if (offset >= m_failureOffset)
-                return -1;
-            count = std::min(count, m_failureOffset - offset);
-        }
-#ifdef _WIN32
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        if (!ReadFile(m_handle, destination, static_cast<DWORD>(count), &got, &at))
-            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-        return got;
-#else
-        for (;;) {
-            const ssize_t got =
-                ::pread(m_handle, destination, static_cast<std::size_t>(count), static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            return got;
-        }
-#endif
-    }
-
-    Handle m_handle;
-    std::string m_path;
+    std::unique_ptr<StreamSource> m_source;
     std::int32_t m_size;
     std::int32_t m_position = 0;
-    std::int64_t m_failureOffset;
     std::vector<std::uint8_t> m_buffer;
     std::int64_t m_bufferStart = 0;
     std::int64_t m_bufferLength = 0;
@@ -213,16 +188,18 @@ private:
 
 void FileStreamDeleter::operator()(FileStream* stream) const noexcept { delete stream; }
 
+constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
+
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {
-    veltrane::reportUnitError(kReporter, id, callerText, type);
+    veltrane::reportUnitError(Reporter, id, callerText, type);
 }
 
 bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode)
 {
     stream.reset();
     if (fileName.empty() || fileName.find('\0') != std::string::npos) {
-        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
     }
     std::int64_t size = 0;
@@ -232,13 +209,13 @@ bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode
     HANDLE handle = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
     }
     LARGE_INTEGER large{};
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &large)) {
         CloseHandle(handle);
-        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
     }
     size = large.QuadPart;
@@ -246,7 +223,7 @@ bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; such files are refused below.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
     }
     struct stat st {};
@@ -264,7 +241,7 @@ bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode
     }
     if (!usable) {
         ::close(fd);
-        ReportUnitError(kAssignFailed, {}, veltrane::DialogType::Error);
+        ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
     }
     size = static_cast<std::int64_t>(st.st_size);
@@ -277,17 +254,17 @@ bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode
 #else
         ::close(handle);
 #endif
-        ReportUnitError(kFileTooLarge, {}, veltrane::DialogType::Error);
+        ReportUnitError(msgFileTooLarge, {}, veltrane::DialogType::Error);
         return false;
     }
-    stream.reset(new FileStream(handle, fileName, static_cast<std::int32_t>(size), g_readFailureOffset));
+    stream = MakeFileStream(std::make_unique<HostFile>(handle, fileName), static_cast<std::int32_t>(size));
     return true;
 }
 
 bool SeekFileStream(FileStreamRef& stream, std::int32_t offset)
 {
     if (!stream || offset < 0 || offset > stream->size()) {
-        fail(stream, kInvalidOffset);
+        fail(stream, msgInvalidOffset);
         return false;
     }
     stream->setPosition(offset);
@@ -297,13 +274,13 @@ bool SeekFileStream(FileStreamRef& stream, std::int32_t offset)
 bool ReadFileStream(FileStreamRef& stream, void* buffer, std::int32_t count)
 {
     if (!stream || count < 0 || (count > 0 && buffer == nullptr)) {
-        fail(stream, kReadingError);
+        fail(stream, msgReadingError);
         return false;
     }
     if (count == 0)
         return true;
     if (!stream->read(static_cast<std::uint8_t*>(buffer), count)) {
-        fail(stream, kReadingError);
+        fail(stream, msgReadingError);
         return false;
     }
     return true;
@@ -314,7 +291,7 @@ bool ViewFileStream(FileStreamRef& stream, const std::uint8_t*& data, std::int32
     data = nullptr;
     available = 0;
     if (!stream || !stream->view(data, available)) {
-        fail(stream, kReadingError);
+        fail(stream, msgReadingError);
         return false;
     }
     return true;
@@ -327,7 +304,7 @@ bool ReadStreamWord(FileStreamRef& stream, std::uint16_t& value)
     std::uint8_t bytes[2];
     if (!ReadFileStream(stream, bytes, 2))
         return false;
-    value = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    value = veltrane::LittleEndianReader(bytes).u16(0);
     return true;
 }
 
@@ -336,8 +313,7 @@ bool ReadStreamLong(FileStreamRef& stream, std::uint32_t& value)
     std::uint8_t bytes[4];
     if (!ReadFileStream(stream, bytes, 4))
         return false;
-    value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    value = veltrane::LittleEndianReader(bytes).u32(0);
     return true;
 }
 
@@ -345,7 +321,7 @@ bool ReadFixedString(FileStreamRef& stream, std::string& value, int count)
 {
     // A fixed string holds at most 256 bytes; any other count is a read that cannot be done.
     if (count < 0 || count > 256) {
-        fail(stream, kReadingError);
+        fail(stream, msgReadingError);
         return false;
     }
     char bytes[256];
@@ -404,18 +380,12 @@ std::uint64_t UnixTimeToFileTime(std::int64_t seconds, std::int64_t nanoseconds)
     return ticks > static_cast<std::uint64_t>(INT64_MAX) ? UnrepresentableFileTime : ticks;
 }
 
-bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
+bool HostFile::information(TFileInformation& info)
 {
-    if (!stream) {
-        fail(stream, kInformationFailed);
-        return false;
-    }
 #ifdef _WIN32
     BY_HANDLE_FILE_INFORMATION record{};
-    if (!GetFileInformationByHandle(stream->handle(), &record)) {
-        fail(stream, kInformationFailed);
+    if (!GetFileInformationByHandle(m_handle, &record))
         return false;
-    }
     auto join = [](DWORD high, DWORD low) {
         return (static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint64_t>(low);
     };
@@ -431,16 +401,14 @@ bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
     info.HasCreationTime = info.CreationTime != 0;
 #else
     struct stat st {};
-    if (::fstat(stream->handle(), &st) != 0) {
-        fail(stream, kInformationFailed);
+    if (::fstat(m_handle, &st) != 0)
         return false;
-    }
     info = TFileInformation{};
     // POSIX has no archive bit, so 0x20 stays clear; read-only means no write permission for
     // the owner, and hidden is the dot-name convention.
     if ((st.st_mode & S_IWUSR) == 0)
         info.Attributes |= 0x01;
-    if (isDotName(stream->path()))
+    if (isDotName(m_path))
         info.Attributes |= 0x02;
     info.LastAccessTime = toFileTime(st.st_atim);
     info.LastWriteTime = toFileTime(st.st_mtim);
@@ -451,7 +419,7 @@ bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
     info.FileIndex = static_cast<std::uint64_t>(st.st_ino);
 #if defined(STATX_BTIME)
     struct statx sx {};
-    if (::statx(stream->handle(), "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+    if (::statx(m_handle, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
         struct timespec birth {};
         birth.tv_sec = static_cast<time_t>(sx.stx_btime.tv_sec);
         birth.tv_nsec = static_cast<long>(sx.stx_btime.tv_nsec);
@@ -461,6 +429,20 @@ bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
 #endif
 #endif
     return true;
+}
+
+bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info)
+{
+    if (!stream || !stream->source().information(info)) {
+        fail(stream, msgInformationFailed);
+        return false;
+    }
+    return true;
+}
+
+FileStreamRef MakeFileStream(std::unique_ptr<StreamSource> source, std::int32_t size)
+{
+    return FileStreamRef(new FileStream(std::move(source), size < 0 ? 0 : size));
 }
 
 void ReleaseFileStream(FileStreamRef& stream) noexcept { stream.reset(); }
@@ -481,7 +463,5 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 #endif
 }
-
-void setReadFailureOffsetForTesting(std::int64_t offset) { g_readFailureOffset = offset < 0 ? -1 : offset; }
 
 } // namespace FileStreaming

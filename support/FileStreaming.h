@@ -1,10 +1,7 @@
 #pragma once
 // Checked, read-only, buffered file streams. Every operation but OpenFileStream releases
-// the stream and clears the caller's reference when it fails, after reporting the cause.
-//
-// Messages (reporter 'FileStreaming', always errors): 1 open failed, 2 seek outside 0..size,
-// 3 file information unavailable, 4 read failed or short, 5 write failed (never used),
-// 6 the file is 2 GiB or larger, which 32-bit offsets cannot address (refused at open).
+// the stream and clears the caller's reference when it fails, after reporting the cause
+// (reporter 'FileStreaming', always as errors).
 //
 // On POSIX "nobody may write meanwhile" is advisory: the stream holds a shared flock(), so a
 // writer that takes an exclusive flock() is kept out, and a file already locked so is refused.
@@ -17,7 +14,7 @@
 
 namespace FileStreaming {
 
-class FileStream; // opaque: a POSIX descriptor (or a Win32 handle) and a read buffer
+class FileStream; // opaque: a source of bytes, a position and a read buffer
 
 struct FileStreamDeleter {
     void operator()(FileStream* stream) const noexcept;
@@ -49,6 +46,17 @@ struct TFileInformation {
 };
 
 inline constexpr const char* UnitName = "FileStreaming";
+
+enum MessageId : std::uint16_t {
+    msgAssignFailed = 1,      // the file cannot be opened
+    msgInvalidOffset = 2,     // a seek outside 0..size
+    msgInformationFailed = 3, // the file's facts are unavailable
+    msgReadingError = 4,      // a read failed or came short
+    msgWritingError = 5,      // never raised: nothing is written
+    msgFileTooLarge = 6,      // 2 GiB or more, which 32-bit offsets cannot address (refused at open)
+};
+extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
+
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
 bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode mode = OpenMode::ReadDenyWrite);
@@ -78,8 +86,20 @@ std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept;
 // and it is OpenFileStream that refuses it.
 bool FileExists(const std::string& path);
 
-// Test hook: the next streams opened fail their reads from this file offset on (-1: never).
-// A stream keeps the offset it was opened with.
-void setReadFailureOffsetForTesting(std::int64_t offset);
+// Where a stream's bytes come from. OpenFileStream reads the operating system's file; a reader
+// can be given any other source through MakeFileStream, which is how tests make reads fail.
+class StreamSource {
+public:
+    virtual ~StreamSource() = default;
+    // Reads up to count (> 0) bytes at offset: the number read, 0 at the end of the file, -1 when
+    // the read failed.
+    virtual std::int64_t readAt(std::int64_t offset, std::uint8_t* destination, std::int64_t count) = 0;
+    // The by-handle facts of the file; false when they cannot be had.
+    virtual bool information(TFileInformation& info) = 0;
+};
+
+// A stream over a source of the given size (0 to 2 GiB - 1), positioned at 0, with every check
+// and report of the other operations.
+FileStreamRef MakeFileStream(std::unique_ptr<StreamSource> source, std::int32_t size);
 
 } // namespace FileStreaming

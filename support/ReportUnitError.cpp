@@ -51,11 +51,38 @@ std::string quoted(std::string_view text)
     return result;
 }
 
+const MessageCause* UnitReporter::find(std::uint16_t id) const
+{
+    for (const MessageCause& row : *this) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+std::string causeText(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText)
+{
+    const MessageCause* row = reporter.find(id);
+    if (!row)
+        return std::string(callerText);
+    std::string cause(row->lead);
+    switch (row->embed) {
+    case Embed::None:
+        break;
+    case Embed::Text:
+        cause += callerText;
+        break;
+    case Embed::Quoted:
+        cause += quoted(callerText);
+        break;
+    }
+    cause += row->tail;
+    return cause;
+}
+
 std::string formatUnitReport(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText)
 {
-    std::string cause;
-    if (!reporter.cause || !reporter.cause(id, callerText, cause))
-        cause.assign(callerText);
+    const std::string cause = causeText(reporter, id, callerText);
 
     char number[16];
     std::snprintf(number, sizeof number, "%.3u", static_cast<unsigned>(id));

@@ -1,5 +1,6 @@
 #pragma once
 // The one report form shared by every unit, and the pluggable sink that shows it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,13 +52,45 @@ public:
     std::vector<Report> reports;
 };
 
-// A reporter: its title, whether it is a unit ("Unit 'x'") or the product ('Veltrane'),
-// and its table of causes. cause() returns false when the number has no entry.
+// How a cause takes the caller's text.
+enum class Embed : std::uint8_t {
+    None,   // the cause is the lead alone
+    Text,   // lead, the caller's text, tail
+    Quoted, // lead, the caller's text in single quotes (quoted()), tail
+};
+
+// One row of a reporter's table of causes: message number and cause text.
+struct MessageCause {
+    std::uint16_t id;
+    std::string_view lead;
+    Embed embed = Embed::None;
+    std::string_view tail = {};
+};
+
+// A reporter: its title, whether it is a unit ("Unit 'x'") or the product ('Veltrane'), and its
+// table of causes. A number without a row shows the caller's text as its cause.
 struct UnitReporter {
     std::string_view name;
     bool isUnit;
-    bool (*cause)(std::uint16_t id, std::string_view callerText, std::string& out);
+    const MessageCause* causes = nullptr;
+    std::size_t causeCount = 0;
+
+    constexpr UnitReporter(std::string_view reporterName, bool unit) : name(reporterName), isUnit(unit) {}
+    template <std::size_t N>
+    constexpr UnitReporter(std::string_view reporterName, bool unit, const MessageCause (&table)[N])
+        : name(reporterName), isUnit(unit), causes(table), causeCount(N)
+    {
+    }
+
+    const MessageCause* begin() const { return causes; }
+    const MessageCause* end() const { return causes + causeCount; }
+    // The row of a message number, or nullptr.
+    const MessageCause* find(std::uint16_t id) const;
 };
+
+// The cause of a message: its row's text with the caller's text put in, or the caller's text
+// when the number has no row.
+std::string causeText(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText);
 
 // Name in single quotes with inner single quotes doubled: it's -> 'it''s'.
 std::string quoted(std::string_view text);

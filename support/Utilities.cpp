@@ -23,36 +23,13 @@ namespace Utilities {
 
 namespace {
 
-constexpr std::uint16_t kLocalTimeFailed = 1;
-constexpr std::uint16_t kSystemTimeFailed = 2;
-constexpr std::uint16_t kDateFormatFailed = 3;
-constexpr std::uint16_t kTimeFormatFailed = 4;
-constexpr std::uint16_t kDiskFreeSpaceFailed = 5;
-
-bool causeOf(std::uint16_t id, std::string_view, std::string& out)
-{
-    switch (id) {
-    case 1:
-        out = "FileTimeToLocalFileTime function failed";
-        return true;
-    case 2:
-        out = "FileTimeToSystemTime function failed";
-        return true;
-    case 3:
-        out = "GetDateFormat function failed";
-        return true;
-    case 4:
-        out = "GetTimeFormat fynction failed";
-        return true;
-    case 5:
-        out = "GetDiskFreeSpace function failed";
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr veltrane::UnitReporter kReporter{UnitName, true, &causeOf};
+constexpr veltrane::MessageCause kCauses[] = {
+    {msgLocalTimeFailed, "FileTimeToLocalFileTime function failed"},
+    {msgSystemTimeFailed, "FileTimeToSystemTime function failed"},
+    {msgDateFormatFailed, "GetDateFormat function failed"},
+    {msgTimeFormatFailed, "GetTimeFormat fynction failed"},
+    {msgDiskFreeSpaceFailed, "GetDiskFreeSpace function failed"},
+};
 
 void warn(std::uint16_t id) { ReportUnitError(id, {}, veltrane::DialogType::Warning); }
 
@@ -178,17 +155,17 @@ bool localDateTime(std::uint64_t fileTime, QDateTime& local)
 {
     const qint64 ms = static_cast<qint64>(fileTime / 10000) - kUnixEpochMilliseconds;
     if (ms >= kBeyondLastYearMilliseconds) {
-        warn(kSystemTimeFailed);
+        warn(msgSystemTimeFailed);
         return false;
     }
     local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     if (!local.isValid()) {
-        warn(kLocalTimeFailed);
+        warn(msgLocalTimeFailed);
         return false;
     }
     const int year = local.date().year();
     if (year < kFirstYear || year > kLastYear) {
-        warn(kSystemTimeFailed);
+        warn(msgSystemTimeFailed);
         return false;
     }
     return true;
@@ -257,9 +234,11 @@ constexpr qsizetype kLongestText = 254;
 
 } // namespace
 
+constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
+
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {
-    veltrane::reportUnitError(kReporter, id, callerText, type);
+    veltrane::reportUnitError(Reporter, id, callerText, type);
 }
 
 std::string FormatByteSize(double count)
@@ -308,7 +287,7 @@ std::string FileTimeToDateText(std::uint64_t fileTime)
         return {};
     const QString text = QLocale().toString(local.date(), QLocale::LongFormat);
     if (text.isEmpty() || text.size() > kLongestText) {
-        warn(kDateFormatFailed);
+        warn(msgDateFormatFailed);
         return {};
     }
     return text.toStdString();
@@ -321,7 +300,7 @@ std::string FileTimeToTimeText(std::uint64_t fileTime)
         return {};
     const QString text = twentyFourHourTime(QLocale(), local.time());
     if (text.isEmpty() || text.size() > kLongestText) {
-        warn(kTimeFormatFailed);
+        warn(msgTimeFormatFailed);
         return {};
     }
     return text.toStdString();
@@ -333,14 +312,14 @@ std::uint32_t GetClusterSize(const std::string& path)
     char root[MAX_PATH + 1] = {};
     if (path.empty() || !GetVolumePathNameA(path.c_str(), root, MAX_PATH)) {
         if (path.size() > MAX_PATH) {
-            warn(kDiskFreeSpaceFailed);
+            warn(msgDiskFreeSpaceFailed);
             return 0;
         }
         path.copy(root, path.size());
     }
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
     if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
-        warn(kDiskFreeSpaceFailed);
+        warn(msgDiskFreeSpaceFailed);
         return 0;
     }
     // Fixed drives count 8 sectors per cluster, whatever the file system reports.
@@ -351,12 +330,12 @@ std::uint32_t GetClusterSize(const std::string& path)
     // No drive letters here: the allocation unit of the volume that holds the path.
     struct statvfs figures {};
     if (path.empty() || ::statvfs(path.c_str(), &figures) != 0) {
-        warn(kDiskFreeSpaceFailed);
+        warn(msgDiskFreeSpaceFailed);
         return 0;
     }
     const unsigned long unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     if (unit == 0 || unit > 0xFFFFFFFFUL) {
-        warn(kDiskFreeSpaceFailed);
+        warn(msgDiskFreeSpaceFailed);
         return 0;
     }
     return static_cast<std::uint32_t>(unit);

@@ -11,6 +11,17 @@
 namespace Utilities {
 
 inline constexpr const char* UnitName = "Utilities";
+
+// Every message of this unit is shown as a warning: the work goes on.
+enum MessageId : std::uint16_t {
+    msgLocalTimeFailed = 1,
+    msgSystemTimeFailed = 2,
+    msgDateFormatFailed = 3,
+    msgTimeFormatFailed = 4,
+    msgDiskFreeSpaceFailed = 5,
+};
+extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
+
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
 std::string FormatByteSize(double count);        // 1,023 bytes / 1.07 KB

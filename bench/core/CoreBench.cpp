@@ -78,19 +78,17 @@ private:
     std::string m_disk;
 };
 
-bool load(const std::string& file)
+bool load(const std::string& path, zxMedia::MediaState& media)
 {
     static SilentSink sink;
     veltrane::ScopedReportSink guard(sink);
-    std::string path = file;
-    return zxMedia::ChooseFormat(path) && zxMedia::OpenMediaFile(path) && zxMedia::LoadMedia();
+    return zxMedia::LoadImageFile(path, media) == zxMedia::LoadResult::Loaded;
 }
 
 // Bytes that TapeBlocks holds: its whole capacity (the names are kept in place).
-std::size_t heldByTapeBlocks()
+std::size_t heldByTapeBlocks(const zxMedia::MediaState& media)
 {
-    const auto& blocks = zxMedia::media().TapeBlocks;
-    return blocks.capacity() * sizeof(zxMedia::TTape_BlockDescriptor);
+    return media.TapeBlocks.capacity() * sizeof(zxMedia::TTape_BlockDescriptor);
 }
 
 // Bytes the allocator has handed out and not had back, mapped chunks included.
@@ -143,17 +141,17 @@ void BM_LoadTape(benchmark::State& state)
     const double bare = bareLoopSeconds(path);
     const auto fileSize = static_cast<double>(std::filesystem::file_size(path));
 
-    zxMedia::state().reset();
+    zxMedia::MediaState media;
     const double heapBefore = heapInUse();
     double total = 0;
     for (auto _ : state) {
         // Each load starts from nothing, as the lister's one load does: the blocks of the last
         // iteration would otherwise lend it their capacity.
         state.PauseTiming();
-        zxMedia::state().reset();
+        media.reset();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = load(path);
+        const bool ok = load(path, media);
         const auto stop = std::chrono::steady_clock::now();
         if (!ok) {
             state.SkipWithError("the generated tape did not load");
@@ -162,8 +160,8 @@ void BM_LoadTape(benchmark::State& state)
         total += std::chrono::duration<double>(stop - start).count();
     }
     const double heapAfter = heapInUse();
-    const auto blocks = static_cast<double>(zxMedia::media().TapeBlocks.size());
-    const auto held = static_cast<double>(heldByTapeBlocks());
+    const auto blocks = static_cast<double>(media.TapeBlocks.size());
+    const auto held = static_cast<double>(heldByTapeBlocks(media));
     state.counters["blocks"] = blocks;
     state.counters["x_bare_loop"] = total / static_cast<double>(state.iterations()) / bare;
     state.counters["held_bytes_per_block"] = held / blocks;
@@ -177,29 +175,29 @@ BENCHMARK(BM_LoadTape)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 void BM_LoadFullDisk(benchmark::State& state)
 {
     const std::string& path = Files::instance().disk();
+    zxMedia::MediaState media;
     for (auto _ : state) {
-        if (!load(path)) {
+        if (!load(path, media)) {
             state.SkipWithError("the generated disk did not load");
             return;
         }
     }
-    state.counters["files"] = static_cast<double>(zxMedia::media().DiskCatalogue.size());
+    state.counters["files"] = static_cast<double>(media.DiskCatalogue.size());
 }
 BENCHMARK(BM_LoadFullDisk)->Unit(benchmark::kMicrosecond);
 
 // Rows of the loaded medium: range 0 is the tape's block count, or 0 for the full disk.
-void loadForRows(benchmark::State& state)
+void loadForRows(benchmark::State& state, zxMedia::MediaState& media)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
-    zxMedia::state().reset();
-    if (!load(count == 0 ? Files::instance().disk() : Files::instance().tape(count)))
+    if (!load(count == 0 ? Files::instance().disk() : Files::instance().tape(count), media))
         state.SkipWithError("the generated medium did not load");
 }
 
 void BM_FillRows(benchmark::State& state)
 {
-    loadForRows(state);
-    const zxMedia::MediaState& media = zxMedia::media();
+    zxMedia::MediaState media;
+    loadForRows(state, media);
     std::size_t rows = 0;
     for (auto _ : state) {
         std::vector<catalogue::CatalogueRow> filled = catalogue::FillRows(media, true);
@@ -214,8 +212,8 @@ BENCHMARK(BM_FillRows)->Arg(0)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(bench
 // Every cell text of every row, as the lister prints them.
 void BM_CellTexts(benchmark::State& state)
 {
-    loadForRows(state);
-    const zxMedia::MediaState& media = zxMedia::media();
+    zxMedia::MediaState media;
+    loadForRows(state, media);
     const std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, true);
     for (auto _ : state) {
         std::size_t length = 0;
@@ -230,8 +228,8 @@ BENCHMARK(BM_CellTexts)->Arg(0)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benc
 
 void BM_SortRowsByName(benchmark::State& state)
 {
-    loadForRows(state);
-    const zxMedia::MediaState& media = zxMedia::media();
+    zxMedia::MediaState media;
+    loadForRows(state, media);
     const std::vector<catalogue::CatalogueRow> filled = catalogue::FillRows(media, true);
     std::vector<catalogue::CatalogueRow> rows;
     for (auto _ : state) {

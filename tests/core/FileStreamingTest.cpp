@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FailingStream.h"
 #include "FileStreaming.h"
 
 using namespace FileStreaming;
@@ -59,7 +60,6 @@ class FileStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setReadFailureOffsetForTesting(-1);
         std::string templ = ::testing::TempDir() + "veltrane-fs-XXXXXX";
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
         m_dir = templ;
@@ -67,7 +67,6 @@ protected:
 
     void TearDown() override
     {
-        setReadFailureOffsetForTesting(-1);
         const std::string command = "rm -rf '" + m_dir + "'";
         [[maybe_unused]] int rc = std::system(command.c_str());
     }
@@ -479,19 +478,16 @@ TEST_F(FileStreamTest, ReadPastTheEndFailsWithoutConsumingAndReleases)
     EXPECT_EQ(texts(), Texts{kReadFailed});
 }
 
-class ReadFailureInjection : public FileStreamTest, public ::testing::WithParamInterface<std::int32_t> {};
+class ReadFailure : public FileStreamTest, public ::testing::WithParamInterface<std::int32_t> {};
 
 // A read that fails in the middle of the file must report, release the stream and clear the reference.
-TEST_P(ReadFailureInjection, ReadFailingMidFileReportsAndReleases)
+TEST_P(ReadFailure, ReadFailingMidFileReportsAndReleases)
 {
-    const std::string path = write("big.bin", pattern(200 * 1024));
-    setReadFailureOffsetForTesting(100000);
-    FileStreamRef s;
-    ASSERT_TRUE(OpenFileStream(s, path));
-    setReadFailureOffsetForTesting(-1); // the open stream keeps its failure point
-
+    const Bytes bytes = pattern(200 * 1024);
+    FileStreamRef s = testsupport::failingStream(bytes, 100000);
     Bytes got(99990);
     ASSERT_TRUE(ReadFileStream(s, got.data(), 99990)); // everything before the failure point reads
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin()));
     got.assign(static_cast<std::size_t>(GetParam()), 0);
     EXPECT_FALSE(ReadFileStream(s, got.data(), GetParam()));
     EXPECT_FALSE(s);
@@ -499,20 +495,43 @@ TEST_P(ReadFailureInjection, ReadFailingMidFileReportsAndReleases)
 }
 
 // Small reads go through the buffer, large ones straight to the caller.
-INSTANTIATE_TEST_SUITE_P(Counts, ReadFailureInjection, ::testing::Values(11, 50000, 100000));
+INSTANTIATE_TEST_SUITE_P(Counts, ReadFailure, ::testing::Values(11, 50000, 100000));
 
-TEST_F(FileStreamTest, ReadFailureInjectionOnlyTouchesStreamsOpenedAfterIt)
+// A source that gives fewer bytes than asked, a few at a time, is read on until the count is met.
+TEST_F(FileStreamTest, ShortReadsOfTheSourceAddUp)
 {
-    const std::string path = write("a.bin", pattern(100));
-    FileStreamRef before;
-    ASSERT_TRUE(OpenFileStream(before, path));
-    setReadFailureOffsetForTesting(0);
-    std::uint8_t b = 0;
-    EXPECT_TRUE(ReadStreamByte(before, b));
-    FileStreamRef after;
-    ASSERT_TRUE(OpenFileStream(after, path));
-    EXPECT_FALSE(ReadStreamByte(after, b));
-    EXPECT_FALSE(after);
+    class Trickle : public StreamSource {
+    public:
+        explicit Trickle(Bytes bytes) : m_bytes(std::move(bytes)) {}
+        std::int64_t readAt(std::int64_t offset, std::uint8_t* destination, std::int64_t count) override
+        {
+            const std::int64_t n =
+                std::min<std::int64_t>({count, 3, static_cast<std::int64_t>(m_bytes.size()) - offset});
+            std::memcpy(destination, m_bytes.data() + offset, static_cast<std::size_t>(n));
+            return n;
+        }
+        bool information(TFileInformation&) override { return false; }
+
+    private:
+        Bytes m_bytes;
+    };
+    const Bytes bytes = pattern(100 * 1024);
+    FileStreamRef s = MakeFileStream(std::make_unique<Trickle>(bytes), static_cast<std::int32_t>(bytes.size()));
+    Bytes got(bytes.size());
+    ASSERT_TRUE(ReadFileStream(s, got.data(), 70000));
+    ASSERT_TRUE(ReadFileStream(s, got.data() + 70000, static_cast<std::int32_t>(bytes.size()) - 70000));
+    EXPECT_EQ(got, bytes);
+    EXPECT_TRUE(m_sink.reports.empty());
+}
+
+TEST_F(FileStreamTest, InformationThatCannotBeHadReportsAndReleases)
+{
+    FileStreamRef s = testsupport::streamWithoutInformation(pattern(10));
+    TFileInformation info;
+    EXPECT_FALSE(GetStreamFileInformation(s, info));
+    EXPECT_FALSE(s);
+    EXPECT_EQ(texts(), Texts{"Unit 'FileStreaming' reports exception. Message ID: #003\r\r"
+                             "Causon: GetFileInformationByHandle instruction failed."});
 }
 
 // A view shows the buffered bytes from the position on and moves nothing: readers walk it in
@@ -543,10 +562,7 @@ TEST_F(FileStreamTest, ViewShowsTheBufferedBytesFromThePosition)
 
 TEST_F(FileStreamTest, ViewThatCannotReadReportsAndReleases)
 {
-    const std::string path = write("a.bin", pattern(1000));
-    setReadFailureOffsetForTesting(0);
-    FileStreamRef s;
-    ASSERT_TRUE(OpenFileStream(s, path));
+    FileStreamRef s = testsupport::failingStream(pattern(1000), 0);
     const std::uint8_t* data = nullptr;
     std::int32_t available = 0;
     EXPECT_FALSE(ViewFileStream(s, data, available));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "DisplayText.h"
@@ -14,23 +15,14 @@ using veltrane::UnitReporter;
 
 namespace {
 
-// A small table of causes: 1 is a constant, 2 embeds the caller's text.
-bool sampleCause(std::uint16_t id, std::string_view callerText, std::string& out)
-{
-    switch (id) {
-    case 1:
-        out = "Constant cause";
-        return true;
-    case 2:
-        out = "File '" + std::string(callerText) + "' not found in package";
-        return true;
-    case 3:
-        out = "First line\rsecond line";
-        return true;
-    default:
-        return false;
-    }
-}
+// A small table of causes: 1 is a constant, 2 and 4 embed the caller's text, 4 in quotes.
+constexpr veltrane::MessageCause kSampleCauses[] = {
+    {1, "Constant cause"},
+    {2, "File '", veltrane::Embed::Text, "' not found in package"},
+    {3, "First line\rsecond line"},
+    {4, "Filename ", veltrane::Embed::Quoted, " is too long"},
+    {5, "Sides: ", veltrane::Embed::Text},
+};
 
 struct FormCase {
     const char* label;
@@ -48,10 +40,10 @@ TEST_P(ReportForm, BuildsTheExactText)
     EXPECT_EQ(veltrane::formatUnitReport(c.reporter, c.id, c.callerText), c.expected);
 }
 
-constexpr UnitReporter kUnit{"PAK_format", true, &sampleCause};
-constexpr UnitReporter kProduct{"Veltrane", false, &sampleCause};
-constexpr UnitReporter kQuotedName{"it's", true, &sampleCause};
-constexpr UnitReporter kNoTable{"Utilities", true, nullptr};
+constexpr UnitReporter kUnit{"PAK_format", true, kSampleCauses};
+constexpr UnitReporter kProduct{"Veltrane", false, kSampleCauses};
+constexpr UnitReporter kQuotedName{"it's", true, kSampleCauses};
+constexpr UnitReporter kNoTable{"Utilities", true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportForm,
@@ -60,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"unit_embeds_caller_text", kUnit, 2, "Glyphs/c16/SortUp.bmp",
                                "Unit 'PAK_format' reports exception. Message ID: #002\r\r"
                                "Causon: File 'Glyphs/c16/SortUp.bmp' not found in package."},
+                      FormCase{"quoted_caller_text_doubles_its_quotes", kUnit, 4, "it's.bmp",
+                               "Unit 'PAK_format' reports exception. Message ID: #004\r\r"
+                               "Causon: Filename 'it''s.bmp' is too long."},
+                      FormCase{"caller_text_at_the_end", kUnit, 5, "3",
+                               "Unit 'PAK_format' reports exception. Message ID: #005\r\rCauson: Sides: 3."},
                       FormCase{"product_has_no_unit_word", kProduct, 1, "",
                                "'Veltrane' reports exception. Message ID: #001\r\rCauson: Constant cause."},
                       FormCase{"id_0_uses_caller_text", kNoTable, 0, "abc",
@@ -215,6 +212,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unit 'Utilities' reports exception. Message ID: #004\r\rCauson: GetTimeFormat fynction failed."},
         UnitMessage{5, "Unit 'Utilities' reports exception. Message ID: #005\r\r"
                        "Causon: GetDiskFreeSpace function failed."}));
+
+// Every table of causes the program has: a number must not stand twice (the second row could
+// never be shown) and 0 is left for the caller's own text.
+TEST(MessageTables, EveryNumberHasOneRow)
+{
+    for (const UnitReporter* reporter : {&FileStreaming::Reporter, &Utilities::Reporter}) {
+        SCOPED_TRACE(std::string(reporter->name));
+        ASSERT_GT(reporter->causeCount, 0u);
+        std::set<std::uint16_t> seen;
+        for (const veltrane::MessageCause& row : *reporter) {
+            EXPECT_NE(row.id, 0);
+            EXPECT_TRUE(seen.insert(row.id).second) << row.id;
+            EXPECT_EQ(reporter->find(row.id), &row);
+        }
+    }
+}
 
 } // namespace
 

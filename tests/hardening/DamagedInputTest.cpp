@@ -1,5 +1,6 @@
-// Damaged images: every load either succeeds or stops with one error from its format's table,
-// and the stream and its descriptor are released whatever happens.
+// Damaged images, cut at every length, with single bytes spoilt, or random: every load either
+// succeeds or stops with one error from its format's table, and the stream and its descriptor are
+// released whatever happens. What each loader makes of one damaged image is in the media tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,27 +13,18 @@
 
 #include <unistd.h>
 
-#include "FileStreaming.h"
 #include "HardeningSupport.h"
 #include "ImageBuilders.h"
 #include "zxMedia.h"
 
 namespace {
 
-using hardening::MessageTable;
 using hardening::Outcome;
-using hardening::ReportId;
 using hardening::stream;
 using hardening::zx;
 using imagebuilders::Bytes;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
-
-void put16(Bytes& bytes, std::size_t at, std::uint16_t value)
-{
-    bytes.at(at) = static_cast<std::uint8_t>(value & 0xFF);
-    bytes.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
-}
 
 DiskImageBuilder sampleDisk(std::uint8_t type = 25)
 {
@@ -77,12 +69,6 @@ std::vector<std::size_t> blockEnds(const Bytes& tape, bool spc)
 
 class DamagedInput : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        FileStreaming::setReadFailureOffsetForTesting(-1);
-        zxMedia::state().reset();
-    }
-
     Outcome load(const std::string& name, const Bytes& bytes) { return hardening::loadImage(m_dir.write(name, bytes)); }
 
     // Writes the image once, then cuts it shorter and shorter (a truncate is cheaper than a rewrite)
@@ -152,7 +138,7 @@ void DamagedInput::checkTapeCuts(bool spc)
         const auto whole = std::find(ends.begin(), ends.end(), length);
         if (whole != ends.end()) {
             EXPECT_TRUE(o.loaded);
-            EXPECT_EQ(zxMedia::media().MediaInfo.TapeBlockCount, whole - ends.begin());
+            EXPECT_EQ(o.media.MediaInfo.TapeBlockCount, whole - ends.begin());
         } else if (length > 0 && std::find(ends.begin(), ends.end(), length - 1) != ends.end()) {
             EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(stream(4)));
         } else {
@@ -160,258 +146,6 @@ void DamagedInput::checkTapeCuts(bool spc)
         }
     });
 }
-
-// ---- the failure rows of each loader ---------------------------------------------------------
-
-struct FailureRow {
-    const char* name;     // test name
-    const char* fileName; // its extension chooses the loader
-    std::function<Bytes()> image;
-    ReportId expected; // the one error, or empty unit for a load that succeeds
-    std::vector<ReportId> warnings;
-};
-
-const MessageTable& tableFor(const std::string& fileName)
-{
-    const std::string ext = fileName.substr(fileName.size() - 4);
-    if (ext == ".trd")
-        return hardening::trdTable();
-    if (ext == ".fdi")
-        return hardening::fdiTable();
-    return hardening::tapeTable();
-}
-
-std::vector<FailureRow> failureRows()
-{
-    const std::size_t sys = 8 * 256; // the system sector within track 0
-    return {
-        {"TrdEmptyFile", "a.trd", [] { return Bytes{}; }, zx(1), {}},
-        {"TrdOneByteLong",
-         "a.trd",
-         [] {
-             Bytes b = sampleDisk().trd();
-             b.push_back(0);
-             return b;
-         },
-         zx(1),
-         {}},
-        {"TrdSptNot16", "a.trd", [] { return sampleDisk().sectorsPerTrackByte(17).trd(); }, zx(5), {}},
-        {"TrdSptZero", "a.trd", [] { return sampleDisk().sectorsPerTrackByte(0).trd(); }, zx(5), {}},
-        {"TrdDiskType26", "a.trd", [] { return sampleDisk(26).trd(163840); }, zx(6), {}},
-        {"TrdDiskType0", "a.trd", [] { return sampleDisk(0).trd(163840); }, zx(6), {}},
-        {"TrdSizeOfOtherType", "a.trd", [] { return sampleDisk(22).trd(163840); }, {}, {zx(7)}},
-        {"TrdFilesTotalTooHigh", "a.trd", [] { return sampleDisk().filesTotal(200).trd(); }, {}, {zx(12)}},
-        {"TrdNoEndMarker", "a.trd", [] { return sampleDisk().noEndMarker(false).filesTotal(7).trd(); }, {}, {zx(12)}},
-        {"TrdAllBytesFF", "a.trd", [] { return Bytes(163840, 0xFF); }, zx(5), {}},
-        {"FdiLowerCaseSignature",
-         "a.fdi",
-         [] {
-             Bytes b = sampleDisk().fdi(smallFdi());
-             b[0] = 'f';
-             b[1] = 'd';
-             b[2] = 'i';
-             return b;
-         },
-         zx(3),
-         {}},
-        {"FdiHeaderOnlyTenBytes", "a.fdi", [] { return Bytes{'F', 'D', 'I', 0, 40, 0, 1, 0, 0, 0}; }, stream(4), {}},
-        {"FdiNoHeads",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             o.heads = 0;
-             return sampleDisk().fdi(o);
-         },
-         zx(15),
-         {}},
-        {"FdiThreeHeads",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             o.heads = 3;
-             return sampleDisk().fdi(o);
-         },
-         zx(15),
-         {}},
-        {"FdiNoCylinders",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             o.cylinders = 0;
-             return sampleDisk().fdi(o);
-         },
-         zx(16),
-         {zx(14)}},
-        {"FdiBadSystemSector",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             o.badSectorIndex = 8;
-             return sampleDisk().fdi(o);
-         },
-         zx(11),
-         {}},
-        {"Fdi128ByteSectors",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             o.sectorFlags = 0x01;
-             return sampleDisk().fdi(o);
-         },
-         zx(18),
-         {}},
-        {"FdiTrack0ListsEightSectors",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             Bytes b = sampleDisk().fdi(o);
-             b.at(DiskImageBuilder::fdiTrackHeadersOffset(o) + 6) = 8;
-             return b;
-         },
-         zx(17),
-         {}},
-        {"FdiCommentOffsetPastEnd",
-         "a.fdi",
-         [] {
-             Bytes b = sampleDisk().fdi(smallFdi());
-             put16(b, 8, 0xFFFF);
-             return b;
-         },
-         stream(2),
-         {}},
-        {"FdiCommentWithoutNul",
-         "a.fdi",
-         [] {
-             Bytes b = sampleDisk().fdi(smallFdi());
-             put16(b, 8, static_cast<std::uint16_t>(b.size() - 3));
-             b[b.size() - 3] = 'x', b[b.size() - 2] = 'y', b[b.size() - 1] = 'z';
-             return b;
-         },
-         stream(4),
-         {}},
-        {"FdiDataOffsetPastEnd",
-         "a.fdi",
-         [] {
-             Bytes b = sampleDisk().fdi(smallFdi());
-             put16(b, 10, 0xFFFF);
-             return b;
-         },
-         stream(2),
-         {}},
-        {"FdiDiskType26", "a.fdi", [] { return sampleDisk(26).fdi(smallFdi()); }, zx(6), {}},
-        {"FdiSpt9", "a.fdi", [] { return sampleDisk().sectorsPerTrackByte(9).fdi(smallFdi()); }, {}, {zx(21)}},
-        {"FdiExtraHeader",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             o.extraHeaderLength = 4;
-             return sampleDisk().fdi(o);
-         },
-         {},
-         {zx(13)}},
-        {"Fdi83Cylinders",
-         "a.fdi",
-         [] {
-             auto o = smallFdi();
-             o.cylinders = 83;
-             return sampleDisk().fdi(o);
-         },
-         {},
-         {zx(14)}},
-        {"TapLastBlockWithoutChecksum",
-         "a.tap",
-         [] {
-             Bytes b = sampleTape().tap();
-             b.pop_back();
-             return b;
-         },
-         zx(19),
-         {}},
-        {"TapStrayByte",
-         "a.tap",
-         [] {
-             Bytes b = sampleTape().tap();
-             b.push_back(7);
-             return b;
-         },
-         stream(4),
-         {}},
-        {"TapLengthPastEnd",
-         "a.tap",
-         [] {
-             Bytes b = sampleTape().tap();
-             put16(b, 0, 0xFFFF);
-             return b;
-         },
-         zx(19),
-         {}},
-        {"TapZeroLengthBlocks", "a.tap", [] { return Bytes{0, 0, 0, 0, 0, 0, 0}; }, stream(4), {}},
-        // Blocks of stored length 0 step on two bytes at a time; the last one's flag lies past the end.
-        {"TapAllLengthsZero", "a.tap", [] { return Bytes(64, 0); }, stream(4), {}},
-        {"SpcLastBlockWithoutChecksum",
-         "a.spc",
-         [] {
-             Bytes b = sampleTape().spc();
-             b.pop_back();
-             return b;
-         },
-         zx(19),
-         {}},
-        {"SpcStoredLength65535", "a.spc", [] { return Bytes{0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00}; }, {}, {}},
-        {"SpcStrayByte",
-         "a.spc",
-         [] {
-             Bytes b = sampleTape().spc();
-             b.push_back(7);
-             return b;
-         },
-         stream(4),
-         {}},
-        {"TrdSystemSectorAllFF",
-         "a.trd",
-         [] {
-             Bytes b = sampleDisk().trd();
-             for (std::size_t i = sys; i < sys + 256; ++i)
-                 b[i] = 0xFF;
-             return b;
-         },
-         zx(5),
-         {}},
-    };
-}
-
-class LoaderFailureRow : public ::testing::TestWithParam<FailureRow> {
-protected:
-    void TearDown() override { zxMedia::state().reset(); }
-    imagebuilders::TempDir m_dir;
-};
-
-TEST_P(LoaderFailureRow, StopsWithItsTableMessageAndReleasesTheStream)
-{
-    const FailureRow& row = GetParam();
-    const Outcome outcome = hardening::loadImage(m_dir.write(row.fileName, row.image()));
-    EXPECT_EQ(hardening::judge(outcome, tableFor(row.fileName)), "");
-    if (row.expected.unit.empty()) {
-        EXPECT_TRUE(outcome.loaded);
-    } else {
-        EXPECT_FALSE(outcome.loaded);
-        const ReportId got = hardening::stoppingError(outcome);
-        EXPECT_EQ(hardening::describe(got), hardening::describe(row.expected));
-    }
-    std::vector<std::string> warnings;
-    for (const veltrane::Report& report : outcome.reports) {
-        ReportId id;
-        if (report.kind == veltrane::DialogType::Warning && hardening::parseReport(report.text, id))
-            warnings.push_back(hardening::describe(id));
-    }
-    std::vector<std::string> expectedWarnings;
-    for (const ReportId& id : row.warnings)
-        expectedWarnings.push_back(hardening::describe(id));
-    EXPECT_EQ(warnings, expectedWarnings);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, LoaderFailureRow, ::testing::ValuesIn(failureRows()),
-                         [](const ::testing::TestParamInfo<FailureRow>& row) { return std::string(row.param.name); });
 
 // ---- truncations --------------------------------------------------------------------------
 
@@ -433,7 +167,7 @@ TEST_F(DamagedInput, TrdCutAtSampledLengths)
             EXPECT_TRUE(o.loaded); // with warning 7: type 22 implies 160 tracks
             ASSERT_EQ(o.reports.size(), 1u);
             EXPECT_EQ(o.reports[0].text, hardening::expectedReportText(zx(7)));
-            EXPECT_EQ(zxMedia::media().MediaInfo.TrackCount, length / 4096);
+            EXPECT_EQ(o.media.MediaInfo.TrackCount, length / 4096);
         } else {
             EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(zx(1)));
         }
@@ -524,38 +258,6 @@ TEST_F(DamagedInput, RandomBytesInEveryLayout)
         EXPECT_EQ(hardening::judge(load("r.tap", bytes), hardening::tapeTable()), "");
         EXPECT_EQ(hardening::judge(load("r.spc", bytes), hardening::tapeTable()), "");
         EXPECT_EQ(hardening::judge(load("r.trd", bytes), hardening::trdTable()), "");
-    }
-}
-
-// A read that fails part-way (an unreadable sector, a file cut under us) stops with the reading
-// error and still releases the stream.
-TEST_F(DamagedInput, ReadFailureAtEveryOffsetOfASmallTape)
-{
-    const Bytes image = sampleTape().tap();
-    const std::string path = m_dir.write("fail.tap", image);
-    for (std::size_t offset = 0; offset < image.size(); ++offset) {
-        FileStreaming::setReadFailureOffsetForTesting(static_cast<std::int64_t>(offset));
-        const Outcome o = hardening::loadImage(path);
-        SCOPED_TRACE("reads fail from " + std::to_string(offset));
-        EXPECT_EQ(hardening::judge(o, hardening::tapeTable()), "");
-        EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(stream(4)));
-    }
-}
-
-TEST_F(DamagedInput, ReadFailureAtTrack0OffsetsOfADisk)
-{
-    const DiskImageBuilder disk = sampleDisk();
-    const std::string trd = m_dir.write("fail.trd", disk.trd());
-    const std::string fdi = m_dir.write("fail.fdi", disk.fdi(smallFdi()));
-    for (std::int64_t offset = 0; offset < 2400; offset += 7) {
-        FileStreaming::setReadFailureOffsetForTesting(offset);
-        SCOPED_TRACE("reads fail from " + std::to_string(offset));
-        const Outcome t = hardening::loadImage(trd);
-        EXPECT_EQ(hardening::judge(t, hardening::trdTable()), "");
-        EXPECT_FALSE(t.loaded);
-        const Outcome f = hardening::loadImage(fdi);
-        EXPECT_EQ(hardening::judge(f, hardening::fdiTable()), "");
-        EXPECT_FALSE(f.loaded);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "HardeningSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <regex>
 
@@ -25,46 +26,36 @@ std::string describe(const ReportId& id) { return id.unit + " #" + std::to_strin
 
 std::string expectedReportText(const ReportId& id)
 {
-    // The causes as the message tables state them; those with a number in them are left out.
-    static const std::map<ReportId, std::string> causes = {
-        {zx(1), "Invalid file's format"},
-        {zx(3), "Invalid file format"},
-        {zx(5), "Invalid SPT value.\rTRD format supports only standard TR-DOS diskettes"},
-        {zx(6), "Unrecognized TR-DOS diskette type"},
-        {zx(7), "Image file size not correspond to the TR-DOS disk type"},
-        {zx(12), "Declared file amount and total are not equal"},
-        {zx(13), "Probably unsupported FDI format modification"},
-        {zx(16), "Incorrect track number"},
-        {zx(17), "Incorrect sector number"},
-        {zx(18), "Incorrect data offset in sector"},
-        {zx(19), "Corrupted tape image file"},
-        {zx(21), "This program not supports nonstandard diskettes for FDI yet"},
-        {stream(1), "FileStream assign failed.\rHint: probably due to share access limitation"},
-        {stream(2), "Invalid current offset in FileStream"},
-        {stream(3), "GetFileInformationByHandle instruction failed"},
-        {stream(4), "FileStream reading error"},
-    };
-    const auto found = causes.find(id);
-    if (found == causes.end())
+    const veltrane::UnitReporter* reporter = nullptr;
+    if (id.unit == zxMedia::UnitName)
+        reporter = &zxMedia::Reporter;
+    else if (id.unit == FileStreaming::UnitName)
+        reporter = &FileStreaming::Reporter;
+    if (reporter == nullptr || id.id < 0 || id.id > 0xFFFF)
         return {};
-    char number[8];
-    std::snprintf(number, sizeof number, "%.3d", id.id);
-    return "Unit '" + id.unit + "' reports exception. Message ID: #" + number + "\r\rCauson: " + found->second + ".";
+    const veltrane::MessageCause* row = reporter->find(static_cast<std::uint16_t>(id.id));
+    if (row == nullptr || row->embed != veltrane::Embed::None)
+        return {};
+    return veltrane::formatUnitReport(*reporter, static_cast<std::uint16_t>(id.id), {});
 }
 
 Outcome loadImage(const std::string& path)
 {
     Outcome outcome;
-    zxMedia::state().reset();
     veltrane::CapturingReportSink sink;
     {
         veltrane::ScopedReportSink guard(sink);
         outcome.descriptorsBefore = testsupport::openDescriptorCount();
-        std::string opened = path;
-        if (zxMedia::ChooseFormat(opened))
-            outcome.loaded = zxMedia::OpenMediaFile(opened) && zxMedia::LoadMedia();
-        outcome.streamLeftOpen = static_cast<bool>(zxMedia::state().MediaStream);
-        zxMedia::state().MediaStream.reset(); // so that one fault does not spill into the next case
+        const zxMedia::ImageName image = zxMedia::ResolveImageName(path);
+        FileStreaming::FileStreamRef stream;
+        if (image.format != nullptr) {
+            outcome.media.MediaInfo.MediaType = image.format->mediaKind;
+            outcome.media.MediaInfo.FormatName = image.format->description;
+            outcome.loaded =
+                zxMedia::OpenMediaFile(image.path, outcome.media, stream) && zxMedia::LoadMedia(outcome.media, stream);
+        }
+        outcome.streamLeftOpen = static_cast<bool>(stream);
+        stream.reset(); // so that one fault does not spill into the next case
         outcome.descriptorsAfter = testsupport::openDescriptorCount();
     }
     outcome.reports = sink.reports;
@@ -93,19 +84,36 @@ const MessageTable& tapeTable()
 
 namespace {
 
-// A report of a known cause must read exactly as its table says; 11, 14 and 15 carry numbers.
+// A report of a known cause must read exactly as its table says. The causes of 11, 14 and 15
+// carry a number from the image: the text around it is the table's, the number of the form given.
 std::string checkText(const veltrane::Report& report, const ReportId& id)
 {
     const std::string expected = expectedReportText(id);
     if (!expected.empty())
         return report.text == expected ? std::string() : "report text differs from the table: " + report.text;
-    static const std::map<int, std::regex> numbered = {
-        {11, std::regex(R"(Causon: Diskette maintain bad block: Trk: [0-9]{3,}, Sec: [0-9]{3,}\.$)")},
-        {14, std::regex(R"(Causon: Non-typical disk: maintain [0-9]+ cylinders\.$)")},
-        {15, std::regex(R"(Causon: Critical event: FDI header reports about[0-9]+ disk sides\.$)")},
+    static const std::map<int, std::string> numbers = {
+        {zxMedia::msgBadBlock, "Trk: [0-9]{3,}, Sec: [0-9]{3,}"},
+        {zxMedia::msgNonTypicalCylinders, "[0-9]+"},
+        {zxMedia::msgBadHeadCount, "[0-9]+"},
     };
-    const auto found = id.unit == "zxMedia" ? numbered.find(id.id) : numbered.end();
-    if (found == numbered.end() || !std::regex_search(report.text, found->second))
+    const auto number = id.unit == zxMedia::UnitName ? numbers.find(id.id) : numbers.end();
+    if (number == numbers.end())
+        return "report text differs from the table: " + report.text;
+    // The form with a marker for the number, every other character taken literally.
+    const std::string marker = "\x01";
+    const std::string form = veltrane::formatUnitReport(zxMedia::Reporter, static_cast<std::uint16_t>(id.id), marker);
+    std::string pattern;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form.compare(i, marker.size(), marker) == 0) {
+            pattern += number->second;
+            i += marker.size() - 1;
+        } else {
+            if (std::strchr("^$\\.*+?()[]{}|/", form[i]) != nullptr)
+                pattern += '\\';
+            pattern += form[i];
+        }
+    }
+    if (!std::regex_match(report.text, std::regex(pattern)))
         return "report text differs from the table: " + report.text;
     return {};
 }

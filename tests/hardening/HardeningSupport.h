@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReportUnitError.h"
+#include "zxMedia.h"
 
 namespace hardening {
 
@@ -23,7 +24,7 @@ struct ReportId {
 bool parseReport(const std::string& text, ReportId& out);
 std::string describe(const ReportId& id);
 
-// The full text of a report whose cause has no parameter, or empty when the cause is unknown here.
+// The full text of a report whose cause has no parameter, from its unit's table.
 std::string expectedReportText(const ReportId& id);
 
 struct Outcome {
@@ -32,9 +33,11 @@ struct Outcome {
     int descriptorsBefore = 0;
     int descriptorsAfter = 0;
     std::vector<veltrane::Report> reports;
+    zxMedia::MediaState media; // what the load left
 };
 
-// Chooses the format from the path's extension, opens and loads it with a capturing sink.
+// Chooses the format from the path's extension, opens and loads it with a capturing sink, one
+// step at a time as LoadImageFile does, so that the stream handed to the loader can be watched.
 Outcome loadImage(const std::string& path);
 
 // What a format may report: its stopping errors and its warnings.

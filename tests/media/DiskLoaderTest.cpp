@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LoadContext.h"
 #include "MediaTestSupport.h"
 
 using namespace mediatest;
@@ -96,17 +97,6 @@ TEST_P(DiskCatalogueTest, FilesTotalZeroSkipsTheCatalogue)
     EXPECT_EQ(info().Autoboot, 0);
 }
 
-TEST_P(DiskCatalogueTest, DeclaredCountOtherThanFoundWarnsAndGoesOn)
-{
-    DiskImageBuilder b;
-    b.addFile("one", 'C', 32768, 100, 1).addFile("two", 'C', 32768, 100, 1).filesTotal(3);
-    ASSERT_TRUE(loadDisk(b));
-    EXPECT_EQ(reports(), warning(kMsg012));
-    EXPECT_EQ(catalogue().size(), 2u);
-    EXPECT_EQ(info().FilesTotal, 3);
-    EXPECT_EQ(info().FilesScanned, 2);
-}
-
 TEST_P(DiskCatalogueTest, ErasedEntryIsStoredAndCountedTwice)
 {
     DiskImageBuilder b;
@@ -131,34 +121,6 @@ TEST_P(DiskCatalogueTest, FullCatalogueEndsAfterEntry128)
     ASSERT_EQ(catalogue().size(), 128u);
     EXPECT_EQ(catalogue()[127].Name, "FILL127 ");
     EXPECT_EQ(info().FilesScanned, 128);
-}
-
-// Without an end marker the walk must not run on into the system sector.
-TEST_P(DiskCatalogueTest, FillerWithoutEndMarkerStopsAt128Entries)
-{
-    DiskImageBuilder b;
-    b.addFile("one", 'C', 32768, 100, 1).addFile("two", 'C', 32768, 100, 1).noEndMarker(false);
-    ASSERT_TRUE(loadDisk(b));
-    EXPECT_EQ(reports(), warning(kMsg012));
-    ASSERT_EQ(catalogue().size(), 128u);
-    EXPECT_EQ(catalogue()[127].Name, std::string(8, '\xE5'));
-    EXPECT_EQ(info().FilesScanned, 128);
-}
-
-TEST_P(DiskCatalogueTest, DiskTypeOutside22To25Stops)
-{
-    for (const int type : {0, 21, 26, 255}) {
-        SCOPED_TRACE(type);
-        SetUp();
-        m_sink.reports.clear();
-        info().FilesTotal = 99;
-        DiskImageBuilder b;
-        b.diskType(static_cast<std::uint8_t>(type)).addFile("one", 'C', 32768, 100, 1);
-        EXPECT_FALSE(loadDisk(b));
-        EXPECT_EQ(reports(), error(kMsg006));
-        EXPECT_EQ(info().DiskType, static_cast<std::uint8_t>(type));
-        EXPECT_EQ(info().FilesTotal, 99); // read after the type, so left as it was
-    }
 }
 
 TEST_P(DiskCatalogueTest, AcceptedDiskTypes)
@@ -216,17 +178,6 @@ TEST_P(DiskCatalogueTest, DiskLoadLeavesTapeFieldsAlone)
     EXPECT_EQ(info().TapeFileCount, 2);
 }
 
-TEST_P(DiskCatalogueTest, DiskTypeFailureKeepsTheOlderLabel)
-{
-    info().DiskName = "OLDLABEL";
-    info().FormattedBy = "before";
-    DiskImageBuilder b;
-    b.diskType(26);
-    ASSERT_FALSE(loadDisk(b));
-    EXPECT_EQ(info().DiskName, "OLDLABEL");
-    EXPECT_EQ(info().FormattedBy, "before");
-}
-
 // A read that fails anywhere in what the loader reads must end the load with one report,
 // the stream released and no descriptor left open.
 TEST_P(DiskCatalogueTest, ReadFailureAnywhereReleasesTheStream)
@@ -252,11 +203,9 @@ TEST_P(DiskCatalogueTest, ReadFailureAnywhereReleasesTheStream)
     int failures = 0;
     for (const std::int64_t offset : offsets) {
         SCOPED_TRACE(offset);
-        zxMedia::state().reset();
+        m_media.reset();
         m_sink.reports.clear();
-        FileStreaming::setReadFailureOffsetForTesting(offset);
-        const bool ok = loadPath(path);
-        FileStreaming::setReadFailureOffsetForTesting(-1);
+        const bool ok = loadFailingFrom(path, image, offset);
         if (ok) {
             EXPECT_EQ(reports(), Expected{});
         } else {
@@ -291,7 +240,7 @@ TEST_P(AutobootTest, NamedBootBasicOnly)
     catalogue().push_back({"other   ", 'C', 0, 0, 0, 0, 0});
     catalogue().push_back({GetParam().name, GetParam().type, 0, 0, 0, 0, 0});
     info().Autoboot = 7;
-    zxMedia::DetectAutoboot();
+    zxMedia::DetectAutoboot(m_media);
     EXPECT_EQ(info().Autoboot, GetParam().expected);
 }
 
@@ -310,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Names, AutobootTest,
 TEST_F(MediaTest, AutobootOfAnEmptyCatalogueIsZero)
 {
     info().Autoboot = 1;
-    zxMedia::DetectAutoboot();
+    zxMedia::DetectAutoboot(m_media);
     EXPECT_EQ(info().Autoboot, 0);
 }
 
@@ -328,7 +277,7 @@ TEST_P(FileOccupiedSizeTest, LengthWhenItFillsItsSectors)
 {
     info().BytesPerSector = 256;
     catalogue().push_back({"f       ", 'C', 0, GetParam().length, GetParam().sectors, 0, 0});
-    EXPECT_EQ(zxMedia::FileOccupiedSize(0), GetParam().expected);
+    EXPECT_EQ(zxMedia::FileOccupiedSize(m_media, 0), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileOccupiedSizeTest,
@@ -343,78 +292,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FileOccupiedSizeTest,
 TEST_F(MediaTest, FileOccupiedSizeOutsideTheCatalogueIsZero)
 {
     info().BytesPerSector = 256;
-    EXPECT_EQ(zxMedia::FileOccupiedSize(0), 0);
-    EXPECT_EQ(zxMedia::FileOccupiedSize(65535), 0);
+    EXPECT_EQ(zxMedia::FileOccupiedSize(m_media, 0), 0);
+    EXPECT_EQ(zxMedia::FileOccupiedSize(m_media, 65535), 0);
 }
 
 // ---- TRD only ----
-
-struct TrdSizeCase {
-    const char* label;
-    std::size_t size;
-    std::uint8_t type;
-    bool ok;
-    Expected reports;
-    std::uint8_t trackCount; // 77: left as it was
-};
-
-void PrintTo(const TrdSizeCase& c, std::ostream* os) { *os << c.label; }
-
-class TrdSizeTest : public MediaTest, public ::testing::WithParamInterface<TrdSizeCase> {};
-
-TEST_P(TrdSizeTest, ImageSizeAndDiskType)
-{
-    const TrdSizeCase& c = GetParam();
-    info().TrackCount = 77;
-    info().DiskType = 77;
-    DiskImageBuilder b;
-    b.diskType(c.type);
-    EXPECT_EQ(load("disk.trd", b.trd(c.size)), c.ok);
-    EXPECT_EQ(reports(), c.reports);
-    EXPECT_EQ(info().TrackCount, c.trackCount);
-    EXPECT_EQ(info().BytesPerSector, 256);
-    EXPECT_EQ(info().SectorsPerTrack, 16);
-    if (!c.ok) {
-        EXPECT_EQ(info().DiskType, 77); // nothing of the image is read
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, TrdSizeTest,
-                         ::testing::Values(TrdSizeCase{"Type25In40Tracks", 163840, 25, true, {}, 40},
-                                           TrdSizeCase{"Type23In80Tracks", 327680, 23, true, {}, 80},
-                                           TrdSizeCase{"Type24In80Tracks", 327680, 24, true, {}, 80},
-                                           TrdSizeCase{"Type22In160Tracks", 655360, 22, true, {}, 160},
-                                           TrdSizeCase{"Type22In80TracksWarns", 327680, 22, true, warning(kMsg007), 80},
-                                           TrdSizeCase{"Type25In160TracksWarns", 655360, 25, true, warning(kMsg007),
-                                                       160},
-                                           TrdSizeCase{"OneByteTooMany", 163841, 25, false, error(kMsg001), 77},
-                                           TrdSizeCase{"OneByteShort", 163839, 25, false, error(kMsg001), 77},
-                                           TrdSizeCase{"OneByte", 1, 22, false, error(kMsg001), 77},
-                                           TrdSizeCase{"OneTrack", 4096, 22, false, error(kMsg001), 77},
-                                           TrdSizeCase{"TwoHundredTracks", 819200, 22, false, error(kMsg001), 77}),
-                         [](const ::testing::TestParamInfo<TrdSizeCase>& p) { return std::string(p.param.label); });
-
-TEST_F(MediaTest, TrdEmptyFileIsNoImage)
-{
-    EXPECT_FALSE(load("empty.trd", Bytes{}));
-    EXPECT_EQ(reports(), error(kMsg001));
-}
-
-TEST_F(MediaTest, TrdSptOtherThan16Stops)
-{
-    for (const int spt : {17, 0, 9, 255}) {
-        SCOPED_TRACE(spt);
-        SetUp();
-        m_sink.reports.clear();
-        info().DiskType = 99;
-        DiskImageBuilder b;
-        b.sectorsPerTrackByte(static_cast<std::uint8_t>(spt));
-        EXPECT_FALSE(load("disk.trd", b.trd()));
-        EXPECT_EQ(reports(), error(kMsg005));
-        EXPECT_EQ(info().SectorsPerTrack, 16);
-        EXPECT_EQ(info().DiskType, 99);
-    }
-}
 
 TEST_F(MediaTest, TrdWriteProtectionFollowsTheReadOnlyAttribute)
 {
@@ -446,18 +328,20 @@ TEST_P(TrdSeekTest, RangeChecksInOrderThenPosition)
     const SeekCase& c = GetParam();
     DiskImageBuilder b;
     const std::string path = m_dir.write("disk.trd", b.trd());
-    ASSERT_TRUE(zxMedia::OpenMediaFile(path));
+    FileStreaming::FileStreamRef stream;
+    ASSERT_TRUE(open(path, stream));
+    zxMedia::LoadContext load(m_media, stream);
     info().BytesPerSector = c.bytesPerSector;
     info().SectorsPerTrack = c.sectorsPerTrack;
     info().TrackCount = c.trackCount;
-    const bool ok = zxMedia::TrdSeek(c.track, c.sector, c.offset);
+    const bool ok = zxMedia::TrdSeek(load, c.track, c.sector, c.offset);
     if (c.report.empty()) {
         ASSERT_TRUE(ok);
-        EXPECT_EQ(FileStreaming::FileStreamPosition(zxMedia::state().MediaStream), c.position);
+        EXPECT_EQ(FileStreaming::FileStreamPosition(stream), c.position);
         EXPECT_EQ(reports(), Expected{});
     } else {
         EXPECT_FALSE(ok);
-        EXPECT_FALSE(zxMedia::state().MediaStream);
+        EXPECT_FALSE(stream);
         EXPECT_EQ(reports(), error(c.report));
     }
 }
@@ -493,152 +377,18 @@ protected:
     bool loadFdi(const Bytes& bytes) { return load("disk.fdi", bytes); }
 };
 
-TEST_F(FdiLoaderTest, LowerCaseSignatureIsNoFdi)
-{
-    Bytes image = oneFile().fdi();
-    image[0] = 'f';
-    image[1] = 'd';
-    image[2] = 'i';
-    info().WriteProtected = 9;
-    EXPECT_FALSE(loadFdi(image));
-    EXPECT_EQ(reports(), error(kMsg003));
-    EXPECT_EQ(info().WriteProtected, 9);
-}
-
-TEST_F(FdiLoaderTest, ShorterThanItsHeader)
-{
-    EXPECT_FALSE(loadFdi(Bytes{'F', 'D', 'I', 0, 80}));
-    EXPECT_EQ(reports(), error(kStreamReadingError));
-}
-
-TEST_F(FdiLoaderTest, ExtraHeaderWarnsAndMovesTheTrackHeaders)
-{
-    FdiOptions o;
-    o.extraHeaderLength = 4;
-    ASSERT_EQ(DiskImageBuilder::fdiTrackHeadersOffset(o), 18u);
-    ASSERT_TRUE(loadFdi(oneFile().fdi(o)));
-    EXPECT_EQ(reports(), warning(kMsg013));
-    ASSERT_EQ(catalogue().size(), 1u);
-    EXPECT_EQ(catalogue()[0].Name, "game    ");
-}
-
-struct GeometryCase {
-    const char* label;
-    std::uint16_t cylinders, heads;
-    bool ok;
-    Expected reports;
-    std::uint8_t trackCount; // 77: left as it was
-};
-
-void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.label; }
-
-class FdiGeometryTest : public FdiLoaderTest, public ::testing::WithParamInterface<GeometryCase> {};
-
-TEST_P(FdiGeometryTest, CylindersWarnHeadsStop)
-{
-    const GeometryCase& c = GetParam();
-    info().TrackCount = 77;
-    FdiOptions o;
-    o.cylinders = c.cylinders;
-    o.heads = c.heads;
-    EXPECT_EQ(loadFdi(oneFile().fdi(o)), c.ok);
-    EXPECT_EQ(reports(), c.reports);
-    EXPECT_EQ(info().TrackCount, c.trackCount);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, FdiGeometryTest,
-    ::testing::Values(
-        GeometryCase{"Standard80x2", 80, 2, true, {}, 160}, GeometryCase{"Standard40x1", 40, 1, true, {}, 40},
-        GeometryCase{"Standard80x1", 80, 1, true, {}, 80}, GeometryCase{"Standard40x2", 40, 2, true, {}, 80},
-        GeometryCase{"EightyThreeCylinders", 83, 2, true, warning(msg014("83")), 166},
-        GeometryCase{"NoHeads", 80, 0, false, error(msg015("0")), 77},
-        GeometryCase{"ThreeHeads", 80, 3, false, error(msg015("3")), 77},
-        // More tracks than the 8-bit count holds show as 255, not as the low byte 4.
-        GeometryCase{"TrackCountAbove255ShowsAs255", 130, 2, true, warning(msg014("130")), 255},
-        GeometryCase{
-            "NoCylinders", 0, 2, false, {{DialogType::Warning, msg014("0")}, {DialogType::Error, kMsg016}}, 0}),
-    [](const ::testing::TestParamInfo<GeometryCase>& p) { return std::string(p.param.label); });
-
-TEST_F(FdiLoaderTest, NonstandardSptWarnsAndIsKept)
-{
-    DiskImageBuilder b = oneFile();
-    b.sectorsPerTrackByte(9);
-    ASSERT_TRUE(loadFdi(b.fdi()));
-    EXPECT_EQ(reports(), warning(kMsg021));
-    EXPECT_EQ(info().SectorsPerTrack, 9);
-    EXPECT_EQ(info().BytesPerSector, 256);
-    EXPECT_EQ(catalogue().size(), 1u);
-}
-
-struct FlagsCase {
-    const char* label;
-    std::uint8_t flags;
-    bool ok;
-    Expected reports;
-};
-
-void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.label; }
-
-class FdiSectorFlagsTest : public FdiLoaderTest, public ::testing::WithParamInterface<FlagsCase> {};
-
-TEST_P(FdiSectorFlagsTest, LowestSizeBitGivesTheSectorSize)
-{
-    FdiOptions o;
-    o.sectorFlags = GetParam().flags;
-    EXPECT_EQ(loadFdi(oneFile().fdi(o)), GetParam().ok);
-    EXPECT_EQ(reports(), GetParam().reports);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Flags, FdiSectorFlagsTest,
-    ::testing::Values(FlagsCase{"Size256", 0x02, true, {}}, FlagsCase{"LowestBitWins", 0x06, true, {}},
-                      FlagsCase{"Size512", 0x04, true, {}}, FlagsCase{"Size4096", 0x20, true, {}},
-                      FlagsCase{"Bits6And7Ignored", 0xC2, true, {}},
-                      FlagsCase{"Bit6AloneIsBad", 0x40, false, error(msg011("Trk: 000, Sec: 008"))},
-                      FlagsCase{"Bit7AloneIsBad", 0x80, false, error(msg011("Trk: 000, Sec: 008"))},
-                      FlagsCase{"NoBitIsBad", 0x00, false, error(msg011("Trk: 000, Sec: 008"))},
-                      // A 128-byte sector has no byte 231.
-                      FlagsCase{"Size128TooSmall", 0x01, false, error(kMsg018)},
-                      FlagsCase{"Size128Among", 0x03, false, error(kMsg018)}),
-    [](const ::testing::TestParamInfo<FlagsCase>& p) { return std::string(p.param.label); });
-
-TEST_F(FdiLoaderTest, BadSystemSectorStops)
-{
-    FdiOptions o;
-    o.badSectorIndex = 8;
-    EXPECT_FALSE(loadFdi(oneFile().fdi(o)));
-    EXPECT_EQ(reports(), error(msg011("Trk: 000, Sec: 008")));
-}
-
-TEST_F(FdiLoaderTest, BadCatalogueSectorStopsTheWalk)
-{
-    FdiOptions o;
-    o.badSectorIndex = 0;
-    EXPECT_FALSE(loadFdi(oneFile().fdi(o)));
-    EXPECT_EQ(reports(), error(msg011("Trk: 000, Sec: 000")));
-    EXPECT_EQ(info().FilesTotal, 1); // the system sector was read
-}
-
-TEST_F(FdiLoaderTest, BadCatalogueSectorIsNotReadWhenNoFileIsDeclared)
-{
-    FdiOptions o;
-    o.badSectorIndex = 0;
-    DiskImageBuilder b = oneFile();
-    b.filesTotal(0);
-    ASSERT_TRUE(loadFdi(b.fdi(o)));
-    EXPECT_EQ(reports(), Expected{});
-    EXPECT_TRUE(catalogue().empty());
-}
-
 TEST_F(FdiLoaderTest, SectorIndexNotSectorNumberFindsTheSystemSector)
 {
     FdiOptions o;
     o.reverseTrack0Order = true; // the ninth header in the list carries sector number 8
-    ASSERT_TRUE(loadFdi(oneFile().fdi(o)));
+    FileStreaming::FileStreamRef stream;
+    ASSERT_TRUE(open(m_dir.write("disk.fdi", oneFile().fdi(o)), stream));
+    zxMedia::LoadContext load(m_media, stream);
+    ASSERT_TRUE(zxMedia::LoadFdiImage(load));
+    EXPECT_FALSE(stream);
     EXPECT_EQ(reports(), Expected{});
     EXPECT_EQ(info().DiskType, 22);
-    EXPECT_EQ(zxMedia::state().FdiSectorHeader.SectorNumber, 16); // last sought: index 0
+    EXPECT_EQ(load.FdiSectorHeader.SectorNumber, 16); // last sought: index 0
     ASSERT_EQ(catalogue().size(), 1u);
 }
 
@@ -662,71 +412,46 @@ TEST_F(FdiLoaderTest, CommentIsReadUpToItsNul)
     }
 }
 
-TEST_F(FdiLoaderTest, CommentRunningIntoTheEndOfTheFileStops)
-{
-    FdiOptions o;
-    o.comment = "unfinished";
-    Bytes image = oneFile().fdi(o);
-    image.resize(DiskImageBuilder::fdiCommentOffset(o) + 5);
-    info().Comment = "older";
-    EXPECT_FALSE(loadFdi(image));
-    EXPECT_EQ(reports(), error(kStreamReadingError));
-    EXPECT_EQ(info().Comment, "older");
-}
-
-TEST_F(FdiLoaderTest, OnlyTrackZeroStoredIsEnough)
-{
-    FdiOptions o;
-    o.omitTrackData = true;
-    ASSERT_TRUE(loadFdi(oneFile().fdi(o)));
-    EXPECT_EQ(reports(), Expected{});
-    EXPECT_EQ(catalogue().size(), 1u);
-}
-
-// A track data offset near 4 GiB must not wrap round to a byte inside the file.
-TEST_F(FdiLoaderTest, HugeTrackDataOffsetDoesNotWrap)
-{
-    FdiOptions o;
-    Bytes image = oneFile().fdi(o);
-    const std::size_t at = DiskImageBuilder::fdiTrackHeadersOffset(o);
-    const auto hostile = static_cast<std::uint32_t>(0x100000000ull - DiskImageBuilder::fdiDataOffset(o));
-    for (int i = 0; i < 4; ++i)
-        image[at + i] = static_cast<std::uint8_t>(hostile >> (8 * i));
-    EXPECT_FALSE(loadFdi(image));
-    EXPECT_EQ(reports(), error(kStreamInvalidOffset));
-}
-
 class FdiSeekTest : public FdiLoaderTest {
 protected:
-    void open(const FdiOptions& o)
+    // The stream open on the image and the header as the loader would have read it.
+    void openFdi(const FdiOptions& o)
     {
         const std::string path = m_dir.write("disk.fdi", oneFile().fdi(o));
-        ASSERT_TRUE(zxMedia::OpenMediaFile(path));
-        zxMedia::TFdiHeader& h = zxMedia::state().FdiHeader;
+        ASSERT_TRUE(open(path, m_stream));
+        m_load.FdiHeader = zxMedia::TFdiHeader{};
+        zxMedia::TFdiHeader& h = m_load.FdiHeader;
         h.Cylinders = o.cylinders;
         h.Heads = o.heads;
         h.ExtraHeaderLength = o.extraHeaderLength;
         h.DataOffset = static_cast<std::uint16_t>(DiskImageBuilder::fdiDataOffset(o));
     }
-    std::int32_t position() const { return FileStreaming::FileStreamPosition(zxMedia::state().MediaStream); }
+    bool seek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+    {
+        return zxMedia::FdiSeek(m_load, track, sector, offset);
+    }
+    std::int32_t position() const { return FileStreaming::FileStreamPosition(m_stream); }
+
+    FileStreaming::FileStreamRef m_stream;
+    zxMedia::LoadContext m_load{m_media, m_stream};
 };
 
 TEST_F(FdiSeekTest, WalksTheTrackHeadersToAnyTrack)
 {
     const FdiOptions o;
-    open(o);
+    openFdi(o);
     const auto data = static_cast<std::int32_t>(DiskImageBuilder::fdiDataOffset(o));
-    ASSERT_TRUE(zxMedia::FdiSeek(0, 8, 227));
+    ASSERT_TRUE(seek(0, 8, 227));
     EXPECT_EQ(position(), data + 8 * 256 + 227);
-    ASSERT_TRUE(zxMedia::FdiSeek(1, 0, 0));
+    ASSERT_TRUE(seek(1, 0, 0));
     EXPECT_EQ(position(), data + 4096);
-    ASSERT_TRUE(zxMedia::FdiSeek(159, 15, 255));
+    ASSERT_TRUE(seek(159, 15, 255));
     EXPECT_EQ(position(), data + 159 * 4096 + 15 * 256 + 255);
-    EXPECT_EQ(zxMedia::state().FdiSectorHeader.Cylinder, 79);
-    EXPECT_EQ(zxMedia::state().FdiSectorHeader.Head, 1);
-    EXPECT_EQ(zxMedia::state().FdiSectorHeader.SectorNumber, 16);
-    EXPECT_EQ(zxMedia::state().FdiTrackHeader.TrackDataOffset, 159u * 4096u);
-    EXPECT_EQ(zxMedia::state().FdiTrackHeader.SectorsInTrack, 16);
+    EXPECT_EQ(m_load.FdiSectorHeader.Cylinder, 79);
+    EXPECT_EQ(m_load.FdiSectorHeader.Head, 1);
+    EXPECT_EQ(m_load.FdiSectorHeader.SectorNumber, 16);
+    EXPECT_EQ(m_load.FdiTrackHeader.TrackDataOffset, 159u * 4096u);
+    EXPECT_EQ(m_load.FdiTrackHeader.SectorsInTrack, 16);
     EXPECT_EQ(reports(), Expected{});
 }
 
@@ -741,11 +466,11 @@ TEST_F(FdiSeekTest, RangeChecks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.track << "/" << c.sector << "/" << c.offset);
-        zxMedia::state().reset();
+        m_media.reset();
         m_sink.reports.clear();
-        open(FdiOptions{});
-        EXPECT_FALSE(zxMedia::FdiSeek(c.track, c.sector, c.offset));
-        EXPECT_FALSE(zxMedia::state().MediaStream);
+        openFdi(FdiOptions{});
+        EXPECT_FALSE(seek(c.track, c.sector, c.offset));
+        EXPECT_FALSE(m_stream);
         EXPECT_EQ(reports(), error(c.report));
     }
 }
@@ -756,10 +481,10 @@ TEST_F(FdiSeekTest, WalkPastTheStoredHeadersEndsAtTheFileEnd)
     FdiOptions o;
     o.cylinders = 2;
     o.heads = 1;
-    open(o);
-    zxMedia::state().FdiHeader.Cylinders = 65535;
-    EXPECT_FALSE(zxMedia::FdiSeek(65534, 0, 0));
-    EXPECT_FALSE(zxMedia::state().MediaStream);
+    openFdi(o);
+    m_load.FdiHeader.Cylinders = 65535;
+    EXPECT_FALSE(seek(65534, 0, 0));
+    EXPECT_FALSE(m_stream);
     ASSERT_EQ(m_sink.reports.size(), 1u);
     EXPECT_EQ(m_sink.reports[0].text.rfind("Unit 'FileStreaming'", 0), 0u);
 }

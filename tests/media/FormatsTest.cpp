@@ -48,109 +48,201 @@ TEST(Formats, OpenDialogFilter)
     EXPECT_EQ(separators, 11); // 12 texts
 }
 
-struct ChooseCase {
+struct NameCase {
     const char* label;
     std::string path;
-    bool ok;
     std::string openedPath;
-    const char* formatName;
-    std::uint8_t mediaType;
+    const char* formatName; // nullptr: no format
 };
 
-void PrintTo(const ChooseCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
-class ChooseFormatTest : public MediaTest, public ::testing::WithParamInterface<ChooseCase> {};
+class ImageNameTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ChooseFormatTest, ByLowerCasedExtension)
+TEST_P(ImageNameTest, ByLowerCasedExtension)
 {
-    const ChooseCase& c = GetParam();
-    info().MediaType = 77;
-    info().FormatName = "before";
-    std::string path = c.path;
-    EXPECT_EQ(zxMedia::ChooseFormat(path), c.ok);
-    EXPECT_EQ(path, c.openedPath);
-    EXPECT_EQ(info().FormatName, c.formatName);
-    EXPECT_EQ(info().MediaType, c.mediaType);
+    const NameCase& c = GetParam();
+    const zxMedia::ImageName image = zxMedia::ResolveImageName(c.path);
+    EXPECT_EQ(image.path, c.openedPath);
+    if (c.formatName == nullptr) {
+        EXPECT_EQ(image.format, nullptr);
+    } else {
+        ASSERT_NE(image.format, nullptr);
+        EXPECT_STREQ(image.format->description, c.formatName);
+    }
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Paths, ChooseFormatTest, ::testing::Values(
-    ChooseCase{"UpperCase",          "game.TRD", true, "game.TRD", zxMedia::TrdDescription, zxMedia::mtDisk},
-    ChooseCase{"LowerCase",          "game.trd", true, "game.trd", zxMedia::TrdDescription, zxMedia::mtDisk},
-    ChooseCase{"MixedCase",          "GAME.Trd", true, "GAME.Trd", zxMedia::TrdDescription, zxMedia::mtDisk},
-    ChooseCase{"Fdi",                "x/a.fdi", true, "x/a.fdi", zxMedia::FdiDescription, zxMedia::mtDisk},
-    ChooseCase{"Tap",                "a.Tap", true, "a.Tap", zxMedia::TapDescription, zxMedia::mtTape},
-    ChooseCase{"Spc",                "a.tap.SPC", true, "a.tap.SPC", zxMedia::SpcDescription, zxMedia::mtTape},
-    ChooseCase{"OnlyAnExtension",    ".tap", true, ".tap", zxMedia::TapDescription, zxMedia::mtTape},
-    ChooseCase{"DriveColon",         "C:game.spc", true, "C:game.spc", zxMedia::SpcDescription, zxMedia::mtTape},
-    ChooseCase{"NoExtensionIsFdi",   "game", true, "game.fdi", zxMedia::FdiDescription, zxMedia::mtDisk},
-    ChooseCase{"DotInFolderOnly",    "dir.v2/game", true, "dir.v2/game.fdi", zxMedia::FdiDescription, zxMedia::mtDisk},
-    ChooseCase{"UnknownExtension",   "game.dsk", false, "game.dsk", "before", 77},
-    ChooseCase{"BareDot",            "game.", false, "game.", "before", 77},
-    ChooseCase{"LongerExtension",    "game.trdx", false, "game.trdx", "before", 77},
-    ChooseCase{"ShorterExtension",   "game.tr", false, "game.tr", "before", 77}),
-    [](const ::testing::TestParamInfo<ChooseCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Paths, ImageNameTest, ::testing::Values(
+    NameCase{"UpperCase",          "game.TRD", "game.TRD", zxMedia::TrdDescription},
+    NameCase{"LowerCase",          "game.trd", "game.trd", zxMedia::TrdDescription},
+    NameCase{"MixedCase",          "GAME.Trd", "GAME.Trd", zxMedia::TrdDescription},
+    NameCase{"Fdi",                "x/a.fdi", "x/a.fdi", zxMedia::FdiDescription},
+    NameCase{"Tap",                "a.Tap", "a.Tap", zxMedia::TapDescription},
+    NameCase{"Spc",                "a.tap.SPC", "a.tap.SPC", zxMedia::SpcDescription},
+    NameCase{"OnlyAnExtension",    ".tap", ".tap", zxMedia::TapDescription},
+    NameCase{"DriveColon",         "C:game.spc", "C:game.spc", zxMedia::SpcDescription},
+    NameCase{"NoExtensionIsFdi",   "game", "game.fdi", zxMedia::FdiDescription},
+    NameCase{"DotInFolderOnly",    "dir.v2/game", "dir.v2/game.fdi", zxMedia::FdiDescription},
+    NameCase{"Empty",              "", ".fdi", zxMedia::FdiDescription},
+    NameCase{"UnknownExtension",   "game.dsk", "game.dsk", nullptr},
+    NameCase{"BareDot",            "game.", "game.", nullptr},
+    NameCase{"LongerExtension",    "game.trdx", "game.trdx", nullptr},
+    NameCase{"ShorterExtension",   "game.tr", "game.tr", nullptr}),
+    [](const ::testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
 #ifdef _WIN32
-INSTANTIATE_TEST_SUITE_P(WindowsPaths, ChooseFormatTest, ::testing::Values(
-    ChooseCase{"DotInWindowsFolder", "c:\\a.trd\\game", true, "c:\\a.trd\\game.fdi", zxMedia::FdiDescription, zxMedia::mtDisk}),
-    [](const ::testing::TestParamInfo<ChooseCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(WindowsPaths, ImageNameTest, ::testing::Values(
+    NameCase{"DotInWindowsFolder", "c:\\a.trd\\game", "c:\\a.trd\\game.fdi", zxMedia::FdiDescription}),
+    [](const ::testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
 #else
 // Regression: ":" and backslash were taken for folder ends, which they are not here.
-INSTANTIATE_TEST_SUITE_P(PosixPaths, ChooseFormatTest, ::testing::Values(
-    ChooseCase{"ColonInName",        "zx/12:30.TAP", true, "zx/12:30.TAP", zxMedia::TapDescription, zxMedia::mtTape},
-    ChooseCase{"ColonAfterDot",      "zx/game.trd:v2", false, "zx/game.trd:v2", "before", 77},
-    ChooseCase{"BackslashAfterDot",  "zx/a.trd\\game", false, "zx/a.trd\\game", "before", 77}),
-    [](const ::testing::TestParamInfo<ChooseCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(PosixPaths, ImageNameTest, ::testing::Values(
+    NameCase{"ColonInName",        "zx/12:30.TAP", "zx/12:30.TAP", zxMedia::TapDescription},
+    NameCase{"ColonAfterDot",      "zx/game.trd:v2", "zx/game.trd:v2", nullptr},
+    NameCase{"BackslashAfterDot",  "zx/a.trd\\game", "zx/a.trd\\game", nullptr}),
+    [](const ::testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
 #endif
 // clang-format on
+
+// ---- LoadImageFile ----
+
+TEST_F(MediaTest, UnsupportedNameChangesAndReportsNothing)
+{
+    info().MediaType = 77;
+    info().FormatName = "before";
+    m_media.FileInfo.FileName = "kept";
+    bool ran = false;
+    for (const char* name : {"game.dsk", "game.", "image.bak"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(zxMedia::LoadImageFile(m_dir.write(name, Bytes(10, 0)), m_media, [&] { ran = true; }),
+                  zxMedia::LoadResult::UnsupportedFormat);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(info().MediaType, 77);
+    EXPECT_EQ(info().FormatName, "before");
+    EXPECT_EQ(m_media.FileInfo.FileName, "kept");
+    EXPECT_EQ(reports(), Expected{});
+}
+
+// The caller's step runs once the format is set and before the host file is touched, so that a
+// view cleared there is cleared also when the open then fails.
+TEST_F(MediaTest, BeforeOpenRunsBetweenTheFormatAndTheHostFile)
+{
+    TapeBuilder b;
+    b.file("a", 10);
+    const std::string path = m_dir.write("tape.tap", b.tap());
+    m_media.FileInfo.FileName = "previous";
+    int runs = 0;
+    auto step = [&] {
+        ++runs;
+        EXPECT_EQ(info().MediaType, zxMedia::mtTape);
+        EXPECT_EQ(info().FormatName, zxMedia::TapDescription);
+        EXPECT_EQ(m_media.FileInfo.FileName, "previous");
+        EXPECT_EQ(reports(), Expected{});
+    };
+    EXPECT_EQ(zxMedia::LoadImageFile(path, m_media, step), zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(m_media.FileInfo.FileName, path);
+    m_media.FileInfo.FileName = "previous";
+    EXPECT_EQ(zxMedia::LoadImageFile(m_dir.file("gone.tap"), m_media, step), zxMedia::LoadResult::OpenFailed);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(MediaTest, ResultsTellTheOpenFromTheLoad)
+{
+    TapeBuilder good;
+    good.file("a", 10);
+    Bytes cut = good.tap();
+    cut.pop_back();
+    EXPECT_EQ(zxMedia::LoadImageFile(m_dir.write("good.tap", good.tap()), m_media), zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(info().TapeBlockCount, 2);
+
+    EXPECT_EQ(zxMedia::LoadImageFile(m_dir.file("missing.trd"), m_media), zxMedia::LoadResult::OpenFailed);
+    EXPECT_EQ(m_media.FileInfo.FileName, m_dir.file("good.tap")); // the facts of the last file opened
+    EXPECT_EQ(info().FormatName, zxMedia::TrdDescription);        // the failed file's format
+
+    const std::string cutPath = m_dir.write("cut.tap", cut);
+    EXPECT_EQ(zxMedia::LoadImageFile(cutPath, m_media), zxMedia::LoadResult::LoadFailed);
+    EXPECT_EQ(m_media.FileInfo.FileName, cutPath);
+    EXPECT_EQ(reports(), (Expected{{DialogType::Error, zxReport(zxMedia::msgFileNotFound, "missing.trd")},
+                                   {DialogType::Error, kMsg019}}));
+}
+
+#ifndef _WIN32
+// The host file is opened, and kept in FileInfo, under its absolute name, however it was given.
+TEST_F(MediaTest, RelativeNameIsOpenedAgainstTheCurrentFolder)
+{
+    TapeBuilder b;
+    b.file("a", 10);
+    m_dir.write("tape.tap", b.tap());
+    DiskImageBuilder disk;
+    m_dir.write("game.fdi", disk.fdi());
+    std::filesystem::create_directory(m_dir.file("sub"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.path());
+    const zxMedia::LoadResult tape = zxMedia::LoadImageFile("tape.tap", m_media);
+    const std::string tapeName = m_media.FileInfo.FileName;
+    const zxMedia::LoadResult game = zxMedia::LoadImageFile("sub/../game", m_media);
+    const std::string gameName = m_media.FileInfo.FileName;
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(tape, zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(tapeName, m_dir.file("tape.tap"));
+    EXPECT_EQ(game, zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(gameName, m_dir.file("game.fdi"));
+    EXPECT_EQ(reports(), Expected{});
+}
+#endif
+
+// ---- the host file ----
 
 TEST_F(MediaTest, MissingFileIsReportedByNameWithoutFolder)
 {
     const std::string missing = m_dir.file("it's.trd");
-    EXPECT_FALSE(zxMedia::OpenMediaFile(missing));
+    FileStreaming::FileStreamRef stream;
+    EXPECT_FALSE(zxMedia::OpenMediaFile(missing, m_media, stream));
     const std::string text =
         "Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'it''s.trd' not found.";
 #ifdef _WIN32
-    EXPECT_FALSE(zxMedia::OpenMediaFile("c:\\images\\it's.trd"));
+    EXPECT_FALSE(zxMedia::OpenMediaFile("c:\\images\\it's.trd", m_media, stream));
     EXPECT_EQ(reports(), (Expected{{DialogType::Error, text}, {DialogType::Error, text}}));
 #else
     EXPECT_EQ(reports(), (Expected{{DialogType::Error, text}}));
 #endif
-    EXPECT_FALSE(zxMedia::state().MediaStream);
+    EXPECT_FALSE(stream);
 }
 
 #ifndef _WIN32
 // Regression: a name holding ":" or "\" was cut there, so the report named a file that is not the one asked for.
 TEST_F(MediaTest, MissingFileNameKeepsItsColonsAndBackslashes)
 {
-    EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("12:30 it's\\x.tap")));
+    FileStreaming::FileStreamRef stream;
+    EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("12:30 it's\\x.tap"), m_media, stream));
     EXPECT_EQ(reports(),
               error("Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File '12:30 it''s\\x.tap' "
                     "not found."));
-    EXPECT_EQ(zxMedia::FileNamePart("/zx/C:GAME.TRD"), "C:GAME.TRD");
 }
 #endif
 
 TEST_F(MediaTest, PathWithoutExtensionOpensAsFdi)
 {
-    std::string path = m_dir.file("game");
-    ASSERT_TRUE(zxMedia::ChooseFormat(path));
-    EXPECT_FALSE(zxMedia::OpenMediaFile(path));
+    const std::string path = m_dir.file("game");
+    EXPECT_EQ(zxMedia::LoadImageFile(path, m_media), zxMedia::LoadResult::OpenFailed);
     EXPECT_EQ(reports(),
               error("Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'game.fdi' not found."));
+    EXPECT_EQ(info().FormatName, zxMedia::FdiDescription);
 
     DiskImageBuilder b;
     m_dir.write("game.fdi", b.fdi());
     m_sink.reports.clear();
-    ASSERT_TRUE(zxMedia::OpenMediaFile(path));
-    ASSERT_TRUE(zxMedia::LoadMedia());
+    ASSERT_EQ(zxMedia::LoadImageFile(path, m_media), zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(m_media.FileInfo.FileName, path + ".fdi");
     EXPECT_EQ(reports(), Expected{});
 }
 
 TEST_F(MediaTest, FolderIsNoImageFile)
 {
     std::filesystem::create_directory(m_dir.file("folder.trd"));
-    EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("folder.trd")));
+    EXPECT_EQ(zxMedia::LoadImageFile(m_dir.file("folder.trd"), m_media), zxMedia::LoadResult::OpenFailed);
     EXPECT_EQ(reports(),
               error("Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'folder.trd' not found."));
 }
@@ -159,18 +251,19 @@ TEST_F(MediaTest, FolderIsNoImageFile)
 // A FIFO or a device named as an image exists; it is the stream that cannot take it.
 TEST_F(MediaTest, FifoOrDeviceIsAnOpenFailureNotAMissingFile)
 {
-    const std::string openFailed = "Unit 'FileStreaming' reports exception. Message ID: #001\r\r"
-                                   "Causon: FileStream assign failed.\rHint: probably due to share access limitation.";
+    const std::string openFailed = streamReport(FileStreaming::msgAssignFailed);
     const std::string fifo = m_dir.file("pipe.tap");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::string device = m_dir.file("null.trd");
     std::filesystem::create_symlink("/dev/null", device);
     for (const std::string& path : {fifo, device}) {
         m_sink.reports.clear();
-        EXPECT_FALSE(zxMedia::OpenMediaFile(path)) << path;
+        FileStreaming::FileStreamRef stream;
+        EXPECT_FALSE(zxMedia::OpenMediaFile(path, m_media, stream)) << path;
         EXPECT_EQ(reports(), error(openFailed)) << path;
-        EXPECT_FALSE(zxMedia::state().MediaStream);
-        EXPECT_TRUE(zxMedia::media().FileInfo.FileName.empty());
+        EXPECT_FALSE(stream);
+        EXPECT_TRUE(m_media.FileInfo.FileName.empty());
+        EXPECT_EQ(zxMedia::LoadImageFile(path, m_media), zxMedia::LoadResult::OpenFailed) << path;
     }
 }
 #endif
@@ -184,29 +277,30 @@ TEST_F(MediaTest, OpenFillsFileInfoAndKeepsTheStreamForTheLoader)
     const struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}}; // 2001-09-09 01:46:40 UTC
     ASSERT_EQ(::utimes(path.c_str(), times), 0);
 
-    ASSERT_TRUE(zxMedia::OpenMediaFile(path));
-    EXPECT_TRUE(zxMedia::state().MediaStream);
-    const zxMedia::TFileInfo& fi = zxMedia::media().FileInfo;
+    FileStreaming::FileStreamRef stream;
+    ASSERT_TRUE(zxMedia::OpenMediaFile(path, m_media, stream));
+    EXPECT_TRUE(stream);
+    EXPECT_EQ(FileStreaming::FileStreamPosition(stream), 0);
+    const zxMedia::TFileInfo& fi = m_media.FileInfo;
     EXPECT_EQ(fi.FileName, path);
     EXPECT_EQ(fi.FileSize, static_cast<std::int32_t>(b.tap().size()));
     EXPECT_EQ(fi.Attributes & 0x01u, 0x01u);
     EXPECT_EQ(fi.LastWriteTime, 126444736000000000ull);
     EXPECT_EQ(fi.LastAccessTime, 126444736000000000ull);
     EXPECT_EQ(reports(), Expected{});
-    zxMedia::state().reset();
 }
 
 TEST_F(MediaTest, FailedOpenKeepsThePreviousFileInfo)
 {
     TapeBuilder b;
     b.file("a", 100);
-    std::string path = m_dir.write("tape.tap", b.tap());
-    ASSERT_TRUE(zxMedia::ChooseFormat(path));
-    ASSERT_TRUE(zxMedia::OpenMediaFile(path) && zxMedia::LoadMedia());
-    const zxMedia::TFileInfo before = zxMedia::media().FileInfo;
+    const std::string path = m_dir.write("tape.tap", b.tap());
+    ASSERT_TRUE(loadPath(path));
+    const zxMedia::TFileInfo before = m_media.FileInfo;
 
-    EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("gone.tap")));
-    const zxMedia::TFileInfo& after = zxMedia::media().FileInfo;
+    FileStreaming::FileStreamRef stream;
+    EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("gone.tap"), m_media, stream));
+    const zxMedia::TFileInfo& after = m_media.FileInfo;
     EXPECT_EQ(after.FileName, before.FileName);
     EXPECT_EQ(after.FileSize, before.FileSize);
     EXPECT_EQ(after.LastWriteTime, before.LastWriteTime);
@@ -230,19 +324,21 @@ TEST_F(MediaTest, TwoGibFileIsRefusedAndFileInfoKept)
     if (ec)
         GTEST_SKIP() << "no room for a sparse 2 GiB file: " << ec.message();
     m_sink.reports.clear();
-    EXPECT_FALSE(zxMedia::OpenMediaFile(path));
-    EXPECT_FALSE(zxMedia::state().MediaStream);
+    FileStreaming::FileStreamRef stream;
+    EXPECT_FALSE(zxMedia::OpenMediaFile(path, m_media, stream));
+    EXPECT_FALSE(stream);
     ASSERT_EQ(m_sink.reports.size(), 1u);
     EXPECT_EQ(m_sink.reports[0].kind, DialogType::Error);
     EXPECT_EQ(m_sink.reports[0].text.rfind("Unit 'FileStreaming' reports exception. Message ID: #006\r\rCauson: ", 0),
               0u);
-    EXPECT_EQ(zxMedia::media().FileInfo.FileName, small);
-    EXPECT_EQ(zxMedia::media().FileInfo.FileSize, static_cast<std::int32_t>(b.tap().size()));
+    EXPECT_EQ(m_media.FileInfo.FileName, small);
+    EXPECT_EQ(m_media.FileInfo.FileSize, static_cast<std::int32_t>(b.tap().size()));
 }
 
 TEST_F(MediaTest, LoadMediaWithoutAKindLoadsNothing)
 {
-    EXPECT_FALSE(zxMedia::LoadMedia());
+    FileStreaming::FileStreamRef none;
+    EXPECT_FALSE(zxMedia::LoadMedia(m_media, none));
     EXPECT_EQ(reports(), Expected{});
 }
 
@@ -259,11 +355,12 @@ TEST_F(MediaTest, LoadMediaWithoutALoaderReleasesTheStream)
                           Case{zxMedia::mtDisk, zxMedia::TapDescription},
                           Case{zxMedia::mtDisk, "trd: Technology Research's native format"}}) {
         SCOPED_TRACE(c.format);
-        ASSERT_TRUE(zxMedia::OpenMediaFile(path));
+        FileStreaming::FileStreamRef stream;
+        ASSERT_TRUE(zxMedia::OpenMediaFile(path, m_media, stream));
         info().MediaType = c.kind;
         info().FormatName = c.format;
-        EXPECT_FALSE(zxMedia::LoadMedia());
-        EXPECT_FALSE(zxMedia::state().MediaStream);
+        EXPECT_FALSE(zxMedia::LoadMedia(m_media, stream));
+        EXPECT_FALSE(stream);
     }
     EXPECT_EQ(reports(), Expected{});
 }
@@ -282,53 +379,39 @@ TEST_F(MediaTest, TapeAfterDiskKeepsTheOlderCatalogue)
     EXPECT_EQ(info().TapeBlockCount, 2);
 }
 
-// Every way a load can fail gives its descriptor back.
-TEST_F(MediaTest, FailingLoadsLeakNoDescriptor)
+// The forms named after the original unit's operations load into, and read, the module's one
+// medium, and keep the load in progress there between OpenMediaFile and the loader.
+TEST_F(MediaTest, OriginalFormsWorkOnTheModulesMedium)
 {
-    DiskImageBuilder good;
-    good.addFile("boot", 'B', 10, 300, 2);
-    DiskImageBuilder badType;
-    badType.diskType(30);
-    DiskImageBuilder badSpt;
-    badSpt.sectorsPerTrackByte(9);
-    DiskImageBuilder::FdiOptions threeHeads;
-    threeHeads.heads = 3;
-    DiskImageBuilder::FdiOptions badSector;
-    badSector.badSectorIndex = 8;
-    Bytes badSignature = good.fdi();
-    badSignature[0] = 'X';
-    TapeBuilder tape;
-    tape.file("a", 10);
-    Bytes cutTape = tape.tap();
-    cutTape.pop_back();
-    Bytes strayTape = tape.tap();
-    strayTape.push_back(1);
+    DiskImageBuilder b;
+    b.addFile("GAME", 'B', 10, 300, 2).addFile("boot", 'B', 10, 100, 1).eraseFile(0);
+    const std::string path = m_dir.write("disk.fdi", b.fdi());
+    ASSERT_EQ(zxMedia::LoadImageFile(path, m_media), zxMedia::LoadResult::Loaded);
 
-    const std::vector<std::pair<std::string, Bytes>> images = {
-        {"size.trd", good.trd(4096)},
-        {"type.trd", badType.trd()},
-        {"spt.trd", badSpt.trd()},
-        {"sig.fdi", badSignature},
-        {"heads.fdi", good.fdi(threeHeads)},
-        {"bad.fdi", good.fdi(badSector)},
-        {"type.fdi", badType.fdi()},
-        {"short.fdi", Bytes{'F', 'D'}},
-        {"cut.tap", cutTape},
-        {"cut.spc", cutTape},
-        {"stray.tap", strayTape},
-    };
-    for (const auto& [name, bytes] : images)
-        m_dir.write(name, bytes);
+    zxMedia::MediaState& module = zxMedia::state();
+    module.reset();
+    module.MediaInfo.MediaType = zxMedia::mtDisk;
+    module.MediaInfo.FormatName = zxMedia::FdiDescription;
+    ASSERT_TRUE(zxMedia::OpenMediaFile(path));
+    ASSERT_TRUE(zxMedia::LoadMedia());
+    EXPECT_EQ(module.FileInfo.FileName, path);
+    EXPECT_EQ(module.MediaInfo.DiskName, info().DiskName);
+    ASSERT_EQ(module.DiskCatalogue.size(), 2u);
+    EXPECT_EQ(module.MediaInfo.Autoboot, 1);
+    EXPECT_EQ(zxMedia::ZxToDisplayText(module.DiskCatalogue[0].Name), "\x86"
+                                                                      "AME    ");
+    EXPECT_EQ(zxMedia::DescribeNativeType(0), "Basic: Program");
+    EXPECT_EQ(zxMedia::FileOccupiedSize(0), 300);
+    module.DiskCatalogue.pop_back();
+    zxMedia::DetectAutoboot();
+    EXPECT_EQ(module.MediaInfo.Autoboot, 0);
 
-    const int before = testsupport::openDescriptorCount();
-    ASSERT_GT(before, 0);
-    for (const auto& [name, bytes] : images) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(loadPath(m_dir.file(name)));
-        EXPECT_EQ(testsupport::openDescriptorCount(), before);
-    }
-    EXPECT_FALSE(zxMedia::OpenMediaFile(m_dir.file("missing.trd")));
-    EXPECT_EQ(testsupport::openDescriptorCount(), before);
+    // The FDI headers of that load stay in the module: a seek finds the system sector through them.
+    ASSERT_TRUE(zxMedia::OpenMediaFile(path));
+    EXPECT_TRUE(zxMedia::FdiSeek(0, 8, 227));
+    EXPECT_FALSE(zxMedia::FdiSeek(0, 16, 0)); // reported, and the module's stream released
+    EXPECT_EQ(reports(), error(kMsg017));
+    module.reset();
 }
 
 struct MessageCase {

@@ -1,11 +1,13 @@
 #pragma once
-// A fixture that writes an image, opens and loads it the way the window does, and keeps the reports.
+// A fixture that writes an image, opens and loads it into a medium of its own, and keeps the reports.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "FailingStream.h"
 #include "FileStreaming.h"
 #include "ReportUnitError.h"
 #include "TestSupport.h"
@@ -16,50 +18,35 @@ namespace mediatest {
 using imagebuilders::Bytes;
 using veltrane::DialogType;
 
-// The complete texts of the reports the loaders can give.
-inline const std::string kMsg001 =
-    "Unit 'zxMedia' reports exception. Message ID: #001\r\rCauson: Invalid file's format.";
-inline const std::string kMsg003 = "Unit 'zxMedia' reports exception. Message ID: #003\r\rCauson: Invalid file format.";
-inline const std::string kMsg005 = "Unit 'zxMedia' reports exception. Message ID: #005\r\rCauson: Invalid SPT value.\r"
-                                   "TRD format supports only standard TR-DOS diskettes.";
-inline const std::string kMsg006 =
-    "Unit 'zxMedia' reports exception. Message ID: #006\r\rCauson: Unrecognized TR-DOS diskette type.";
-inline const std::string kMsg007 = "Unit 'zxMedia' reports exception. Message ID: #007\r\rCauson: Image file size not "
-                                   "correspond to the TR-DOS disk type.";
-inline const std::string kMsg012 = "Unit 'zxMedia' reports exception. Message ID: #012\r\rCauson: Declared file amount "
-                                   "and total are not equal.";
-inline const std::string kMsg013 = "Unit 'zxMedia' reports exception. Message ID: #013\r\rCauson: Probably unsupported "
-                                   "FDI format modification.";
-inline const std::string kMsg016 =
-    "Unit 'zxMedia' reports exception. Message ID: #016\r\rCauson: Incorrect track number.";
-inline const std::string kMsg017 =
-    "Unit 'zxMedia' reports exception. Message ID: #017\r\rCauson: Incorrect sector number.";
-inline const std::string kMsg018 =
-    "Unit 'zxMedia' reports exception. Message ID: #018\r\rCauson: Incorrect data offset in sector.";
-inline const std::string kMsg019 =
-    "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: Corrupted tape image file.";
-inline const std::string kMsg021 = "Unit 'zxMedia' reports exception. Message ID: #021\r\rCauson: This program not "
-                                   "supports nonstandard diskettes for FDI yet.";
-
-inline std::string msg011(const std::string& where)
+// The complete texts of the reports the loaders can give, as the units' own tables word them
+// (FormatsTest pins the table's wording itself).
+inline std::string zxReport(std::uint16_t id, std::string_view callerText = {})
 {
-    return "Unit 'zxMedia' reports exception. Message ID: #011\r\rCauson: Diskette maintain bad block: " + where + ".";
+    return veltrane::formatUnitReport(zxMedia::Reporter, id, callerText);
 }
-inline std::string msg014(const std::string& cylinders)
+inline std::string streamReport(std::uint16_t id)
 {
-    return "Unit 'zxMedia' reports exception. Message ID: #014\r\rCauson: Non-typical disk: maintain " + cylinders +
-           " cylinders.";
-}
-inline std::string msg015(const std::string& heads)
-{
-    return "Unit 'zxMedia' reports exception. Message ID: #015\r\rCauson: Critical event: FDI header reports about" +
-           heads + " disk sides.";
+    return veltrane::formatUnitReport(FileStreaming::Reporter, id, {});
 }
 
-inline const std::string kStreamInvalidOffset =
-    "Unit 'FileStreaming' reports exception. Message ID: #002\r\rCauson: Invalid current offset in FileStream.";
-inline const std::string kStreamReadingError =
-    "Unit 'FileStreaming' reports exception. Message ID: #004\r\rCauson: FileStream reading error.";
+inline const std::string kMsg001 = zxReport(zxMedia::msgInvalidFilesFormat);
+inline const std::string kMsg003 = zxReport(zxMedia::msgInvalidFileFormat);
+inline const std::string kMsg005 = zxReport(zxMedia::msgInvalidSpt);
+inline const std::string kMsg006 = zxReport(zxMedia::msgUnrecognizedDiskType);
+inline const std::string kMsg007 = zxReport(zxMedia::msgSizeNotForDiskType);
+inline const std::string kMsg012 = zxReport(zxMedia::msgFileAmountDiffers);
+inline const std::string kMsg013 = zxReport(zxMedia::msgFdiModification);
+inline const std::string kMsg016 = zxReport(zxMedia::msgIncorrectTrack);
+inline const std::string kMsg017 = zxReport(zxMedia::msgIncorrectSector);
+inline const std::string kMsg018 = zxReport(zxMedia::msgIncorrectOffset);
+inline const std::string kMsg019 = zxReport(zxMedia::msgCorruptedTape);
+inline const std::string kMsg021 = zxReport(zxMedia::msgNonstandardFdi);
+inline std::string msg011(const std::string& where) { return zxReport(zxMedia::msgBadBlock, where); }
+inline std::string msg014(const std::string& cylinders) { return zxReport(zxMedia::msgNonTypicalCylinders, cylinders); }
+inline std::string msg015(const std::string& heads) { return zxReport(zxMedia::msgBadHeadCount, heads); }
+
+inline const std::string kStreamInvalidOffset = streamReport(FileStreaming::msgInvalidOffset);
+inline const std::string kStreamReadingError = streamReport(FileStreaming::msgReadingError);
 
 using Expected = std::vector<std::pair<DialogType, std::string>>;
 
@@ -68,30 +55,45 @@ inline Expected error(const std::string& text) { return {{DialogType::Error, tex
 
 class MediaTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { m_media.reset(); }
+
+    // Writes the image under the name and loads it.
+    bool load(const std::string& name, const Bytes& bytes) { return loadPath(m_dir.write(name, bytes)); }
+
+    // Loads the image the way LoadImageFile does, one step at a time, so that the stream handed
+    // to the loader can be seen to be gone afterwards, whatever the outcome.
+    bool loadPath(const std::string& path)
     {
-        zxMedia::state().reset();
-        FileStreaming::setReadFailureOffsetForTesting(-1);
-    }
-    void TearDown() override
-    {
-        FileStreaming::setReadFailureOffsetForTesting(-1);
-        zxMedia::state().reset();
+        FileStreaming::FileStreamRef stream;
+        if (!open(path, stream))
+            return false;
+        const bool ok = zxMedia::LoadMedia(m_media, stream);
+        EXPECT_FALSE(stream) << "the stream outlived the load of " << path;
+        return ok;
     }
 
-    // Writes the image under the name, chooses its format from the name, opens and loads it.
-    // Whatever the outcome, the stream must be gone afterwards.
-    bool load(const std::string& name, const Bytes& bytes)
+    // The format from the path's name, then the host file opened into the stream.
+    bool open(const std::string& path, FileStreaming::FileStreamRef& stream)
     {
-        std::string path = m_dir.write(name, bytes);
-        return loadPath(path);
+        const zxMedia::ImageName image = zxMedia::ResolveImageName(path);
+        EXPECT_NE(image.format, nullptr) << path;
+        if (image.format == nullptr)
+            return false;
+        info().MediaType = image.format->mediaKind;
+        info().FormatName = image.format->description;
+        return zxMedia::OpenMediaFile(image.path, m_media, stream);
     }
 
-    bool loadPath(std::string path)
+    // Opens the file for its facts, then loads the same bytes through a stream whose reads fail
+    // from failFrom on.
+    bool loadFailingFrom(const std::string& path, const Bytes& bytes, std::int64_t failFrom)
     {
-        EXPECT_TRUE(zxMedia::ChooseFormat(path)) << path;
-        const bool ok = zxMedia::OpenMediaFile(path) && zxMedia::LoadMedia();
-        EXPECT_FALSE(zxMedia::state().MediaStream) << "the stream outlived the load of " << path;
+        FileStreaming::FileStreamRef stream;
+        if (!open(path, stream))
+            return false;
+        stream = testsupport::failingStream(bytes, failFrom);
+        const bool ok = zxMedia::LoadMedia(m_media, stream);
+        EXPECT_FALSE(stream) << "the stream outlived the load";
         return ok;
     }
 
@@ -103,11 +105,12 @@ protected:
         return out;
     }
 
-    static zxMedia::TVMediaInfo& info() { return zxMedia::state().MediaInfo; }
-    static std::vector<zxMedia::TDisk_FileHeader>& catalogue() { return zxMedia::state().DiskCatalogue; }
-    static std::vector<zxMedia::TTape_BlockDescriptor>& blocks() { return zxMedia::state().TapeBlocks; }
+    zxMedia::TVMediaInfo& info() { return m_media.MediaInfo; }
+    std::vector<zxMedia::TDisk_FileHeader>& catalogue() { return m_media.DiskCatalogue; }
+    std::vector<zxMedia::TTape_BlockDescriptor>& blocks() { return m_media.TapeBlocks; }
 
     imagebuilders::TempDir m_dir;
+    zxMedia::MediaState m_media;
     veltrane::CapturingReportSink m_sink;
     veltrane::ScopedReportSink m_guard{m_sink};
 };

@@ -28,7 +28,7 @@ TEST_P(NativeTypeTest, Describes)
     info().MediaType = c.mediaType;
     catalogue().push_back({"other   ", 'C', 0, 0, 0, 0, 0});
     catalogue().push_back({c.name, c.type, c.start, c.length, c.sectors, 0, 1});
-    EXPECT_EQ(zxMedia::DescribeNativeType(1), c.expected);
+    EXPECT_EQ(zxMedia::DescribeNativeType(m_media, 1), c.expected);
 }
 
 // clang-format off
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, NativeTypeTest, ::testing::Values(
     [](const ::testing::TestParamInfo<NativeCase>& p) { return std::string(p.param.label); });
 // clang-format on
 
-TEST_F(MediaTest, NativeTypeOutsideTheCatalogueIsEmpty) { EXPECT_EQ(zxMedia::DescribeNativeType(0), ""); }
+TEST_F(MediaTest, NativeTypeOutsideTheCatalogueIsEmpty) { EXPECT_EQ(zxMedia::DescribeNativeType(m_media, 0), ""); }
 
 struct TextCase {
     const char* label;
@@ -132,8 +132,7 @@ class ZxTextTest : public MediaTest, public ::testing::WithParamInterface<TextCa
 
 TEST_P(ZxTextTest, Renders)
 {
-    info().MediaType = GetParam().mediaType;
-    EXPECT_EQ(zxMedia::ZxToDisplayText(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(zxMedia::ZxToDisplayText(GetParam().bytes, GetParam().mediaType), GetParam().expected);
 }
 
 const std::uint8_t disk = zxMedia::mtDisk;
@@ -160,9 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ZxTextTest, ::testing::Values(
 
 TEST_F(MediaTest, EveryByteHasAVisibleText)
 {
-    info().MediaType = zxMedia::mtDisk;
     for (int b = 0; b < 256; ++b) {
-        const std::string text = zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(b)));
+        const std::string text = zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(b)), zxMedia::mtDisk);
         ASSERT_FALSE(text.empty()) << b;
         for (const char c : text)
             EXPECT_GE(static_cast<unsigned char>(c), 32u) << "control byte from " << b;

@@ -36,7 +36,7 @@ TEST_F(SamplesTest, TrdDiskWithBootAndCode)
         const zxMedia::TDisk_FileHeader& e = catalogue()[i];
         if (e.FileType == 'B' && e.Name == "boot    ") {
             boot = true;
-            EXPECT_EQ(zxMedia::DescribeNativeType(i), "Auto-bootable file");
+            EXPECT_EQ(zxMedia::DescribeNativeType(m_media, i), "Auto-bootable file");
         }
         if (e.FileType == 'C')
             code = true;
@@ -55,7 +55,7 @@ TEST_F(SamplesTest, TapesOfALoaderAndItsCode)
         if (path.empty())
             continue;
         ++found;
-        zxMedia::state().reset();
+        m_media.reset();
         ASSERT_TRUE(loadPath(path));
         EXPECT_EQ(reports(), Expected{});
         ASSERT_EQ(info().TapeBlockCount, 4);
@@ -65,7 +65,7 @@ TEST_F(SamplesTest, TapesOfALoaderAndItsCode)
         EXPECT_EQ(blocks()[2].Header.HeaderType, 3); // its code
         EXPECT_EQ(blocks()[1].Flag, 0xFF);
         EXPECT_EQ(blocks()[3].Flag, 0xFF);
-        EXPECT_EQ(blocks()[3].Offset + blocks()[3].BlockLength - 1, zxMedia::media().FileInfo.FileSize);
+        EXPECT_EQ(blocks()[3].Offset + blocks()[3].BlockLength - 1, m_media.FileInfo.FileSize);
     }
     if (found == 0)
         GTEST_SKIP() << "no sample tapes here";

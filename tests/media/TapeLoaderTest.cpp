@@ -117,39 +117,6 @@ TEST_P(TapeTest, FileCountRule)
     }
 }
 
-TEST_P(TapeTest, BlockRunningPastTheEndIsCorrupted)
-{
-    for (const std::size_t cut : {1u, 2u, 100u}) {
-        SCOPED_TRACE(cut);
-        SetUp();
-        m_sink.reports.clear();
-        TapeBuilder b;
-        b.file("game", 200);
-        Bytes image = GetParam().write(b);
-        image.resize(image.size() - cut);
-        EXPECT_FALSE(loadTape(image));
-        EXPECT_EQ(reports(), error(kMsg019));
-        // The header block stays; nothing was appended for the cut block; the counts stay 0.
-        ASSERT_EQ(blocks().size(), 1u);
-        EXPECT_EQ(blocks()[0].Header.DataLength, 200);
-        EXPECT_EQ(info().TapeBlockCount, 0);
-        EXPECT_EQ(info().TapeFileCount, 0);
-    }
-}
-
-TEST_P(TapeTest, StrayByteAfterTheLastBlockIsAReadingError)
-{
-    TapeBuilder b;
-    b.file("game", 20);
-    Bytes image = GetParam().write(b);
-    image.push_back(0x13);
-    EXPECT_FALSE(loadTape(image));
-    EXPECT_EQ(reports(), error(kStreamReadingError));
-    EXPECT_EQ(blocks().size(), 2u);
-    EXPECT_EQ(info().TapeBlockCount, 0);
-    EXPECT_EQ(info().TapeFileCount, 0);
-}
-
 TEST_P(TapeTest, HeaderFlagWithLength20IsNotDecoded)
 {
     Bytes payload(18, 0);
@@ -253,11 +220,9 @@ TEST_P(TapeTest, ReadFailureAnywhereReleasesTheStream)
     int failures = 0;
     for (std::size_t offset = 0; offset <= image.size(); ++offset) {
         SCOPED_TRACE(offset);
-        zxMedia::state().reset();
+        m_media.reset();
         m_sink.reports.clear();
-        FileStreaming::setReadFailureOffsetForTesting(static_cast<std::int64_t>(offset));
-        const bool ok = loadPath(path);
-        FileStreaming::setReadFailureOffsetForTesting(-1);
+        const bool ok = loadFailingFrom(path, image, static_cast<std::int64_t>(offset));
         if (ok) {
             EXPECT_EQ(reports(), Expected{});
             EXPECT_EQ(info().TapeBlockCount, 5);
@@ -290,14 +255,13 @@ TEST_P(TapeTest, BlockNearTheTwoGibLimitDoesNotOverflow)
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
     auto loadFrom = [&](std::int32_t start) {
-        zxMedia::state().reset();
+        m_media.reset();
         m_sink.reports.clear();
-        std::string p = path;
-        EXPECT_TRUE(zxMedia::ChooseFormat(p));
-        EXPECT_TRUE(zxMedia::OpenMediaFile(p));
-        EXPECT_TRUE(FileStreaming::SeekFileStream(zxMedia::state().MediaStream, start));
-        const bool ok = zxMedia::LoadTapeImage();
-        EXPECT_FALSE(zxMedia::state().MediaStream);
+        FileStreaming::FileStreamRef stream;
+        EXPECT_TRUE(open(path, stream));
+        EXPECT_TRUE(FileStreaming::SeekFileStream(stream, start));
+        const bool ok = zxMedia::LoadMedia(m_media, stream);
+        EXPECT_FALSE(stream);
         return ok;
     };
 
@@ -446,7 +410,7 @@ TEST_P(TapeTest, CutsAroundTheReadBufferFailOrLoadAsReadOneByOne)
     for (std::size_t cut : cuts) {
         const Bytes image(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
         const Reference want = referenceLoad(image, GetParam().lengthBias);
-        zxMedia::state().reset();
+        m_media.reset();
         m_sink.reports.clear();
         ASSERT_EQ(loadTape(image), want.ok) << "cut at " << cut;
         ASSERT_EQ(reports(), want.reports) << "cut at " << cut;
@@ -477,7 +441,7 @@ TEST_P(TapeTest, ZeroLengthBlockReadsItsFlagFromBeyondTheBuffer)
     ASSERT_EQ(blocks().size(), 3u);
     EXPECT_EQ(blocks()[1].Flag, after[0]);
 
-    zxMedia::state().reset();
+    m_media.reset();
     m_sink.reports.clear();
     const Bytes endsInZero(file.begin(), file.begin() + 65536);
     EXPECT_FALSE(loadTape(endsInZero));

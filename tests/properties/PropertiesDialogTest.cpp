@@ -188,8 +188,8 @@ void PropertiesDialogTest::cleanup()
 
 std::string PropertiesDialogTest::load(const std::string& name, const Bytes& bytes)
 {
-    std::string path = m_dir->write(name, bytes);
-    if (!zxMedia::ChooseFormat(path) || !zxMedia::OpenMediaFile(path) || !zxMedia::LoadMedia())
+    const std::string path = m_dir->write(name, bytes);
+    if (zxMedia::LoadImageFile(path, zxMedia::state()) != zxMedia::LoadResult::Loaded)
         qFatal("could not load %s", path.c_str());
     if (!m_sink.reports.empty())
         qFatal("loading %s reported: %s", path.c_str(), m_sink.reports.front().text.c_str());
@@ -445,9 +445,7 @@ void PropertiesDialogTest::readOnlyTrdShowsWriteProtection()
 {
     const std::string path = m_dir->write("locked.trd", DiskImageBuilder().trd());
     QVERIFY(::chmod(path.c_str(), 0444) == 0);
-    std::string chosen = path;
-    QVERIFY(zxMedia::ChooseFormat(chosen));
-    QVERIFY(zxMedia::OpenMediaFile(chosen) && zxMedia::LoadMedia());
+    QVERIFY(zxMedia::LoadImageFile(path, zxMedia::state()) == zxMedia::LoadResult::Loaded);
     auto dialog = makeDialog();
     QVERIFY(child<QCheckBox>(dialog.get(), "CheckBox1")->isChecked());
     QCOMPARE(rowValue(dialog.get(), "Write protection"), QStringLiteral("present"));

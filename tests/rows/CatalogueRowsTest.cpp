@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueRows.h"
+#include "MainWindowReport.h"
 #include "ReportUnitError.h"
 #include "RowsFixture.h"
 
@@ -99,9 +100,9 @@ TEST(DiskRows, AnEmptyCatalogueGivesNoRows) { EXPECT_TRUE(catalogue::FillRows(di
 
 TEST(Rows, NoMediumGivesNoRowsAndEmptyCells)
 {
-    zxMedia::state().reset();
-    EXPECT_TRUE(catalogue::FillRows(zxMedia::media(), true).empty());
-    EXPECT_EQ(catalogue::CellText(zxMedia::media(), rowOf(0), 0), "");
+    const zxMedia::MediaState none;
+    EXPECT_TRUE(catalogue::FillRows(none, true).empty());
+    EXPECT_EQ(catalogue::CellText(none, rowOf(0), 0), "");
 }
 
 TEST(Rows, ARowWhoseRecordIsGoneHasEmptyCells)
@@ -198,8 +199,6 @@ class ArrayLetters : public ::testing::TestWithParam<LetterCase> {};
 
 TEST_P(ArrayLetters, ComeFromTheLowFiveBitsOfTheNameByte)
 {
-    zxMedia::state().reset();
-    zxMedia::state().MediaInfo.MediaType = zxMedia::mtTape;
     const LetterCase& c = GetParam();
     EXPECT_EQ(catalogue::ArrayLetter(static_cast<std::uint16_t>((c.nameByte << 8) | 0x5A)), c.letter)
         << "byte " << int(c.nameByte);

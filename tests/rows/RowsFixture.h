@@ -1,5 +1,5 @@
 #pragma once
-// Media records filled by hand in zxMedia's one state, so each test shows its rows directly.
+// Media records filled by hand, so each test shows its rows directly.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,10 +38,9 @@ inline zxMedia::TTape_BlockDescriptor plainBlock(std::uint8_t flag, std::uint16_
     return block;
 }
 
-inline zxMedia::MediaState& disk(std::vector<zxMedia::TDisk_FileHeader> files, int filesTotal = -1)
+inline zxMedia::MediaState disk(std::vector<zxMedia::TDisk_FileHeader> files, int filesTotal = -1)
 {
-    zxMedia::MediaState& s = zxMedia::state();
-    s.reset();
+    zxMedia::MediaState s;
     s.MediaInfo.MediaType = zxMedia::mtDisk;
     s.MediaInfo.FormatName = zxMedia::TrdDescription;
     s.MediaInfo.BytesPerSector = 256;
@@ -52,10 +51,9 @@ inline zxMedia::MediaState& disk(std::vector<zxMedia::TDisk_FileHeader> files, i
     return s;
 }
 
-inline zxMedia::MediaState& tape(std::vector<zxMedia::TTape_BlockDescriptor> blocks)
+inline zxMedia::MediaState tape(std::vector<zxMedia::TTape_BlockDescriptor> blocks)
 {
-    zxMedia::MediaState& s = zxMedia::state();
-    s.reset();
+    zxMedia::MediaState s;
     s.MediaInfo.MediaType = zxMedia::mtTape;
     s.MediaInfo.FormatName = zxMedia::TapDescription;
     s.MediaInfo.TapeBlockCount = static_cast<std::int32_t>(blocks.size());

@@ -24,46 +24,46 @@ struct CompareCase {
 };
 
 // Two records per case, set up by name of the case below.
-void setUpPair(const std::string& what)
+zxMedia::MediaState pairFor(const std::string& what)
 {
     if (what == "position_000_15_before_001_05")
-        disk({diskFile("a", 'C', 1, 1, 1, 15, 0), diskFile("b", 'C', 1, 1, 1, 5, 1)});
-    else if (what == "position_001_05_after_000_15")
-        disk({diskFile("a", 'C', 1, 1, 1, 5, 1), diskFile("b", 'C', 1, 1, 1, 15, 0)});
-    else if (what == "native_hash_before_B")
-        disk({diskFile("z", '#', 1, 1, 1), diskFile("a", 'B', 1, 1, 1)});
-    else if (what == "native_C_before_D")
-        disk({diskFile("z", 'C', 1, 1, 1), diskFile("a", 'D', 1, 1, 1)});
-    else if (what == "native_upper_before_lower")
-        disk({diskFile("z", 'Z', 1, 1, 1), diskFile("a", 'b', 1, 1, 1)});
-    else if (what == "names_BOOT_and_boot_equal")
-        disk({diskFile("BOOT", 'C', 1, 1, 1), diskFile("boot", 'B', 1, 1, 1)});
-    else if (what == "boot_before_boot1")
-        tape({headerBlock(3, "boot", 1, 1, 1), headerBlock(3, "boot1", 1, 1, 1)});
-    else if (what == "equal_start_falls_to_names" || what == "descending_negates_the_name_tie_break")
-        disk({diskFile("apple", 'C', 500, 1, 1), diskFile("Banana", 'C', 500, 2, 1)});
-    else if (what == "start_is_numeric_not_text")
-        disk({diskFile("a", 'C', 9, 1, 1), diskFile("b", 'C', 10, 1, 1)});
-    else if (what == "empty_start_is_minus_1_before_0")
-        tape({headerBlock(1, "arr", 1, 0x8100, 0), headerBlock(3, "code", 1, 0, 0)});
-    else if (what == "data_block_start_before_0")
-        tape({plainBlock(0xFF, 10), headerBlock(3, "code", 1, 0, 0)});
-    else if (what == "tape_native_data_and_program_tie_by_name")
-        tape({headerBlock(0, "prog", 1, 0, 0), plainBlock(0xFF, 10)});
-    else if (what == "tape_native_program_before_bytes")
-        tape({headerBlock(0, "zz", 1, 0, 0), headerBlock(3, "aa", 1, 0, 0)});
-    else if (what == "type_text_is_lower_cased")
-        tape({plainBlock(0xFF, 10), headerBlock(0, "x", 1, 0, 0)});
-    else if (what == "names_compare_as_unsigned_bytes")
-        disk({diskFile(std::string("\x80", 1), 'C', 1, 1, 1), diskFile("zz", 'C', 1, 1, 1)});
-    else if (what == "block_size_minus_2_is_signed")
-        tape({plainBlock(0xFF, 0), plainBlock(0xFF, 2)});
-    else if (what == "odd_flag_block_sorts_by_its_block_size")
-        tape({plainBlock(0x42, 50), plainBlock(0xFF, 40)});
-    else if (what == "word_without_a_key_keeps_order")
-        disk({diskFile("b", 'C', 2, 1, 1), diskFile("a", 'C', 1, 1, 1)});
-    else
-        FAIL() << "no records for " << what;
+        return disk({diskFile("a", 'C', 1, 1, 1, 15, 0), diskFile("b", 'C', 1, 1, 1, 5, 1)});
+    if (what == "position_001_05_after_000_15")
+        return disk({diskFile("a", 'C', 1, 1, 1, 5, 1), diskFile("b", 'C', 1, 1, 1, 15, 0)});
+    if (what == "native_hash_before_B")
+        return disk({diskFile("z", '#', 1, 1, 1), diskFile("a", 'B', 1, 1, 1)});
+    if (what == "native_C_before_D")
+        return disk({diskFile("z", 'C', 1, 1, 1), diskFile("a", 'D', 1, 1, 1)});
+    if (what == "native_upper_before_lower")
+        return disk({diskFile("z", 'Z', 1, 1, 1), diskFile("a", 'b', 1, 1, 1)});
+    if (what == "names_BOOT_and_boot_equal")
+        return disk({diskFile("BOOT", 'C', 1, 1, 1), diskFile("boot", 'B', 1, 1, 1)});
+    if (what == "boot_before_boot1")
+        return tape({headerBlock(3, "boot", 1, 1, 1), headerBlock(3, "boot1", 1, 1, 1)});
+    if (what == "equal_start_falls_to_names" || what == "descending_negates_the_name_tie_break")
+        return disk({diskFile("apple", 'C', 500, 1, 1), diskFile("Banana", 'C', 500, 2, 1)});
+    if (what == "start_is_numeric_not_text")
+        return disk({diskFile("a", 'C', 9, 1, 1), diskFile("b", 'C', 10, 1, 1)});
+    if (what == "empty_start_is_minus_1_before_0")
+        return tape({headerBlock(1, "arr", 1, 0x8100, 0), headerBlock(3, "code", 1, 0, 0)});
+    if (what == "data_block_start_before_0")
+        return tape({plainBlock(0xFF, 10), headerBlock(3, "code", 1, 0, 0)});
+    if (what == "tape_native_data_and_program_tie_by_name")
+        return tape({headerBlock(0, "prog", 1, 0, 0), plainBlock(0xFF, 10)});
+    if (what == "tape_native_program_before_bytes")
+        return tape({headerBlock(0, "zz", 1, 0, 0), headerBlock(3, "aa", 1, 0, 0)});
+    if (what == "type_text_is_lower_cased")
+        return tape({plainBlock(0xFF, 10), headerBlock(0, "x", 1, 0, 0)});
+    if (what == "names_compare_as_unsigned_bytes")
+        return disk({diskFile(std::string("\x80", 1), 'C', 1, 1, 1), diskFile("zz", 'C', 1, 1, 1)});
+    if (what == "block_size_minus_2_is_signed")
+        return tape({plainBlock(0xFF, 0), plainBlock(0xFF, 2)});
+    if (what == "odd_flag_block_sorts_by_its_block_size")
+        return tape({plainBlock(0x42, 50), plainBlock(0xFF, 40)});
+    if (what == "word_without_a_key_keeps_order")
+        return disk({diskFile("b", 'C', 2, 1, 1), diskFile("a", 'C', 1, 1, 1)});
+    ADD_FAILURE() << "no records for " << what;
+    return {};
 }
 
 class Compare : public ::testing::TestWithParam<CompareCase> {};
@@ -71,8 +71,7 @@ class Compare : public ::testing::TestWithParam<CompareCase> {};
 TEST_P(Compare, FollowsTheKeyThenTheName)
 {
     const CompareCase& c = GetParam();
-    setUpPair(c.what);
-    const auto& media = zxMedia::media();
+    const zxMedia::MediaState media = pairFor(c.what);
     const auto rows = FillRows(media, true);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(ListView1Compare(media, c.sortType, rows[0], rows[1]), c.expected);
@@ -105,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Compare,
 
 TEST(Compare, TheFirstKeyFlagDecidesWhenSeveralAreSet)
 {
-    disk({diskFile("b", 'C', 1, 9, 1), diskFile("a", 'C', 2, 1, 1)});
-    const auto rows = FillRows(zxMedia::media(), true);
+    const zxMedia::MediaState media = disk({diskFile("b", 'C', 1, 9, 1), diskFile("a", 'C', 2, 1, 1)});
+    const auto rows = FillRows(media, true);
     // Name comes before Size in the key order.
-    EXPECT_EQ(ListView1Compare(zxMedia::media(), sfByName | sfBySize, rows[0], rows[1]), 1);
-    EXPECT_EQ(ListView1Compare(zxMedia::media(), sfByStart | sfBySize, rows[0], rows[1]), -1);
+    EXPECT_EQ(ListView1Compare(media, sfByName | sfBySize, rows[0], rows[1]), 1);
+    EXPECT_EQ(ListView1Compare(media, sfByStart | sfBySize, rows[0], rows[1]), -1);
 }
 
 // ---- SortRows against the comparison --------------------------------------------------------
@@ -124,7 +123,7 @@ std::string randomName(std::mt19937& rng, std::size_t length)
     return name;
 }
 
-void randomDisk(std::mt19937& rng, int count)
+zxMedia::MediaState randomDisk(std::mt19937& rng, int count)
 {
     static const char types[] = "BCD#bE";
     std::vector<zxMedia::TDisk_FileHeader> files;
@@ -136,10 +135,10 @@ void randomDisk(std::mt19937& rng, int count)
                                  static_cast<std::uint8_t>(small(rng) + 1), static_cast<std::uint8_t>(small(rng) * 5),
                                  static_cast<std::uint8_t>(small(rng))));
     }
-    disk(std::move(files));
+    return disk(std::move(files));
 }
 
-void randomTape(std::mt19937& rng, int count)
+zxMedia::MediaState randomTape(std::mt19937& rng, int count)
 {
     std::vector<zxMedia::TTape_BlockDescriptor> blocks;
     std::uniform_int_distribution<int> small(0, 5);
@@ -155,7 +154,7 @@ void randomTape(std::mt19937& rng, int count)
                 static_cast<std::uint8_t>(small(rng)), randomName(rng, 10), static_cast<std::uint16_t>(small(rng) * 10),
                 static_cast<std::uint16_t>(small(rng) * 0x4000), static_cast<std::uint16_t>(small(rng))));
     }
-    tape(std::move(blocks));
+    return tape(std::move(blocks));
 }
 
 TEST(SortRows, GivesTheOrderOfTheComparisonForEveryKeyAndDirection)
@@ -164,11 +163,7 @@ TEST(SortRows, GivesTheOrderOfTheComparisonForEveryKeyAndDirection)
     std::mt19937 rng(2930);
     for (int round = 0; round < 40; ++round) {
         const bool onDisk = round % 2 == 0;
-        if (onDisk)
-            randomDisk(rng, 60);
-        else
-            randomTape(rng, 60);
-        const auto& media = zxMedia::media();
+        const zxMedia::MediaState media = onDisk ? randomDisk(rng, 60) : randomTape(rng, 60);
         const auto filled = FillRows(media, true);
         for (std::uint16_t key : keys) {
             for (bool descending : {false, true}) {
@@ -196,11 +191,12 @@ TEST(SortRows, GivesTheOrderOfTheComparisonForEveryKeyAndDirection)
 
 TEST(SortRows, LeavesCatalogueOrderWhenOriginalOrderIsSetWhateverElseIs)
 {
-    disk({diskFile("c", 'C', 3, 1, 1), diskFile("a", 'C', 1, 1, 1), diskFile("b", 'C', 2, 1, 1)});
+    const zxMedia::MediaState media =
+        disk({diskFile("c", 'C', 3, 1, 1), diskFile("a", 'C', 1, 1, 1), diskFile("b", 'C', 2, 1, 1)});
     for (std::uint16_t word :
          {sfOriginalOrder, static_cast<std::uint16_t>(sfOriginalOrder | sfByName), std::uint16_t{0}, sfDescending}) {
-        auto rows = FillRows(zxMedia::media(), true);
-        SortRows(zxMedia::media(), word, rows);
+        auto rows = FillRows(media, true);
+        SortRows(media, word, rows);
         EXPECT_EQ(rows[0].index, 0) << word;
         EXPECT_EQ(rows[1].index, 1) << word;
         EXPECT_EQ(rows[2].index, 2) << word;
@@ -209,11 +205,12 @@ TEST(SortRows, LeavesCatalogueOrderWhenOriginalOrderIsSetWhateverElseIs)
 
 TEST(SortRows, SortsByNameAscendingAndDescending)
 {
-    tape({headerBlock(3, "beta", 1, 1, 1), headerBlock(3, "Alpha", 1, 1, 1), headerBlock(3, "gamma", 1, 1, 1)});
-    auto rows = FillRows(zxMedia::media(), true);
-    SortRows(zxMedia::media(), sfByName, rows);
+    const zxMedia::MediaState media =
+        tape({headerBlock(3, "beta", 1, 1, 1), headerBlock(3, "Alpha", 1, 1, 1), headerBlock(3, "gamma", 1, 1, 1)});
+    auto rows = FillRows(media, true);
+    SortRows(media, sfByName, rows);
     EXPECT_EQ((std::vector<int>{rows[0].index, rows[1].index, rows[2].index}), (std::vector<int>{1, 0, 2}));
-    SortRows(zxMedia::media(), sfByName | sfDescending, rows);
+    SortRows(media, sfByName | sfDescending, rows);
     EXPECT_EQ((std::vector<int>{rows[0].index, rows[1].index, rows[2].index}), (std::vector<int>{2, 0, 1}));
 }
 

@@ -20,7 +20,7 @@ TEST(CatalogueSummary, DiskThatDeclaresNoFilesIsEmpty)
 
 TEST(CatalogueSummary, DiskCountsTheScannedFilesErasedIncluded)
 {
-    auto& media = disk({diskFile("a", 'B', 1, 1, 1)});
+    auto media = disk({diskFile("a", 'B', 1, 1, 1)});
     media.FileInfo.FileSize = 655360;
     EXPECT_EQ(catalogue::CatalogueSummary(media), "Total 1 file / Media size " + Utilities::FormatByteSize(655360));
     media.MediaInfo.FilesScanned = 3;
@@ -32,14 +32,14 @@ TEST(CatalogueSummary, EmptyTapeIsClear) { EXPECT_EQ(catalogue::CatalogueSummary
 
 TEST(CatalogueSummary, OneBlockTapeHasNoFile)
 {
-    auto& media = tape({headerBlock(0, "x", 10, 0, 0)});
+    auto media = tape({headerBlock(0, "x", 10, 0, 0)});
     media.FileInfo.FileSize = 21;
     EXPECT_EQ(catalogue::CatalogueSummary(media), "Total 0 files / 1 block / Media size 21 bytes");
 }
 
 TEST(CatalogueSummary, TapeWithOneFileAndTwoBlocks)
 {
-    auto& media = tape({headerBlock(0, "x", 10, 0, 0), plainBlock(0xFF, 12)});
+    auto media = tape({headerBlock(0, "x", 10, 0, 0), plainBlock(0xFF, 12)});
     media.MediaInfo.TapeFileCount = 1;
     media.FileInfo.FileSize = 35;
     EXPECT_EQ(catalogue::CatalogueSummary(media), "Total 1 file / 2 blocks / Media size 35 bytes");
@@ -48,18 +48,14 @@ TEST(CatalogueSummary, TapeWithOneFileAndTwoBlocks)
 // Regression: the tape counts were cut to 16 bits, so 65537 files read as "1 file".
 TEST(CatalogueSummary, TapeCountsAbove65535AreShownInFull)
 {
-    auto& media = tape({plainBlock(0xFF, 2)});
+    auto media = tape({plainBlock(0xFF, 2)});
     media.MediaInfo.TapeFileCount = 65537;
     media.MediaInfo.TapeBlockCount = 131074;
     media.FileInfo.FileSize = 100;
     EXPECT_EQ(catalogue::CatalogueSummary(media), "Total 65537 files / 131074 blocks / Media size 100 bytes");
 }
 
-TEST(CatalogueSummary, NoMediumGivesNoText)
-{
-    zxMedia::state().reset();
-    EXPECT_EQ(catalogue::CatalogueSummary(zxMedia::media()), "");
-}
+TEST(CatalogueSummary, NoMediumGivesNoText) { EXPECT_EQ(catalogue::CatalogueSummary(zxMedia::MediaState{}), ""); }
 
 TEST(SelectionSummary, NothingSelectedOnADiskAndOnATape)
 {

@@ -24,6 +24,8 @@
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "HostPath.h"
+#include "MainWindowReport.h"
 #include "Messages.h"
 #include "PAK_format.h"
 #include "PAK_pictures.h"
@@ -260,7 +262,7 @@ void TForm1::FormCreate(const StartupOptions& options)
     } else {
         QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
         if (!display) {
-            ReportUnitError(4, {}, veltrane::DialogType::Error);
+            ReportUnitError(catalogue::msgNoWindowDc, {}, veltrane::DialogType::Error);
             m_endRequested = true;
             m_colourDepth = 0;
         } else {
@@ -268,7 +270,7 @@ void TForm1::FormCreate(const StartupOptions& options)
         }
     }
     if (m_colourDepth != 8 && m_colourDepth != 16 && m_colourDepth != 24 && m_colourDepth != 32) {
-        ReportUnitError(5, {}, veltrane::DialogType::Error);
+        ReportUnitError(catalogue::msgColourMode, {}, veltrane::DialogType::Error);
         m_endRequested = true;
     }
 
@@ -387,7 +389,7 @@ bool TForm1::LoadGuiImages()
             return false;
         const QRgb maskColour = bitmap.isNull() ? 0 : bitmap.pixel(0, 0);
         if (m_imageList.addMasked(bitmap, maskColour) != i) {
-            ReportUnitError(3, {}, veltrane::DialogType::Error);
+            ReportUnitError(catalogue::msgImageListPaste, {}, veltrane::DialogType::Error);
             return false;
         }
     }
@@ -429,21 +431,17 @@ bool TForm1::OpenImage(const QString& path)
     SetBusyLamp(LampState::Busy);
     StoreColumnWidths();
 
-    std::string name = toLocal(path);
-    if (zxMedia::LowerExtension(name).empty())
-        name += ".fdi";
+    const zxMedia::ImageName image = zxMedia::ResolveImageName(toLocal(path));
     // Set before the format is known: a rejected file is named in the caption too.
-    setWindowTitle(productName() + QStringLiteral(" - ") + fromLocal(zxMedia::FileNamePart(name)));
+    setWindowTitle(productName() + QStringLiteral(" - ") + fromLocal(veltrane::FileNamePart(image.path)));
 
-    if (!zxMedia::ChooseFormat(name)) {
-        ReportUnitError(1, {}, veltrane::DialogType::Error);
+    const zxMedia::LoadResult result =
+        zxMedia::LoadImageFile(image, zxMedia::state(), [this] { ClearCatalogueView(); });
+    if (result == zxMedia::LoadResult::UnsupportedFormat) {
+        ReportUnitError(catalogue::msgUnsupportedFileType, {}, veltrane::DialogType::Error);
         return false;
     }
-    ClearCatalogueView();
-    const QString fullPath = QDir::toNativeSeparators(QFileInfo(fromLocal(name)).absoluteFilePath());
-    if (!zxMedia::OpenMediaFile(toLocal(fullPath)))
-        return false;
-    if (!zxMedia::LoadMedia())
+    if (result != zxMedia::LoadResult::Loaded)
         return false;
 
     SetupColumns();
@@ -454,7 +452,7 @@ bool TForm1::OpenImage(const QString& path)
     UpdateSortMenu();
     UpdateViewOptionCheck();
     UpdateSortArrow();
-    setApplicationTitle(fromLocal(zxMedia::FileNamePart(zxMedia::media().FileInfo.FileName)));
+    setApplicationTitle(fromLocal(veltrane::FileNamePart(zxMedia::media().FileInfo.FileName)));
     SetBusyLamp(LampState::Idle);
     return true;
 }
