@@ -77,9 +77,9 @@ bool FdiSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::
         std::uint8_t bytes[kTrackHeaderSize];
         if (!seekTo(load, position) || !readBytes(load, bytes, kTrackHeaderSize))
             return false;
-        veltrane::LittleEndianReader fields(bytes);
-        load.FdiTrackHeader.TrackDataOffset = fields.u32(kTrkDataOffset);
-        load.FdiTrackHeader.SectorsInTrack = fields.u8(kTrkSectorCount);
+        const veltrane::LittleEndianRecord<kTrackHeaderSize> fields(bytes);
+        load.FdiTrackHeader.TrackDataOffset = fields.u32<kTrkDataOffset>();
+        load.FdiTrackHeader.SectorsInTrack = fields.u8<kTrkSectorCount>();
         if (k == track)
             break;
         position +=
@@ -93,14 +93,14 @@ bool FdiSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::
     if (!seekTo(load, position + kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(sector)) ||
         !readBytes(load, bytes, kSectorHeaderSize))
         return false;
-    veltrane::LittleEndianReader fields(bytes);
+    const veltrane::LittleEndianRecord<kSectorHeaderSize> fields(bytes);
     TFdiSectorHeader& sectorHeader = load.FdiSectorHeader;
-    sectorHeader.Cylinder = fields.u8(kSecCylinder);
-    sectorHeader.Head = fields.u8(kSecHead);
-    sectorHeader.SectorNumber = fields.u8(kSecNumber);
-    sectorHeader.SizeCode = fields.u8(kSecSizeCode);
-    sectorHeader.SectorFlags = fields.u8(kSecFlags);
-    sectorHeader.SectorDataOffset = fields.u16(kSecDataOffset);
+    sectorHeader.Cylinder = fields.u8<kSecCylinder>();
+    sectorHeader.Head = fields.u8<kSecHead>();
+    sectorHeader.SectorNumber = fields.u8<kSecNumber>();
+    sectorHeader.SizeCode = fields.u8<kSecSizeCode>();
+    sectorHeader.SectorFlags = fields.u8<kSecFlags>();
+    sectorHeader.SectorDataOffset = fields.u16<kSecDataOffset>();
 
     std::int32_t sectorSize = 0;
     for (int bit = 0; bit < kSizeFlagBits; ++bit) {
@@ -130,16 +130,16 @@ bool LoadFdiImage(LoadContext& load)
     std::uint8_t bytes[kFdiHeaderSize];
     if (!readBytes(load, bytes, kFdiHeaderSize))
         return false;
-    veltrane::LittleEndianReader fields(bytes);
+    const veltrane::LittleEndianRecord<kFdiHeaderSize> fields(bytes);
     TFdiHeader& header = load.FdiHeader;
-    for (std::size_t i = 0; i < header.Signature.size(); ++i)
-        header.Signature[i] = static_cast<char>(fields.u8(i));
-    header.WriteProtect = fields.u8(kHdrWriteProtect);
-    header.Cylinders = fields.u16(kHdrCylinders);
-    header.Heads = fields.u16(kHdrHeads);
-    header.CommentOffset = fields.u16(kHdrCommentOffset);
-    header.DataOffset = fields.u16(kHdrDataOffset);
-    header.ExtraHeaderLength = fields.u16(kHdrExtraHeaderLength);
+    header.Signature = {static_cast<char>(fields.u8<0>()), static_cast<char>(fields.u8<1>()),
+                        static_cast<char>(fields.u8<2>())};
+    header.WriteProtect = fields.u8<kHdrWriteProtect>();
+    header.Cylinders = fields.u16<kHdrCylinders>();
+    header.Heads = fields.u16<kHdrHeads>();
+    header.CommentOffset = fields.u16<kHdrCommentOffset>();
+    header.DataOffset = fields.u16<kHdrDataOffset>();
+    header.ExtraHeaderLength = fields.u16<kHdrExtraHeaderLength>();
 
     if (std::string_view(header.Signature.data(), header.Signature.size()) != kFdiSignature)
         return stop(load, msgInvalidFileFormat);

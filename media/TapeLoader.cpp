@@ -23,6 +23,7 @@ constexpr std::uint16_t kHeaderBlockLength = 19; // flag, 17 header bytes, check
 constexpr int kTapeNameLength = 10;
 constexpr std::uint16_t kFlagAndChecksum = 2;
 constexpr std::int64_t kLengthWordSize = 2;
+constexpr std::size_t kLengthWordBytes = 2;
 
 std::uint16_t blockLength(TapeLayout layout, std::uint16_t stored)
 {
@@ -88,11 +89,10 @@ bool countBlocks(FileStreaming::FileStreamRef& stream, TapeLayout layout, std::i
         std::int32_t available = 0;
         if (!FileStreaming::ViewFileStream(stream, data, available))
             return false;
-        veltrane::LittleEndianReader words(data, static_cast<std::size_t>(available));
         std::int64_t used = 0;
         while (available - used >= kLengthWordSize) {
-            const std::int64_t next =
-                position + used + kLengthWordSize + blockLength(layout, words.u16(static_cast<std::size_t>(used)));
+            const auto word = veltrane::LittleEndianRecord<kLengthWordBytes>::inside(data + used);
+            const std::int64_t next = position + used + kLengthWordSize + blockLength(layout, word.u16<0>());
             if (next > size)
                 return FileStreaming::SeekFileStream(stream, start);
             ++count;
@@ -141,30 +141,34 @@ bool loadTape(LoadContext& load, TapeLayout layout)
             return false;
 
         // Decode in place every block that the buffer holds whole: each byte that reading it
-        // field by field would touch lies inside it, so no such read could fail.
+        // field by field would touch lies inside it, so no such read could fail. The loop checks
+        // where each block lies; its fields are records at fixed places inside it.
         std::int64_t used = 0;
         while (available - used >= kLengthWordSize) {
-            veltrane::LittleEndianReader bytes(data + used, static_cast<std::size_t>(available - used));
-            const std::uint16_t length = blockLength(layout, bytes.u16(0));
+            const std::uint8_t* bytes = data + used;
+            const std::uint16_t length =
+                blockLength(layout, veltrane::LittleEndianRecord<kLengthWordBytes>::inside(bytes).u16<0>());
             if (position + used + kLengthWordSize + length > size)
                 return stop(load, msgCorruptedTape);
             // The flag byte follows the length word even in a block too short to hold it.
             const std::int64_t spans = kLengthWordSize + std::max<std::int64_t>(length, 1);
             if (available - used < spans)
                 break;
+            const auto head = veltrane::LittleEndianRecord<kLengthWordBytes + 1>::inside(bytes);
             TTape_BlockDescriptor& block = s.TapeBlocks.emplace_back();
             block.Offset = static_cast<std::int32_t>(position + used + 3);
             block.BlockLength = length;
-            block.Flag = bytes.u8(2);
+            block.Flag = head.u8<2>();
             if (block.Flag == kHeaderFlag && length == kHeaderBlockLength) {
+                const auto fields = veltrane::LittleEndianRecord<kLengthWordBytes + kHeaderBlockLength>::inside(bytes);
                 TTape_FileHeader& header = block.Header;
-                header.HeaderType = bytes.u8(3);
-                header.Name.assign(reinterpret_cast<const char*>(data + used + 4), kTapeNameLength);
-                header.DataLength = bytes.u16(14);
-                header.Param1 = bytes.u16(16);
-                header.Param2 = bytes.u16(18);
+                header.HeaderType = fields.u8<3>();
+                header.Name.assign(reinterpret_cast<const char*>(fields.data() + 4), kTapeNameLength);
+                header.DataLength = fields.u16<14>();
+                header.Param1 = fields.u16<16>();
+                header.Param2 = fields.u16<18>();
             }
-            block.Checksum = bytes.u8(std::size_t{length} + 1);
+            block.Checksum = bytes[length + 1]; // the block's last byte
             used += kLengthWordSize + length;
         }
         if (used > 0) {

@@ -64,9 +64,9 @@ bool PakOpen(const std::string& path)
         return false;
     }
     std::copy(bytes, bytes + 4, state.header.Magic.begin());
-    veltrane::LittleEndianReader header(bytes);
-    state.header.DirectoryOffset = header.i32(4);
-    state.header.DirectoryLength = header.i32(8);
+    const veltrane::LittleEndianRecord<kHeaderLength> header(bytes);
+    state.header.DirectoryOffset = header.i32<4>();
+    state.header.DirectoryLength = header.i32<8>();
     state.path = path;
     return true;
 }
@@ -102,9 +102,9 @@ bool PakFindEntry(const std::string& name, TPackageEntry& entry)
             const std::string_view stored(field, static_cast<std::size_t>(static_cast<const char*>(nul) - field));
             if (stored == name) {
                 std::copy(field, field + kNameFieldLength, entry.EntryName.begin());
-                veltrane::LittleEndianReader fields(bytes);
-                entry.ResourceOffset = fields.i32(56);
-                entry.ResourceSize = fields.i32(60);
+                const veltrane::LittleEndianRecord<kEntryLength> fields(bytes);
+                entry.ResourceOffset = fields.i32<56>();
+                entry.ResourceSize = fields.i32<60>();
                 return true;
             }
         }

@@ -304,7 +304,7 @@ bool ReadStreamWord(FileStreamRef& stream, std::uint16_t& value)
     std::uint8_t bytes[2];
     if (!ReadFileStream(stream, bytes, 2))
         return false;
-    value = veltrane::LittleEndianReader(bytes).u16(0);
+    value = veltrane::LittleEndianRecord<2>(bytes).u16<0>();
     return true;
 }
 
@@ -313,7 +313,7 @@ bool ReadStreamLong(FileStreamRef& stream, std::uint32_t& value)
     std::uint8_t bytes[4];
     if (!ReadFileStream(stream, bytes, 4))
         return false;
-    value = veltrane::LittleEndianReader(bytes).u32(0);
+    value = veltrane::LittleEndianRecord<4>(bytes).u32<0>();
     return true;
 }
 

@@ -47,4 +47,22 @@ TEST(LittleEndianReader, FieldPastTheEndGivesZeroAndMarksTheReader)
     EXPECT_FALSE(exact.holds(6, 0));
 }
 
+// A record's fields sit at constant offsets: the same values as the reader gives, at no check.
+TEST(LittleEndianRecord, ReadsItsFieldsLowByteFirst)
+{
+    const std::uint8_t bytes[] = {'F', 'D', 'I', 0x05, 0x50, 0x00, 0x02, 0x00, 0xFE, 0xFF, 0xFF, 0x7F};
+    const veltrane::LittleEndianRecord<12> header(bytes);
+    EXPECT_EQ(header.u8<3>(), 5);
+    EXPECT_EQ(header.u16<4>(), 80);
+    EXPECT_EQ(header.u16<6>(), 2);
+    EXPECT_EQ(header.u32<8>(), 0x7FFFFFFEu);
+    EXPECT_EQ(header.i32<8>(), 0x7FFFFFFE);
+    const auto tail = veltrane::LittleEndianRecord<4>::inside(bytes + 8);
+    EXPECT_EQ(tail.i32<0>(), 0x7FFFFFFE);
+    EXPECT_EQ(tail.data(), bytes + 8);
+    veltrane::LittleEndianReader reader(bytes);
+    EXPECT_EQ(reader.u16(4), header.u16<4>());
+    EXPECT_EQ(reader.i32(8), header.i32<8>());
+}
+
 } // namespace
