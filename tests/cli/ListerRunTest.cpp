@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "ListerProcess.h"
+#include "MainWindowReport.h"
 #include "MiniJson.h"
 #include "TestSupport.h"
+#include "zxMedia.h"
 
 namespace {
 
@@ -22,6 +24,12 @@ using imagebuilders::Bytes;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
 using imagebuilders::TempDir;
+
+// A constant cause as its unit's table words it.
+std::string causeOf(const veltrane::UnitReporter& reporter, std::uint16_t id)
+{
+    return veltrane::causeText(reporter, id, {});
+}
 
 // boot, a screen, an erased file and a text file on a 40-track disk.
 DiskImageBuilder sampleDisk()
@@ -288,13 +296,12 @@ TEST(ListerWarnings, GoToStderrAndIntoTheJsonButTheImageStillLists)
     DiskImageBuilder disk;
     disk.addFile("one", 'C', 32768, 10, 1).filesTotal(3);
     const std::string path = dir.write("short.trd", disk.trd());
-    const char* warning = "Unit 'zxMedia' reports exception. Message ID: #012\r\rCauson: Declared file amount and "
-                          "total are not equal.";
+    const std::string cause = causeOf(zxMedia::Reporter, zxMedia::msgFileAmountDiffers);
+    const std::string warning = "Unit 'zxMedia' reports exception. Message ID: #012\r\rCauson: " + cause + ".";
 
     const auto text = runLister({path});
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.err, "Warning: Unit 'zxMedia' reports exception. Message ID: #012\n\nCauson: Declared file amount "
-                        "and total are not equal.\n");
+    EXPECT_EQ(text.err, "Warning: Unit 'zxMedia' reports exception. Message ID: #012\n\nCauson: " + cause + ".\n");
 
     const auto run = runLister({"--json", path});
     EXPECT_EQ(run.status, 0);
@@ -315,8 +322,8 @@ TEST(ListerFailure, ACorruptTapeExitsOneWithTheReportAndNothingOnStdout)
     const auto run = runLister({path});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error: Unit 'zxMedia' reports exception. Message ID: #019\n\nCauson: Corrupted tape image "
-                       "file.\n");
+    EXPECT_EQ(run.err, "Error: Unit 'zxMedia' reports exception. Message ID: #019\n\nCauson: " +
+                           causeOf(zxMedia::Reporter, zxMedia::msgCorruptedTape) + ".\n");
 }
 
 TEST(ListerFailure, JsonOfAFailedLoadHasWhatIsKnownAndTheReports)
@@ -333,8 +340,8 @@ TEST(ListerFailure, JsonOfAFailedLoadHasWhatIsKnownAndTheReports)
     EXPECT_EQ(json["format"].text, "TAP");
     ASSERT_EQ(json["reports"].items.size(), 1u);
     EXPECT_EQ(json["reports"][0]["kind"].text, "error");
-    EXPECT_EQ(json["reports"][0]["text"].text,
-              "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: Corrupted tape image file.");
+    EXPECT_EQ(json["reports"][0]["text"].text, "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: " +
+                                                   causeOf(zxMedia::Reporter, zxMedia::msgCorruptedTape) + ".");
     EXPECT_FALSE(run.err.empty());
 }
 
@@ -446,14 +453,15 @@ TEST_P(ListerUnsupported, ReportsInTheMainWindowsFormAndExitsOne)
     const auto text = runLister({path});
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out, "");
-    EXPECT_EQ(text.err, "Error: 'Veltrane' reports exception. Message ID: #001\n\nCauson: Unsupported file type.\n");
+    const std::string cause = causeOf(catalogue::MainWindowReporter, catalogue::msgUnsupportedFileType);
+    EXPECT_EQ(text.err, "Error: 'Veltrane' reports exception. Message ID: #001\n\nCauson: " + cause + ".\n");
 
     const auto run = runLister({"--json", path});
     EXPECT_EQ(run.status, 1);
     const auto json = minijson::parse(run.out);
     EXPECT_EQ(json.keys(), (std::vector<std::string>{"path", "reports"}));
     EXPECT_EQ(json["reports"][0]["text"].text,
-              "'Veltrane' reports exception. Message ID: #001\r\rCauson: Unsupported file type.");
+              "'Veltrane' reports exception. Message ID: #001\r\rCauson: " + cause + ".");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListerUnsupported,
