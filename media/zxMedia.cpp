@@ -246,12 +246,12 @@ bool LoadDiskImage(LoadContext& load)
     return false;
 }
 
-// ---- the original unit's forms, over the module's one medium ----
+// ---- the forms over the module's one medium ----
 
 namespace {
 
 // The load in progress of the module's medium: the stream from OpenMediaFile to the loader, and
-// the FDI headers, which stay after the load as the original unit kept them.
+// the FDI headers, which the seeks go on using after the load.
 LoadContext& moduleLoad()
 {
     static FileStreaming::FileStreamRef stream;

@@ -1,7 +1,7 @@
 #pragma once
 // A ZX medium: its records, the four formats, the one way to open an image, and the texts that
-// the catalogue shows. Every function takes the records it reads or fills; the forms named after
-// the original unit's operations work on the module's one medium instead.
+// the catalogue shows. Every function takes the records it reads or fills; the forms without a
+// MediaState argument, at the end, work on the module's one medium instead.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -39,6 +39,8 @@ enum MessageId : std::uint16_t {
     msgNonstandardFdi = 21, // warning
 };
 extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
+
+void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
 struct TVMediaInfo {
     std::uint8_t MediaType = 0;
@@ -216,10 +218,8 @@ std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType);
 
 // ---- the same over the module's one medium ----
 
-void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
-
-// The loaders keep the host file's stream and the FDI headers of the load in progress in the
-// module between these calls, as the original unit did.
+// The host file's stream and the FDI headers of the load in progress stay in the module between
+// these calls: OpenMediaFile leaves the stream open for the loader that follows.
 bool OpenMediaFile(const std::string& fullPath);
 bool LoadMedia();
 bool LoadDiskImage();

@@ -379,9 +379,9 @@ TEST_F(MediaTest, TapeAfterDiskKeepsTheOlderCatalogue)
     EXPECT_EQ(info().TapeBlockCount, 2);
 }
 
-// The forms named after the original unit's operations load into, and read, the module's one
+// The forms without a MediaState argument load into, and read, the module's one
 // medium, and keep the load in progress there between OpenMediaFile and the loader.
-TEST_F(MediaTest, OriginalFormsWorkOnTheModulesMedium)
+TEST_F(MediaTest, FormsWithoutAMediumWorkOnTheModulesMedium)
 {
     DiskImageBuilder b;
     b.addFile("GAME", 'B', 10, 300, 2).addFile("boot", 'B', 10, 100, 1).eraseFile(0);
