@@ -33,6 +33,7 @@ const char* const kAllowedWriters[] = {
     "cli/samples/",       // a build-time tool that writes the bundled sample images; not part of the lister
     "assets/pakbuild/",   // a build-time tool that writes the picture package; not part of the window
     "packaging/iconpng/", // a build-time tool that writes the theme icons; not part of the window
+    "imagebuilders/",     // writes the images it builds into temporary folders; linked by no program
 };
 
 // Source text with comments removed; string and character literals are kept, since a mode
