@@ -83,6 +83,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "the window did not start (is newpak1.pak beside the program?)\n");
             return 1;
         }
+        auto* listView = form.findChild<QTableView*>(QStringLiteral("ListView1"));
+        auto* statusBar = form.findChild<QWidget*>(QStringLiteral("StatusBar1"));
         form.resize(800, 600);
         form.show();
         settle();
@@ -90,34 +92,34 @@ int main(int argc, char* argv[])
         bool opened = false;
         const double open = millisecondsOf([&] {
             opened = form.OpenImage(path);
-            form.listView()->repaint();
+            listView->repaint();
         });
-        if (!opened || form.listView()->model()->rowCount() != blocks) {
+        if (!opened || listView->model()->rowCount() != blocks) {
             std::fprintf(stderr, "the tape of %d blocks did not open\n", blocks);
             return 1;
         }
         const double byName = millisecondsOf([&] {
             form.SortbyName1Click();
-            form.listView()->repaint();
+            listView->repaint();
         });
         const double descending = millisecondsOf([&] {
             form.SortbyName1Click();
-            form.listView()->repaint();
+            listView->repaint();
         });
         const double scroll = millisecondsOf([&] {
-            QScrollBar* bar = form.listView()->verticalScrollBar();
+            QScrollBar* bar = listView->verticalScrollBar();
             for (int step = 0; step <= 20; ++step) {
                 bar->setValue(bar->maximum() / 20 * step);
-                form.listView()->repaint();
+                listView->repaint();
             }
         });
         const double selectAll = millisecondsOf([&] {
-            form.listView()->selectAll();
-            form.statusBar1()->repaint();
+            listView->selectAll();
+            statusBar->repaint();
         });
         const double original = millisecondsOf([&] {
             form.SortbyOriginalOrder1Click();
-            form.listView()->repaint();
+            listView->repaint();
         });
         std::printf("%-10d %10.1fms %10.1fms %10.1fms %10.1fms %10.1fms %10.1fms\n", blocks, open, byName, descending,
                     scroll, selectAll, original);

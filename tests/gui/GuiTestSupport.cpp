@@ -13,8 +13,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "CatalogueModel.h"
-#include "DisplayText.h"
+#include "Cp1252Text.h"
 
 namespace guitest {
 
@@ -150,7 +149,7 @@ QStringList Capture::reportTexts() const
 {
     QStringList texts;
     for (const auto& report : m_sink.reports)
-        texts << QString::fromStdString(veltrane::cp1252ToUtf8(report.text));
+        texts << veltrane::fromCp1252(report.text);
     return texts;
 }
 
@@ -189,10 +188,36 @@ QString writeFile(const imagebuilders::TempDir& folder, const std::string& name,
     return QString::fromStdString(folder.write(name, bytes));
 }
 
+QTableView* listView(const Unit1::TForm1& form)
+{
+    auto* view = form.findChild<QTableView*>(QStringLiteral("ListView1"));
+    if (!view)
+        qFatal("no ListView1");
+    return view;
+}
+
+Unit1::TStatusBar* statusBar(const Unit1::TForm1& form)
+{
+    auto* bar = form.findChild<Unit1::TStatusBar*>(QStringLiteral("StatusBar1"));
+    if (!bar)
+        qFatal("no StatusBar1");
+    return bar;
+}
+
+Unit1::CatalogueModel* catalogueModel(const Unit1::TForm1& form)
+{
+    auto* model = qobject_cast<Unit1::CatalogueModel*>(listView(form)->model());
+    if (!model)
+        qFatal("ListView1 has no catalogue model");
+    return model;
+}
+
+const Unit1::TImageList& imageList(const Unit1::TForm1& form) { return Access::pictures(form).ImageList16; }
+
 QStringList columnTexts(const Unit1::TForm1& form, int column)
 {
     QStringList texts;
-    const auto* model = form.catalogueModel();
+    const auto* model = catalogueModel(form);
     for (int r = 0; r < model->rowCount(); ++r)
         texts << model->index(r, column).data().toString();
     return texts;

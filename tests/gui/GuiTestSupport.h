@@ -11,12 +11,49 @@
 #include <QString>
 #include <QStringList>
 
+#include "CatalogueModel.h"
 #include "ImageBuilders.h"
 #include "Messages.h"
 #include "ReportUnitError.h"
 #include "Unit1.h"
 
+class QTableView;
+
+namespace Unit1 {
+
+// What the window keeps to itself, read by the tests (and nothing else).
+class TForm1TestAccess {
+public:
+    static std::uint16_t sortType(const TForm1& form) { return form.m_view.SortType; }
+    static bool showErased(const TForm1& form) { return form.m_view.ShowErased != 0; }
+    static bool showTapeHeaderSizes(const TForm1& form) { return form.m_view.ShowTapeHeaderSizes != 0; }
+    static const std::array<std::int32_t, 12>& columnWidths(const TForm1& form) { return form.m_view.ColumnWidths; }
+    static int colourDepth(const TForm1& form) { return form.m_colourDepth; }
+    static const QString& exeFolder(const TForm1& form) { return form.m_exeFolder; }
+    static const QString& lastGoodFile(const TForm1& form) { return form.m_lastGoodFile; }
+    static bool reofferPending(const TForm1& form) { return form.m_reofferPending; }
+    static const TGuiPictures& pictures(const TForm1& form) { return form.m_pictures; }
+    static const TOpenDialog& openDialog(const TForm1& form) { return form.m_openDialog; }
+    // How often the selection summary has been worked out (once per selection change).
+    static int selectionSummaryCount(const TForm1& form) { return form.m_selectionSummaryCount; }
+    // While set, stands in for the modal properties dialog.
+    static void setPropertiesDialogHook(std::function<void(QWidget*)> hook)
+    {
+        TForm1::propertiesDialogHook() = std::move(hook);
+    }
+};
+
+} // namespace Unit1
+
 namespace guitest {
+
+using Access = Unit1::TForm1TestAccess;
+
+// The window's controls, found by their component names.
+QTableView* listView(const Unit1::TForm1& form);
+Unit1::TStatusBar* statusBar(const Unit1::TForm1& form);
+Unit1::CatalogueModel* catalogueModel(const Unit1::TForm1& form);
+const Unit1::TImageList& imageList(const Unit1::TForm1& form);
 
 using imagebuilders::Bytes;
 

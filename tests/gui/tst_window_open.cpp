@@ -69,10 +69,10 @@ private slots:
         answers.choose(disk);
         clickOpen(*form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - games.trd"));
-        QCOMPARE(form->applicationTitle(), QStringLiteral("games.trd"));
-        QCOMPARE(form->catalogueModel()->rowCount(), 3);
-        QCOMPARE(form->catalogueModel()->columnCount(), 6);
-        QVERIFY(!form->listView()->horizontalHeader()->isHidden());
+        QCOMPARE(Unit1::plainCaption(), QStringLiteral("games.trd"));
+        QCOMPARE(catalogueModel(*form)->rowCount(), 3);
+        QCOMPARE(catalogueModel(*form)->columnCount(), 6);
+        QVERIFY(!listView(*form)->horizontalHeader()->isHidden());
         QVERIFY(action(*form, "ActionsMenuItem1")->isEnabled());
         QVERIFY(action(*form, "CloseImageSubMenuItem1")->isEnabled());
         QVERIFY(action(*form, "SortSubMenuItem1")->isEnabled());
@@ -81,22 +81,22 @@ private slots:
         QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isChecked()); // erased files shown by default
         QCOMPARE(action(*form, "VarSortby1")->text(), QStringLiteral("by &Position"));
         QCOMPARE(action(*form, "VarSortby2")->text(), QStringLiteral("by &Length in sectors"));
-        QCOMPARE(form->lastGoodFile(), disk);
-        QCOMPARE(form->statusBar1()->lampState(), LampState::Idle);
+        QCOMPARE(Access::lastGoodFile(*form), disk);
+        QCOMPARE(statusBar(*form)->lampState(), LampState::Idle);
 
         // "&Open Image..." runs the same workflow.
         answers.choose(tape);
         action(*form, "OpenImageSubMenuItem1")->trigger();
         QCOMPARE(answers.offered(), 2);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - manic.tap"));
-        QCOMPARE(form->applicationTitle(), QStringLiteral("manic.tap"));
-        QCOMPARE(form->catalogueModel()->rowCount(), 2);
+        QCOMPARE(Unit1::plainCaption(), QStringLiteral("manic.tap"));
+        QCOMPARE(catalogueModel(*form)->rowCount(), 2);
         QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show  &headers size"));
         QVERIFY(!action(*form, "VarOptionsSubMenuItem1")->isChecked());
         QCOMPARE(action(*form, "VarSortby1")->text(), QStringLiteral("by &Basic size"));
         QCOMPARE(action(*form, "VarSortby2")->text(), QStringLiteral("by B&lock size"));
-        QCOMPARE(form->catalogueModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Block type"));
-        QCOMPARE(form->lastGoodFile(), tape);
+        QCOMPARE(catalogueModel(*form)->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Block type"));
+        QCOMPARE(Access::lastGoodFile(*form), tape);
         QVERIFY(capture.reportTexts().isEmpty());
     }
 
@@ -104,8 +104,8 @@ private slots:
     {
         Capture capture;
         auto form = startWindow();
-        QCOMPARE(form->openDialog1().title, QStringLiteral("Open ZX media"));
-        QVERIFY(form->openDialog1().filter.startsWith(
+        QCOMPARE(Access::openDialog(*form).title, QStringLiteral("Open ZX media"));
+        QVERIFY(Access::openDialog(*form).filter.startsWith(
             QStringLiteral("Any supported formats (*.fdi *.trd *.tap *.spc);;FDI: ")));
     }
 
@@ -160,7 +160,7 @@ private slots:
         if (supported) {
             QVERIFY(capture.reportTexts().isEmpty());
             QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), mediaType);
-            QCOMPARE(form->catalogueModel()->rowCount(), tape ? 2 : 1);
+            QCOMPARE(catalogueModel(*form)->rowCount(), tape ? 2 : 1);
         } else {
             QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
         }
@@ -176,9 +176,9 @@ private slots:
         QVERIFY(!form->OpenImage(rejected));
         QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - image.bak"));
-        QCOMPARE(form->catalogueModel()->rowCount(), 3);
-        QVERIFY(!form->statusBar1()->panelText(1).isEmpty());
-        QCOMPARE(form->statusBar1()->lampState(), LampState::Busy);
+        QCOMPARE(catalogueModel(*form)->rowCount(), 3);
+        QVERIFY(!statusBar(*form)->panelText(1).isEmpty());
+        QCOMPARE(statusBar(*form)->lampState(), LampState::Busy);
         QCOMPARE(QString::fromStdString(zxMedia::media().MediaInfo.FormatName),
                  QString::fromLatin1(zxMedia::TrdDescription));
     }
@@ -194,13 +194,13 @@ private slots:
         clickOpen(*form);
         QCOMPARE(answers.offered(), 1);
         QVERIFY(!capture.reportTexts().isEmpty());
-        QVERIFY(!form->reofferPending());
-        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+        QVERIFY(!Access::reofferPending(*form));
+        QCOMPARE(catalogueModel(*form)->columnCount(), 0);
         QVERIFY(!action(*form, "ActionsMenuItem1")->isEnabled());
         QVERIFY(!action(*form, "CloseImageSubMenuItem1")->isEnabled());
         QVERIFY(!action(*form, "SortSubMenuItem1")->isEnabled());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - broken.trd"));
-        QCOMPARE(form->statusBar1()->lampState(), LampState::Busy);
+        QCOMPARE(statusBar(*form)->lampState(), LampState::Busy);
     }
 
     void lampsAreBusyWhileOpeningAndStayBusyAfterAFailure()
@@ -208,15 +208,15 @@ private slots:
         TempDir dir;
         Capture capture;
         auto form = startWindow();
-        LampWatchingSink watcher(form->statusBar1());
+        LampWatchingSink watcher(statusBar(*form));
         veltrane::ScopedReportSink guard(watcher);
         QVERIFY(!form->OpenImage(QString::fromStdString(dir.file("missing.trd"))));
         QVERIFY(!watcher.states.empty());
         QCOMPARE(watcher.states.front(), LampState::Busy);
-        QCOMPARE(form->statusBar1()->lampState(), LampState::Busy);
+        QCOMPARE(statusBar(*form)->lampState(), LampState::Busy);
         const QString good = writeFile(dir, "good.trd", threeFileDisk());
         QVERIFY(form->OpenImage(good));
-        QCOMPARE(form->statusBar1()->lampState(), LampState::Idle);
+        QCOMPARE(statusBar(*form)->lampState(), LampState::Idle);
     }
 
     void failedOpenOffersTheDialogAgainAndCancelReopensTheLastGoodImage()
@@ -230,7 +230,7 @@ private slots:
         QueuedOpenDialogAnswers answers;
         answers.choose(good);
         clickOpen(*form);
-        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+        QCOMPARE(catalogueModel(*form)->rowCount(), 3);
 
         answers.choose(broken);
         answers.choose(alsoBroken);
@@ -238,13 +238,13 @@ private slots:
         clickOpen(*form);
         QCOMPARE(answers.offered(), 4);
         QVERIFY(capture.reportTexts().size() >= 2);
-        QVERIFY(!form->reofferPending());
+        QVERIFY(!Access::reofferPending(*form));
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - good.trd"));
-        QCOMPARE(form->applicationTitle(), QStringLiteral("good.trd"));
-        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+        QCOMPARE(Unit1::plainCaption(), QStringLiteral("good.trd"));
+        QCOMPARE(catalogueModel(*form)->rowCount(), 3);
         QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtDisk));
-        QCOMPARE(form->statusBar1()->lampState(), LampState::Idle);
-        QCOMPARE(form->lastGoodFile(), good);
+        QCOMPARE(statusBar(*form)->lampState(), LampState::Idle);
+        QCOMPARE(Access::lastGoodFile(*form), good);
     }
 
     void failedOpenOfferedAgainShowsTheNextGoodChoice()
@@ -255,15 +255,15 @@ private slots:
         const QString broken = writeFile(dir, "broken.trd", Bytes(10, 0));
         Capture capture;
         auto form = startWindow({good});
-        QCOMPARE(form->lastGoodFile(), good);
+        QCOMPARE(Access::lastGoodFile(*form), good);
         QueuedOpenDialogAnswers answers;
         answers.choose(broken);
         answers.choose(other);
         clickOpen(*form);
         QCOMPARE(answers.offered(), 2);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - other.tap"));
-        QCOMPARE(form->lastGoodFile(), other);
-        QVERIFY(!form->reofferPending());
+        QCOMPARE(Access::lastGoodFile(*form), other);
+        QVERIFY(!Access::reofferPending(*form));
     }
 
     void cancelWithoutAFailureDoesNothing()
@@ -277,7 +277,7 @@ private slots:
         answers.cancel();
         clickOpen(*form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
-        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+        QCOMPARE(catalogueModel(*form)->columnCount(), 0);
     }
 
     void closeImageEmptiesTheViewAndKeepsTheLastGoodFile()
@@ -289,19 +289,19 @@ private slots:
         auto form = startWindow({good});
         action(*form, "CloseImageSubMenuItem1")->trigger();
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
-        QCOMPARE(form->applicationTitle(), QStringLiteral("Veltrane"));
+        QCOMPARE(Unit1::plainCaption(), QStringLiteral("Veltrane"));
         QVERIFY(!action(*form, "ActionsMenuItem1")->isEnabled());
         QVERIFY(!action(*form, "CloseImageSubMenuItem1")->isEnabled());
         QVERIFY(!action(*form, "SortSubMenuItem1")->isEnabled());
         QVERIFY(!action(*form, "VarOptionsSubMenuItem1")->isVisible());
-        QCOMPARE(form->catalogueModel()->columnCount(), 0);
-        QCOMPARE(form->catalogueModel()->rowCount(), 0);
-        QVERIFY(form->listView()->horizontalHeader()->isHidden());
-        QVERIFY(form->listView()->isVisible() == form->isVisible());
-        QVERIFY(form->statusBar1()->panelText(0).isEmpty());
-        QVERIFY(form->statusBar1()->panelText(1).isEmpty());
+        QCOMPARE(catalogueModel(*form)->columnCount(), 0);
+        QCOMPARE(catalogueModel(*form)->rowCount(), 0);
+        QVERIFY(listView(*form)->horizontalHeader()->isHidden());
+        QVERIFY(listView(*form)->isVisible() == form->isVisible());
+        QVERIFY(statusBar(*form)->panelText(0).isEmpty());
+        QVERIFY(statusBar(*form)->panelText(1).isEmpty());
         QVERIFY(zxMedia::media().FileInfo.FileName.empty());
-        QCOMPARE(form->lastGoodFile(), good);
+        QCOMPARE(Access::lastGoodFile(*form), good);
 
         // The closed image comes back when a failed open's second offer is cancelled.
         QueuedOpenDialogAnswers answers;
@@ -309,7 +309,7 @@ private slots:
         answers.cancel();
         clickOpen(*form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - good.trd"));
-        QCOMPARE(form->catalogueModel()->rowCount(), 3);
+        QCOMPARE(catalogueModel(*form)->rowCount(), 3);
     }
 
     // Regression: after a failed open the records may hold catalogue entries that were never
@@ -328,19 +328,19 @@ private slots:
         QVERIFY(!capture.reportTexts().isEmpty());
         QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isEnabled());
         QVERIFY(action(*form, "SortSubMenuItem1")->isEnabled());
-        const std::uint16_t sortWord = form->sortType();
+        const std::uint16_t sortWord = Access::sortType(*form);
 
         action(*form, "VarOptionsSubMenuItem1")->trigger();
-        QVERIFY(form->showErased());
+        QVERIFY(Access::showErased(*form));
         QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isChecked());
         action(*form, "SortbySize1")->trigger();
         action(*form, "SortbyOriginalOrder1")->trigger();
-        QCOMPARE(form->sortType(), sortWord);
+        QCOMPARE(Access::sortType(*form), sortWord);
         QVERIFY(action(*form, "SortbyName1")->isChecked());
         QVERIFY(!action(*form, "SortbyOriginalOrder1")->isChecked());
-        QCOMPARE(form->catalogueModel()->rowCount(), 0);
-        QCOMPARE(form->catalogueModel()->columnCount(), 0);
-        QVERIFY(form->statusBar1()->panelText(0).isEmpty());
+        QCOMPARE(catalogueModel(*form)->rowCount(), 0);
+        QCOMPARE(catalogueModel(*form)->columnCount(), 0);
+        QVERIFY(statusBar(*form)->panelText(0).isEmpty());
 
         // Close Image still works in that state.
         action(*form, "CloseImageSubMenuItem1")->trigger();
@@ -360,28 +360,28 @@ private slots:
                                            .trd());
         Capture capture;
         auto form = startWindow({disk});
-        auto* model = form->catalogueModel();
+        auto* model = catalogueModel(*form);
         QCOMPARE(model->rowCount(), 4);
         const QModelIndex erased = model->index(1, 0);
         QCOMPARE(erased.data(Qt::ForegroundRole).value<QColor>(),
-                 form->listView()->palette().color(QPalette::Disabled, QPalette::Text));
+                 listView(*form)->palette().color(QPalette::Disabled, QPalette::Text));
         QVERIFY(!model->index(0, 0).data(Qt::ForegroundRole).isValid());
-        form->listView()->selectRow(0);
+        listView(*form)->selectRow(0);
 
         QAction* option = action(*form, "VarOptionsSubMenuItem1");
         option->trigger();
         QVERIFY(!option->isChecked());
-        QVERIFY(!form->showErased());
+        QVERIFY(!Access::showErased(*form));
         QCOMPARE(model->rowCount(), 3);
         QList<int> indices;
         for (int r = 0; r < model->rowCount(); ++r)
             indices << model->index(r, 0).data(Unit1::CatalogueModel::CatalogueIndexRole).toInt();
         QCOMPARE(indices, (QList<int>{0, 2, 3}));
-        QVERIFY(form->listView()->selectionModel()->selectedRows().isEmpty());
-        QVERIFY(form->statusBar1()->panelText(0).startsWith(QStringLiteral("Selected 0 files")));
+        QVERIFY(listView(*form)->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(statusBar(*form)->panelText(0).startsWith(QStringLiteral("Selected 0 files")));
 
         option->trigger();
-        QVERIFY(form->showErased());
+        QVERIFY(Access::showErased(*form));
         QCOMPARE(model->rowCount(), 4);
     }
 
@@ -391,18 +391,18 @@ private slots:
         const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("prog", 100).tap());
         Capture capture;
         auto form = startWindow({tape});
-        auto* model = form->catalogueModel();
+        auto* model = catalogueModel(*form);
         const QStringList before = columnTexts(*form, 1);
-        form->listView()->selectAll();
-        const QString countedWithoutHeaders = form->statusBar1()->panelText(0);
+        listView(*form)->selectAll();
+        const QString countedWithoutHeaders = statusBar(*form)->panelText(0);
         QAction* option = action(*form, "VarOptionsSubMenuItem1");
         option->trigger();
-        QVERIFY(form->showTapeHeaderSizes());
+        QVERIFY(Access::showTapeHeaderSizes(*form));
         QCOMPARE(columnTexts(*form, 1), before);
         QCOMPARE(model->rowCount(), 2);
-        QVERIFY(form->listView()->selectionModel()->selectedRows().isEmpty());
-        form->listView()->selectAll();
-        QVERIFY(form->statusBar1()->panelText(0) != countedWithoutHeaders);
+        QVERIFY(listView(*form)->selectionModel()->selectedRows().isEmpty());
+        listView(*form)->selectAll();
+        QVERIFY(statusBar(*form)->panelText(0) != countedWithoutHeaders);
     }
 
     void namesAreShownInWindows1252()
@@ -412,7 +412,7 @@ private slots:
             writeFile(dir, "c.tap", TapeBuilder().header(0, std::string("\x7F") + "1982", 10, 0, 10).tap());
         Capture capture;
         auto form = startWindow({tape});
-        QCOMPARE(form->catalogueModel()->index(0, 0).data().toString(), QStringLiteral("\u00A91982     "));
+        QCOMPARE(catalogueModel(*form)->index(0, 0).data().toString(), QStringLiteral("\u00A91982     "));
     }
 
     void rowsShowTheirGlyphs()
@@ -423,11 +423,11 @@ private slots:
             DiskImageBuilder().addFile("b", 'B', 0, 1, 1).addFile("s", '#', 0, 1, 1).addFile("e", 'E', 0, 1, 1).trd());
         Capture capture;
         auto form = startWindow({disk});
-        auto* model = form->catalogueModel();
+        auto* model = catalogueModel(*form);
         const int expected[3] = {0, 4, 3};
         for (int r = 0; r < 3; ++r) {
             const QPixmap shown = model->index(r, 0).data(Qt::DecorationRole).value<QPixmap>();
-            QCOMPARE(shown.toImage(), form->imageList().pixmap(expected[r]).toImage());
+            QCOMPARE(shown.toImage(), imageList(*form).pixmap(expected[r]).toImage());
             QVERIFY(!model->index(r, 1).data(Qt::DecorationRole).isValid());
         }
         QCOMPARE(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,

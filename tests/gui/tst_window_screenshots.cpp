@@ -51,7 +51,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->SortbyName1Click();
-        form->listView()->selectRow(2);
+        listView(*form)->selectRow(2);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-disk.png")));
         QVERIFY(capture.reportTexts().isEmpty());
@@ -78,7 +78,7 @@ private slots:
         form->resize(620, 380);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->listView()->selectRow(1);
+        listView(*form)->selectRow(1);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tape.png")));
         QVERIFY(capture.reportTexts().isEmpty());

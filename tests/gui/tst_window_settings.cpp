@@ -14,7 +14,8 @@
 #endif
 
 #include "GuiTestSupport.h"
-#include "Settings.h"
+#include "SettingsIni.h"
+#include "WindowSettings.h"
 #include "zxMedia.h"
 
 using namespace guitest;
@@ -79,12 +80,12 @@ private slots:
         auto form = startWindow();
         QCOMPARE(form->geometry(), defaultBounds());
         QCOMPARE(form->windowState(), Qt::WindowNoState);
-        QVERIFY(!form->listView()->showGrid());
-        QCOMPARE(form->columnWidths(),
+        QVERIFY(!listView(*form)->showGrid());
+        QCOMPARE(Access::columnWidths(*form),
                  (std::array<std::int32_t, 12>{100, 200, 65, 65, 65, 65, 100, 200, 70, 70, 70, 50}));
-        QVERIFY(form->showErased());
-        QVERIFY(!form->showTapeHeaderSizes());
-        QCOMPARE(int(form->sortType()), 0x0001);
+        QVERIFY(Access::showErased(*form));
+        QVERIFY(!Access::showTapeHeaderSizes(*form));
+        QCOMPARE(int(Access::sortType(*form)), 0x0001);
         form->close();
 
         const QRect b = defaultBounds();
@@ -129,15 +130,15 @@ private slots:
             form->SortbyName1Click();
             form->SortbyName1Click();
             form->VarOptionsSubMenuItem1Click();
-            form->listView()->horizontalHeader()->resizeSection(0, 140);
+            listView(*form)->horizontalHeader()->resizeSection(0, 140);
             form->close();
         }
         QCOMPARE(storedSetting("Options.flag_SortType"), QByteArray("\x06\x00", 2));
         auto form = startWindow();
         QCOMPARE(form->geometry(), QRect(40, 50, 500, 300));
-        QCOMPARE(int(form->sortType()), 0x0006);
-        QVERIFY(!form->showErased());
-        QCOMPARE(form->columnWidths()[6], 140);
+        QCOMPARE(int(Access::sortType(*form)), 0x0006);
+        QVERIFY(!Access::showErased(*form));
+        QCOMPARE(Access::columnWidths(*form)[6], 140);
     }
 
     void gridLinesAreReadAndWrittenBack()
@@ -145,7 +146,7 @@ private slots:
         storeRaw("ListView1.GridLines", QByteArray(1, '\1'));
         Capture capture;
         auto form = startWindow();
-        QVERIFY(form->listView()->showGrid());
+        QVERIFY(listView(*form)->showGrid());
         form->close();
         QCOMPARE(storedSetting("ListView1.GridLines"), QByteArray(1, '\1'));
     }
@@ -220,10 +221,10 @@ private slots:
         Capture capture;
         auto form = startWindow();
         QCOMPARE(form->geometry(), name == "WindowPosition" ? defaultBounds() : QRect(30, 40, 400, 250));
-        QCOMPARE(int(form->sortType()), name == "Options.flag_SortType" ? 0x0001 : 0x0008);
-        QCOMPARE(form->showErased(), name == "Options.flag_ShowErased");
-        QVERIFY(form->showTapeHeaderSizes());
-        QCOMPARE(form->columnWidths()[0], 100);
+        QCOMPARE(int(Access::sortType(*form)), name == "Options.flag_SortType" ? 0x0001 : 0x0008);
+        QCOMPARE(Access::showErased(*form), name == "Options.flag_ShowErased");
+        QVERIFY(Access::showTapeHeaderSizes(*form));
+        QCOMPARE(Access::columnWidths(*form)[0], 100);
         QCOMPARE(form->windowState(), Qt::WindowNoState);
         QVERIFY(capture.reportTexts().isEmpty());
         QVERIFY(capture.messages().empty());
@@ -236,17 +237,17 @@ private slots:
         const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
         Capture capture;
         auto form = startWindow({tape});
-        QHeaderView* header = form->listView()->horizontalHeader();
+        QHeaderView* header = listView(*form)->horizontalHeader();
         QCOMPARE(header->sectionSize(1), 200);
         header->resizeSection(1, 150);
         QVERIFY(form->OpenImage(disk));
-        QCOMPARE(form->columnWidths()[1], 150);
+        QCOMPARE(Access::columnWidths(*form)[1], 150);
         QCOMPARE(header->sectionSize(1), 200);
         QCOMPARE(header->sectionSize(5), 50);
         header->resizeSection(5, 77);
         QVERIFY(form->OpenImage(tape));
         QCOMPARE(header->sectionSize(1), 150);
-        QCOMPARE(form->columnWidths()[11], 77);
+        QCOMPARE(Access::columnWidths(*form)[11], 77);
         form->close();
         const QByteArray widths = storedSetting("ListView1.Columns.Width");
         QCOMPARE(widthAt(widths, 1), 150);
@@ -259,7 +260,7 @@ private slots:
         const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
         Capture capture;
         auto form = startWindow({disk});
-        form->listView()->horizontalHeader()->resizeSection(0, 222);
+        listView(*form)->horizontalHeader()->resizeSection(0, 222);
         form->CloseImageSubMenuItem1Click();
         form->close();
         QCOMPARE(widthAt(storedSetting("ListView1.Columns.Width"), 6), 100);

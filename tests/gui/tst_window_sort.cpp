@@ -50,7 +50,7 @@ void clickHeader(QTableView* view, int column)
 
 QImage headerPicture(const Unit1::TForm1& form, int column)
 {
-    return form.catalogueModel()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().toImage();
+    return catalogueModel(form)->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().toImage();
 }
 
 QStringList reversed(QStringList list)
@@ -119,7 +119,7 @@ private slots:
         const QList<QAction*> menu = action(*form, "SortSubMenuItem1")->menu()->actions();
         auto choose = [&] {
             if (column >= 0)
-                clickHeader(form->listView(), column);
+                clickHeader(listView(*form), column);
             else
                 action(*form, item.toLatin1().constData())->trigger();
         };
@@ -128,7 +128,7 @@ private slots:
         const int words[3] = {key, key | 0x0002, key};
         for (int round = 0; round < 3; ++round) {
             choose();
-            QCOMPARE(int(form->sortType()), words[round]);
+            QCOMPARE(int(Access::sortType(*form)), words[round]);
             QCOMPARE(names(*form), orders[round]);
             for (int i = 0; i < 8; ++i)
                 QCOMPARE(menu[i]->isChecked(), i == checkIndex);
@@ -138,7 +138,7 @@ private slots:
             }
             if (arrowColumn >= 0) {
                 const int picture = (words[round] & 0x0002) ? 10 : 9;
-                QCOMPARE(headerPicture(*form, arrowColumn), form->imageList().pixmap(picture).toImage());
+                QCOMPARE(headerPicture(*form, arrowColumn), imageList(*form).pixmap(picture).toImage());
             }
         }
     }
@@ -150,14 +150,14 @@ private slots:
         Capture capture;
         auto form = startWindow({disk});
         action(*form, "SortbyType1")->trigger();
-        QCOMPARE(int(form->sortType()), 0x0008);
+        QCOMPARE(int(Access::sortType(*form)), 0x0008);
         const QStringList types = columnTexts(*form, 1);
         for (int i = 1; i < types.size(); ++i)
             QVERIFY(types[i - 1].toLatin1().toLower() <= types[i].toLatin1().toLower());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        clickHeader(form->listView(), 1);
-        QCOMPARE(int(form->sortType()), 0x000A);
+        clickHeader(listView(*form), 1);
+        QCOMPARE(int(Access::sortType(*form)), 0x000A);
         QCOMPARE(columnTexts(*form, 1), reversed(types));
     }
 
@@ -169,9 +169,9 @@ private slots:
         auto form = startWindow({disk});
         form->SortbyName1Click();
         form->SortbyName1Click();
-        QCOMPARE(int(form->sortType()), 0x0006);
+        QCOMPARE(int(Access::sortType(*form)), 0x0006);
         action(*form, "SortbySize1")->trigger();
-        QCOMPARE(int(form->sortType()), 0x0020);
+        QCOMPARE(int(Access::sortType(*form)), 0x0020);
         QCOMPARE(names(*form), (QStringList{"charlie", "delta", "Alpha", "bravo"}));
     }
 
@@ -185,7 +185,7 @@ private slots:
         form->SortbyName1Click();
         QAction* original = action(*form, "SortbyOriginalOrder1");
         original->trigger();
-        QCOMPARE(int(form->sortType()), 0x0001);
+        QCOMPARE(int(Access::sortType(*form)), 0x0001);
         QCOMPARE(names(*form), (QStringList{"delta", "Alpha", "charlie", "bravo"}));
         QVERIFY(original->isChecked());
         QVERIFY(!action(*form, "SortbyName1")->isChecked());
@@ -193,11 +193,11 @@ private slots:
             QVERIFY(headerPicture(*form, c).isNull());
 
         // Already in catalogue order: no refill, so the selection stays.
-        form->listView()->selectRow(2);
+        listView(*form)->selectRow(2);
         original->trigger();
         QVERIFY(original->isChecked());
-        QCOMPARE(form->listView()->selectionModel()->selectedRows().size(), 1);
-        QCOMPARE(form->listView()->selectionModel()->selectedRows().first().row(), 2);
+        QCOMPARE(listView(*form)->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(listView(*form)->selectionModel()->selectedRows().first().row(), 2);
     }
 
     void selectedRowsStaySelectedThroughAReSort()
@@ -206,19 +206,19 @@ private slots:
         const QString disk = writeFile(dir, "s.trd", sortDisk());
         Capture capture;
         auto form = startWindow({disk});
-        QTableView* view = form->listView();
-        view->selectionModel()->select(form->catalogueModel()->index(0, 0),
+        QTableView* view = listView(*form);
+        view->selectionModel()->select(catalogueModel(*form)->index(0, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        view->selectionModel()->select(form->catalogueModel()->index(1, 0),
+        view->selectionModel()->select(catalogueModel(*form)->index(1, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        const QString summary = form->statusBar1()->panelText(0);
+        const QString summary = statusBar(*form)->panelText(0);
         form->SortbySize1Click();
         QStringList selected;
         for (const QModelIndex& index : view->selectionModel()->selectedRows())
             selected << index.data().toString().trimmed();
         selected.sort();
         QCOMPARE(selected, (QStringList{"Alpha", "delta"}));
-        QCOMPARE(form->statusBar1()->panelText(0), summary);
+        QCOMPARE(statusBar(*form)->panelText(0), summary);
     }
 
     void sortWordCarriesOverToTheNextImage()
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(form->OpenImage(tape));
         QCOMPARE(names(*form), (QStringList{"beta", "Eta", "zeta"}));
         QVERIFY(action(*form, "SortbyName1")->isChecked());
-        QCOMPARE(headerPicture(*form, 0), form->imageList().pixmap(9).toImage());
+        QCOMPARE(headerPicture(*form, 0), imageList(*form).pixmap(9).toImage());
     }
 
     void tapeSortsByItsOwnColumns()
@@ -259,9 +259,9 @@ private slots:
         const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("one", 10).file("two", 20).tap());
         Capture capture;
         auto form = startWindow();
-        QAbstractItemModelTester tester(form->catalogueModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(catalogueModel(*form), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(form->OpenImage(disk));
-        form->listView()->selectAll();
+        listView(*form)->selectAll();
         form->SortbyName1Click();
         form->SortbyName1Click();
         form->SortbyOriginalOrder1Click();
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(form->OpenImage(tape));
         form->SortbyStart1Click();
         form->CloseImageSubMenuItem1Click();
-        QCOMPARE(form->catalogueModel()->rowCount(), 0);
+        QCOMPARE(catalogueModel(*form)->rowCount(), 0);
     }
 };
 

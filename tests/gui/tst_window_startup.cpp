@@ -12,7 +12,8 @@
 #include "CatalogueModel.h"
 #include "GuiTestSupport.h"
 #include "PAK_format.h"
-#include "Settings.h"
+#include "SettingsIni.h"
+#include "WindowSettings.h"
 #include "zxMedia.h"
 
 using namespace guitest;
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(form->objectName(), QStringLiteral("Form1"));
         QCOMPARE(form->minimumSize(), QSize(300, 200));
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
-        QCOMPARE(form->applicationTitle(), QStringLiteral("Veltrane"));
+        QCOMPARE(Unit1::plainCaption(), QStringLiteral("Veltrane"));
 
         auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
         QVERIFY(toolBar);
@@ -81,10 +82,10 @@ private slots:
         QVERIFY(form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")));
         QCOMPARE(form->findChild<QWidget*>(QStringLiteral("StatusBar1"))->height(), 21);
 
-        QCOMPARE(form->imageList().count(), 11);
-        for (const QPixmap& lamp : form->statusLamps())
+        QCOMPARE(imageList(*form).count(), 11);
+        for (const QPixmap& lamp : Access::pictures(*form).StatusLamps)
             QVERIFY(!lamp.isNull());
-        for (const QIcon& icon : form->formatIcons())
+        for (const QIcon& icon : Access::pictures(*form).FormatIcons)
             QVERIFY(!icon.isNull());
     }
 
@@ -171,8 +172,8 @@ private slots:
         Capture capture;
         auto form = startWindow({}, 0, builtBinFolder() + QDir::separator());
         QVERIFY(!form->startupFailed());
-        QVERIFY(form->exeFolder().endsWith(QDir::separator()));
-        QVERIFY(!form->exeFolder().endsWith(QString(QDir::separator()) + QDir::separator()));
+        QVERIFY(Access::exeFolder(*form).endsWith(QDir::separator()));
+        QVERIFY(!Access::exeFolder(*form).endsWith(QString(QDir::separator()) + QDir::separator()));
     }
 
     // Which folders each display depth reads: a package of the c16 pictures only serves depth 8.
@@ -201,13 +202,13 @@ private slots:
         if (missing.isEmpty()) {
             QVERIFY(capture.reportTexts().isEmpty());
             QVERIFY(!form->startupFailed());
-            QCOMPARE(form->colourDepth(), 8);
+            QCOMPARE(Access::colourDepth(*form), 8);
         } else {
             QCOMPARE(capture.reportTexts(),
                      QStringList{
                          unitReport("PAK_format", 4, QStringLiteral("File '%1' not found in package").arg(missing))});
             QVERIFY(form->startupFailed());
-            QCOMPARE(form->imageList().count(), 9);
+            QCOMPARE(imageList(*form).count(), 9);
         }
     }
 
@@ -220,7 +221,7 @@ private slots:
                      productReport(5, QStringLiteral("Current display color mode not supports by the application"))});
         QVERIFY(form->startupFailed());
         // The package was still opened, read and closed.
-        QCOMPARE(form->imageList().count(), 11);
+        QCOMPARE(imageList(*form).count(), 11);
         QVERIFY(!PAK_format::PakIsOpen());
         form->close();
         QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
@@ -251,11 +252,11 @@ private slots:
                  QStringList{unitReport("PAK_format", 4,
                                         QStringLiteral("File 'Glyphs/c16/TapeFile_Bytes.bmp' not found in package"))});
         QVERIFY(form->startupFailed());
-        QCOMPARE(form->imageList().count(), 7);
+        QCOMPARE(imageList(*form).count(), 7);
         QVERIFY(form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->icon().isNull());
-        for (const QPixmap& lamp : form->statusLamps())
+        for (const QPixmap& lamp : Access::pictures(*form).StatusLamps)
             QVERIFY(lamp.isNull());
-        for (const QIcon& icon : form->formatIcons())
+        for (const QIcon& icon : Access::pictures(*form).FormatIcons)
             QVERIFY(icon.isNull());
         form->close();
         QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
@@ -270,7 +271,7 @@ private slots:
         QCOMPARE(capture.reportTexts(),
                  QStringList{productReport(3, QStringLiteral("Error of pasting image into ImageList"))});
         QVERIFY(form->startupFailed());
-        QCOMPARE(form->imageList().count(), 6);
+        QCOMPARE(imageList(*form).count(), 6);
     }
 
     // Pictures that cannot be decoded are shown in an error box, start-up stops, and the
@@ -319,7 +320,7 @@ private slots:
         Capture capture;
         auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
         QVERIFY(!form->startupFailed());
-        const QImage glyph = form->imageList().image(0);
+        const QImage glyph = imageList(*form).image(0);
         QCOMPARE(qAlpha(glyph.pixel(5, 5)), 0);
         QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(glyph.pixel(7, 7)), 255);
@@ -340,7 +341,7 @@ private slots:
         QVERIFY(!form->startupFailed());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - one.trd"));
         QCOMPARE(columnTexts(*form, 0), QStringList{QStringLiteral("first   ")});
-        QCOMPARE(form->lastGoodFile(), first);
+        QCOMPARE(Access::lastGoodFile(*form), first);
     }
 
     void commandLineWithoutExtensionOpensTheFdiName()
@@ -352,7 +353,7 @@ private slots:
         QVERIFY(capture.reportTexts().isEmpty());
         QVERIFY(!form->startupFailed());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - GAME.fdi"));
-        QCOMPARE(form->lastGoodFile(), QString::fromStdString(dir.file("GAME.fdi")));
+        QCOMPARE(Access::lastGoodFile(*form), QString::fromStdString(dir.file("GAME.fdi")));
     }
 
     void commandLineWithUnsupportedExtensionEndsTheProgram()
@@ -384,19 +385,19 @@ private slots:
         auto form = startWindow({path});
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->listView()->horizontalHeader()->resizeSection(1, 123);
+        listView(*form)->horizontalHeader()->resizeSection(1, 123);
         if (way == 0) {
             action(*form, "ExitSubMenuItem1")->trigger();
         } else if (way == 1) {
             form->close();
         } else {
             QVERIFY(QTest::qWaitForWindowActive(form.get()));
-            QTest::keyClick(form->listView(), Qt::Key_F4, Qt::AltModifier);
+            QTest::keyClick(listView(*form), Qt::Key_F4, Qt::AltModifier);
         }
         QVERIFY(!form->isVisible());
-        for (const QPixmap& lamp : form->statusLamps())
+        for (const QPixmap& lamp : Access::pictures(*form).StatusLamps)
             QVERIFY(lamp.isNull());
-        QCOMPARE(form->columnWidths()[7], 123);
+        QCOMPARE(Access::columnWidths(*form)[7], 123);
         const QByteArray widths = storedSetting(Unit1::ColumnWidthsValue);
         QCOMPARE(widths.size(), 48);
         QCOMPARE(qFromLittleEndian<qint32>(widths.constData() + 28), 123);
@@ -410,12 +411,12 @@ private slots:
         auto form = startWindow({path});
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->listView()->setFocus();
-        QTest::keyClick(form->listView(), Qt::Key_L, Qt::ShiftModifier);
+        listView(*form)->setFocus();
+        QTest::keyClick(listView(*form), Qt::Key_L, Qt::ShiftModifier);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
-        QCOMPARE(form->catalogueModel()->columnCount(), 0);
+        QCOMPARE(catalogueModel(*form)->columnCount(), 0);
         // Nothing open: the item is disabled and the key does nothing.
-        QTest::keyClick(form->listView(), Qt::Key_L, Qt::ShiftModifier);
+        QTest::keyClick(listView(*form), Qt::Key_L, Qt::ShiftModifier);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
     }
 };

@@ -39,8 +39,8 @@ QPoint opaquePixel(const QImage& picture)
 
 bool lampDrawnAt(const Unit1::TForm1& form, int fromRight, int lamp)
 {
-    const QImage shot = form.statusBar1()->grab().toImage();
-    const QImage picture = form.statusLamps()[static_cast<std::size_t>(lamp)].toImage();
+    const QImage shot = statusBar(form)->grab().toImage();
+    const QImage picture = Access::pictures(form).StatusLamps[static_cast<std::size_t>(lamp)].toImage();
     const QPoint p = opaquePixel(picture);
     if (p.x() < 0)
         return false;
@@ -60,11 +60,11 @@ private slots:
     {
         zxMedia::state().reset();
         clearSettings();
-        Unit1::TForm1::setPropertiesDialogHook([this](QWidget*) { ++m_propertiesShown; });
+        Access::setPropertiesDialogHook([this](QWidget*) { ++m_propertiesShown; });
         m_propertiesShown = 0;
     }
 
-    void cleanup() { Unit1::TForm1::setPropertiesDialogHook({}); }
+    void cleanup() { Access::setPropertiesDialogHook({}); }
 
     void diskSummariesAndSelectionSums()
     {
@@ -77,13 +77,13 @@ private slots:
                                            .trd());
         Capture capture;
         auto form = startWindow({path});
-        const auto& bar = *form->statusBar1();
+        const auto& bar = *statusBar(*form);
         QCOMPARE(bar.panelText(1),
                  QStringLiteral("Total 3 files / Media size ") + size(zxMedia::media().FileInfo.FileSize));
         QCOMPARE(bar.panelText(0), QStringLiteral("Selected 0 files, ") + size(0));
-        form->listView()->selectRow(0);
+        listView(*form)->selectRow(0);
         QCOMPARE(bar.panelText(0), QStringLiteral("Selected 1 file, ") + size(zxMedia::FileOccupiedSize(0)));
-        selectRows(form->listView(), 0, 1);
+        selectRows(listView(*form), 0, 1);
         QCOMPARE(bar.panelText(0), QStringLiteral("Selected 2 files, ") +
                                        size(zxMedia::FileOccupiedSize(0) + zxMedia::FileOccupiedSize(1)));
     }
@@ -107,15 +107,15 @@ private slots:
         const QString path = writeFile(dir, "t.tap", TapeBuilder().header(3, "code", 100, 32768, 0).data(100).tap());
         Capture capture;
         auto form = startWindow({path});
-        QCOMPARE(form->statusBar1()->panelText(1),
+        QCOMPARE(statusBar(*form)->panelText(1),
                  QStringLiteral("Total 1 file / 2 blocks / Media size ") + size(zxMedia::media().FileInfo.FileSize));
-        QCOMPARE(form->statusBar1()->panelText(0), QStringLiteral("Selected 0 blocks, ") + size(0));
+        QCOMPARE(statusBar(*form)->panelText(0), QStringLiteral("Selected 0 blocks, ") + size(0));
         if (headers)
             form->VarOptionsSubMenuItem1Click();
         if (sorted)
             form->SortbyName1Click(); // the nameless data block comes first
-        form->listView()->selectAll();
-        QCOMPARE(form->statusBar1()->panelText(0), QStringLiteral("Selected 2 blocks, ") + size(sum));
+        listView(*form)->selectAll();
+        QCOMPARE(statusBar(*form)->panelText(0), QStringLiteral("Selected 2 blocks, ") + size(sum));
     }
 
     void emptyMediaSayNoFiles_data()
@@ -139,9 +139,9 @@ private slots:
         Capture capture;
         auto form = startWindow({path});
         QVERIFY(!form->startupFailed());
-        QCOMPARE(form->statusBar1()->panelText(1), summary);
-        QCOMPARE(form->catalogueModel()->rowCount(), 0);
-        QCOMPARE(form->catalogueModel()->columnCount(), 6);
+        QCOMPARE(statusBar(*form)->panelText(1), summary);
+        QCOMPARE(catalogueModel(*form)->rowCount(), 0);
+        QCOMPARE(catalogueModel(*form)->columnCount(), 6);
     }
 
     // A range of rows is one selection change and one summary, not one per row.
@@ -154,12 +154,12 @@ private slots:
         const QString path = writeFile(dir, "r.tap", tape.tap());
         Capture capture;
         auto form = startWindow({path});
-        const int before = form->selectionSummaryCount();
-        selectRows(form->listView(), 10, 149);
-        QCOMPARE(form->selectionSummaryCount(), before + 1);
-        QCOMPARE(form->statusBar1()->panelText(0), QStringLiteral("Selected 140 blocks, ") + size(140 * 10));
-        form->listView()->selectAll();
-        QCOMPARE(form->selectionSummaryCount(), before + 2);
+        const int before = Access::selectionSummaryCount(*form);
+        selectRows(listView(*form), 10, 149);
+        QCOMPARE(Access::selectionSummaryCount(*form), before + 1);
+        QCOMPARE(statusBar(*form)->panelText(0), QStringLiteral("Selected 140 blocks, ") + size(140 * 10));
+        listView(*form)->selectAll();
+        QCOMPARE(Access::selectionSummaryCount(*form), before + 2);
     }
 
     void panelsFollowTheWindowWidth_data()
@@ -179,11 +179,11 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->resize(width, 400);
-        QTRY_COMPARE(form->statusBar1()->width(), width);
-        QCOMPARE(form->statusBar1()->height(), 21);
-        QCOMPARE(form->statusBar1()->panelWidth(2), 57);
-        QCOMPARE(form->statusBar1()->panelWidth(0), panel);
-        QCOMPARE(form->statusBar1()->panelWidth(1), panel);
+        QTRY_COMPARE(statusBar(*form)->width(), width);
+        QCOMPARE(statusBar(*form)->height(), 21);
+        QCOMPARE(statusBar(*form)->panelWidth(2), 57);
+        QCOMPARE(statusBar(*form)->panelWidth(0), panel);
+        QCOMPARE(statusBar(*form)->panelWidth(1), panel);
     }
 
     void lampsAreDrawnInTheirPlaces()
@@ -231,8 +231,8 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->resize(599, 400);
-        QTRY_COMPARE(form->statusBar1()->width(), 599);
-        QTest::mouseClick(form->statusBar1(), Qt::LeftButton, {}, QPoint(271 + offset, 10));
+        QTRY_COMPARE(statusBar(*form)->width(), 599);
+        QTest::mouseClick(statusBar(*form), Qt::LeftButton, {}, QPoint(271 + offset, 10));
         QCOMPARE(m_propertiesShown, properties);
         QCOMPARE(int(capture.messages().size()), lampsMessages);
         if (lampsMessages) {

@@ -48,7 +48,7 @@ private slots:
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
             QCOMPARE(zxMedia::media().FileInfo.FileName, path);
-            QVERIFY(form->catalogueModel()->rowCount() > 0);
+            QVERIFY(guitest::catalogueModel(*form)->rowCount() > 0);
             form->SortbyName1Click(); // a rebuilt view reads the records again, not the file
             form->close();            // saves the settings: into the user's folder, never beside the image
             QVERIFY2(capture.reportTexts().isEmpty(), qPrintable(capture.reportTexts().join(QStringLiteral("\n"))));

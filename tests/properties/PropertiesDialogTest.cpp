@@ -198,7 +198,7 @@ std::string PropertiesDialogTest::load(const std::string& name, const Bytes& byt
 
 std::unique_ptr<TForm2> PropertiesDialogTest::makeDialog(QWidget* parent)
 {
-    return std::make_unique<TForm2>(parent, m_icons, QPoint(10, 10));
+    return std::make_unique<TForm2>(parent, zxMedia::media(), m_icons, QPoint(10, 10));
 }
 
 QStringList PropertiesDialogTest::rowNames(const QWidget* dialog)
@@ -881,11 +881,11 @@ void PropertiesDialogTest::dialogOpensAtGivenPointNearEdges()
     const int right = area.x() + area.width();
     const int bottom = area.y() + area.height();
 
-    TForm2 nearRight(nullptr, m_icons, QPoint(right - 50, area.y() + 20));
+    TForm2 nearRight(nullptr, zxMedia::media(), m_icons, QPoint(right - 50, area.y() + 20));
     QCOMPARE(nearRight.pos(), QPoint(right - nearRight.frameSize().width(), area.y() + 20));
-    TForm2 nearBottom(nullptr, m_icons, QPoint(area.x() + 30, bottom - 10));
+    TForm2 nearBottom(nullptr, zxMedia::media(), m_icons, QPoint(area.x() + 30, bottom - 10));
     QCOMPARE(nearBottom.pos(), QPoint(area.x() + 30, bottom - nearBottom.frameSize().height() - 5));
-    TForm2 inside(nullptr, m_icons, QPoint(area.x() + 40, area.y() + 60));
+    TForm2 inside(nullptr, zxMedia::media(), m_icons, QPoint(area.x() + 40, area.y() + 60));
     QCOMPARE(inside.pos(), QPoint(area.x() + 40, area.y() + 60));
 }
 
@@ -896,7 +896,7 @@ void PropertiesDialogTest::dialogOpensAtMousePointer()
     QCursor::setPos(wanted);
     if (QCursor::pos() != wanted)
         QSKIP("this platform cannot move the mouse pointer");
-    TForm2 dialog(nullptr, m_icons);
+    TForm2 dialog(nullptr, zxMedia::media(), m_icons);
     QCOMPARE(dialog.pos(), wanted);
 }
 
@@ -926,7 +926,7 @@ void PropertiesDialogTest::showPropertiesDialogRunsModallyAndDestroys()
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    Unit2::ShowPropertiesDialog(&owner, m_icons);
+    Unit2::ShowPropertiesDialog(&owner, zxMedia::media(), m_icons);
     QVERIFY(wasModal);
     QCOMPARE(title, QStringLiteral("Property: modal.fdi"));
     QVERIFY(seen.isNull()); // destroyed once closed

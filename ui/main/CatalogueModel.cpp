@@ -4,39 +4,11 @@
 
 #include <QMimeData>
 
-#include "DisplayText.h"
+#include "Cp1252Text.h"
 #include "ImageList16.h"
 #include "zxMedia.h"
 
 namespace Unit1 {
-
-namespace {
-
-const std::array<QChar, 256>& cp1252Table()
-{
-    static const std::array<QChar, 256> table = [] {
-        std::array<QChar, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const std::string one(1, static_cast<char>(b));
-            const QString text = QString::fromStdString(veltrane::cp1252ToUtf8(one));
-            t[static_cast<std::size_t>(b)] = text.isEmpty() ? QChar(0xFFFD) : text.at(0);
-        }
-        return t;
-    }();
-    return table;
-}
-
-} // namespace
-
-QString fromCp1252(const std::string& text)
-{
-    const auto& table = cp1252Table();
-    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    QChar* out = result.data();
-    for (const char c : text)
-        *out++ = table[static_cast<unsigned char>(c)];
-    return result;
-}
 
 CatalogueModel::CatalogueModel(const zxMedia::MediaState& media, const TImageList& images, QObject* parent)
     : QAbstractTableModel(parent), m_media(media), m_images(images)
@@ -57,7 +29,7 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
     const catalogue::CatalogueRow& row = m_rows[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return fromCp1252(catalogue::CellText(m_media, row, index.column()));
+        return veltrane::fromCp1252(catalogue::CellText(m_media, row, index.column()));
     case Qt::DecorationRole:
         if (index.column() == 0 && m_images.contains(row.image))
             return row.cut ? m_images.ghostedPixmap(row.image) : m_images.pixmap(row.image);
@@ -118,7 +90,7 @@ QMimeData* CatalogueModel::mimeData(const QModelIndexList& indexes) const
     for (const int r : rows) {
         QStringList cells;
         for (int c = 0; c < m_columnCount; ++c)
-            cells << fromCp1252(catalogue::CellText(m_media, m_rows[static_cast<std::size_t>(r)], c));
+            cells << veltrane::fromCp1252(catalogue::CellText(m_media, m_rows[static_cast<std::size_t>(r)], c));
         lines << cells.join(QLatin1Char('\t'));
     }
     auto* mime = new QMimeData;

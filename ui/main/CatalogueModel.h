@@ -18,9 +18,6 @@ namespace Unit1 {
 
 class TImageList;
 
-// Windows-1252 bytes as text.
-QString fromCp1252(const std::string& text);
-
 class CatalogueModel : public QAbstractTableModel {
     Q_OBJECT
 public:

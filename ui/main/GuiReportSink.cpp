@@ -3,15 +3,12 @@
 #include <QApplication>
 #include <QString>
 
-#include "DisplayText.h"
+#include "Cp1252Text.h"
 #include "Messages.h"
 
 namespace Unit1 {
 
-QString reportText(const veltrane::Report& report)
-{
-    return QString::fromStdString(veltrane::cp1252ToUtf8(report.text));
-}
+QString reportText(const veltrane::Report& report) { return veltrane::fromCp1252(report.text); }
 
 void GuiReportSink::report(const veltrane::Report& report)
 {

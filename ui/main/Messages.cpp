@@ -12,15 +12,17 @@ MessageHook& hook()
     return instance;
 }
 
-QString& plainCaption()
+QString& caption()
 {
-    static QString caption = QStringLiteral("Veltrane");
-    return caption;
+    static QString title = QStringLiteral("Veltrane");
+    return title;
 }
 
 } // namespace
 
-void setPlainCaption(const QString& caption) { plainCaption() = caption; }
+void setPlainCaption(const QString& text) { caption() = text; }
+
+QString plainCaption() { return caption(); }
 
 void setMessageHook(MessageHook newHook) { hook() = std::move(newHook); }
 
@@ -39,24 +41,24 @@ void showMessage(QWidget* parent, MessageKind kind, const QString& text)
         return;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString caption = plainCaption();
+    QString boxCaption = caption();
     switch (kind) {
     case MessageKind::Plain:
         break;
     case MessageKind::Information:
         icon = QMessageBox::Information;
-        caption = QStringLiteral("Information");
+        boxCaption = QStringLiteral("Information");
         break;
     case MessageKind::Warning:
         icon = QMessageBox::Warning;
-        caption = QStringLiteral("Warning");
+        boxCaption = QStringLiteral("Warning");
         break;
     case MessageKind::Error:
         icon = QMessageBox::Critical;
-        caption = QStringLiteral("Error");
+        boxCaption = QStringLiteral("Error");
         break;
     }
-    QMessageBox box(icon, caption, messageTextForDisplay(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, boxCaption, messageTextForDisplay(text), QMessageBox::Ok, parent);
     // Texts such as "Project <Veltrane> ..." must never be taken for markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

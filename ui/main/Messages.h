@@ -24,6 +24,7 @@ void setMessageHook(MessageHook hook);
 
 // Caption of plain boxes: the application title ("Veltrane", or the open image's name).
 void setPlainCaption(const QString& caption);
+QString plainCaption();
 
 // Shows one modal box with a single OK button (or hands the text to the hook).
 void showMessage(QWidget* parent, MessageKind kind, const QString& text);

@@ -1,7 +1,9 @@
+#include "SettingsIni.h"
+
+#include <QByteArray>
 #include <QSettings>
 #include <QVariant>
 
-#include "Settings.h"
 #include "Vars.h"
 
 namespace Unit1 {
@@ -25,24 +27,26 @@ public:
         return true;
     }
 
-    bool readValue(const std::string& name, QByteArray& bytes) override
+    bool readValue(const std::string& name, SettingBytes& bytes) override
     {
         if (!m_settings)
             return false;
         const QVariant value = m_settings->value(QString::fromStdString(name));
         if (value.metaType().id() != QMetaType::QByteArray)
             return false;
-        bytes = value.toByteArray();
+        const QByteArray raw = value.toByteArray();
+        bytes.assign(raw.begin(), raw.end());
         return true;
     }
 
-    bool writeValue(const std::string& name, const QByteArray& bytes) override
+    bool writeValue(const std::string& name, const SettingBytes& bytes) override
     {
         if (!m_settings) {
             m_error = QStringLiteral("The settings file is not open");
             return false;
         }
-        m_settings->setValue(QString::fromStdString(name), bytes);
+        m_settings->setValue(QString::fromStdString(name), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                      static_cast<qsizetype>(bytes.size())));
         return true;
     }
 
@@ -58,7 +62,7 @@ public:
         return ok;
     }
 
-    QString errorText() const override { return m_error; }
+    std::string errorText() const override { return m_error.toStdString(); }
 
 private:
     std::unique_ptr<QSettings> m_settings;

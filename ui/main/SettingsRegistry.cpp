@@ -1,10 +1,10 @@
 // The registry backend: REG_BINARY values under HKEY_CURRENT_USER\SOFTWARE\Orlambe\Veltrane.
+// Plain Win32, no Qt.
 #ifdef _WIN32
 
-#include "WindowsApi.h"
-
-#include "Settings.h"
+#include "SettingsStore.h"
 #include "Vars.h"
+#include "WindowsApi.h"
 
 namespace Unit1 {
 
@@ -26,15 +26,14 @@ public:
                                             KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key, &disposition);
         if (result != ERROR_SUCCESS) {
             m_key = nullptr;
-            m_error = QStringLiteral("Cannot open the registry key HKEY_CURRENT_USER%1 (error %2)")
-                          .arg(QString::fromLatin1(Vars::RegistryKeyPath))
-                          .arg(result);
+            m_error = std::string("Cannot open the registry key HKEY_CURRENT_USER") + Vars::RegistryKeyPath +
+                      " (error " + std::to_string(result) + ")";
             return false;
         }
         return true;
     }
 
-    bool readValue(const std::string& name, QByteArray& bytes) override
+    bool readValue(const std::string& name, SettingBytes& bytes) override
     {
         if (!m_key)
             return false;
@@ -45,29 +44,25 @@ public:
         // Strings and numbers are not the raw bytes of a setting.
         if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_DWORD)
             return false;
-        QByteArray buffer(static_cast<qsizetype>(size), '\0');
+        SettingBytes buffer(size);
         DWORD read = size;
-        if (RegQueryValueExA(m_key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &read) !=
-            ERROR_SUCCESS)
+        if (RegQueryValueExA(m_key, name.c_str(), nullptr, &type, buffer.data(), &read) != ERROR_SUCCESS)
             return false;
-        buffer.resize(static_cast<qsizetype>(read));
-        bytes = buffer;
+        buffer.resize(read);
+        bytes = std::move(buffer);
         return true;
     }
 
-    bool writeValue(const std::string& name, const QByteArray& bytes) override
+    bool writeValue(const std::string& name, const SettingBytes& bytes) override
     {
         if (!m_key) {
-            m_error = QStringLiteral("The registry key is not open");
+            m_error = "The registry key is not open";
             return false;
         }
         const LONG result =
-            RegSetValueExA(m_key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.constData()),
-                           static_cast<DWORD>(bytes.size()));
+            RegSetValueExA(m_key, name.c_str(), 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
         if (result != ERROR_SUCCESS) {
-            m_error = QStringLiteral("Cannot write the registry value %1 (error %2)")
-                          .arg(QString::fromStdString(name))
-                          .arg(result);
+            m_error = "Cannot write the registry value " + name + " (error " + std::to_string(result) + ")";
             return false;
         }
         return true;
@@ -81,16 +76,18 @@ public:
         return true;
     }
 
-    QString errorText() const override { return m_error; }
+    std::string errorText() const override { return m_error; }
 
 private:
     HKEY m_key = nullptr;
-    QString m_error;
+    std::string m_error;
 };
 
 } // namespace
 
-std::unique_ptr<SettingsStore> createSettingsStore() { return std::make_unique<RegistrySettingsStore>(); }
+std::unique_ptr<SettingsStore> createRegistrySettingsStore() { return std::make_unique<RegistrySettingsStore>(); }
+
+std::unique_ptr<SettingsStore> createSettingsStore() { return createRegistrySettingsStore(); }
 
 } // namespace Unit1
 

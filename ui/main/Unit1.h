@@ -1,32 +1,34 @@
 #pragma once
-// Unit1: the main window TForm1 — start-up and shutdown, the open and close workflow, the
-// catalogue table, sorting, the status bar, settings and the pictures from the package.
+// Unit1: the main window TForm1. It builds the frame, runs start-up and shutdown and the open and
+// close workflow, and owns the table, the sort word and the view options. The settings values,
+// their backends, the pictures, the table model and the status bar are parts of their own.
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-#include <QIcon>
 #include <QMainWindow>
-#include <QPixmap>
+#include <QString>
 #include <QStringList>
 
-#include "ImageList16.h"
+#include "GuiImages.h"
 #include "OpenDialog.h"
 #include "ReportUnitError.h"
 #include "StatusBar.h"
+#include "WindowSettings.h"
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QTableView;
-class QToolBar;
 class QToolButton;
+
+namespace zxMedia {
+struct MediaState;
+}
 
 namespace Unit1 {
 
 class CatalogueModel;
-class SettingsStore;
+class TForm1TestAccess;
 
 // The main window's reporter ('Veltrane', IDs 1 to 6).
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
@@ -49,54 +51,8 @@ public:
     // takes input, and closing the window then saves nothing.
     bool startupFailed() const { return m_endRequested || m_startupStopped; }
 
-    // Opening and closing.
+    // Turns a path into the medium shown; false once the failure has been reported.
     bool OpenImage(const QString& path);
-    void ClearCatalogueView();
-    void UpdateMenus();
-    // The table.
-    void SetupColumns();
-    void FillCatalogue();
-    void RefillCatalogue(); // rows removed, then the catalogue summary, the fill and the selection summary
-    void UpdateViewOptionCheck();
-    // Sorting.
-    void SelectSortKey(std::uint16_t key);
-    void UpdateSortMenu();
-    void UpdateSortArrow();
-    // The status bar.
-    void ShowCatalogueSummary();
-    void ShowSelectionSummary();
-    void SetBusyLamp(LampState state);
-    // Settings.
-    void LoadSettings();
-    bool SaveSettings();
-    void StoreColumnWidths();
-    bool ReadSettingValue(const char* name, void* buffer, int size);
-    // Pictures.
-    bool LoadGuiImages();
-
-    // State, for the status bar, the dialog and tests.
-    std::uint16_t sortType() const { return m_sortType; }
-    bool showErased() const { return m_showErased != 0; }
-    bool showTapeHeaderSizes() const { return m_showTapeHeaderSizes != 0; }
-    const std::array<std::int32_t, 12>& columnWidths() const { return m_columnWidths; }
-    int colourDepth() const { return m_colourDepth; }
-    const QString& exeFolder() const { return m_exeFolder; }
-    const QString& lastGoodFile() const { return m_lastGoodFile; }
-    bool reofferPending() const { return m_reofferPending; }
-    const QString& applicationTitle() const { return m_applicationTitle; }
-    const TImageList& imageList() const { return m_imageList; }
-    const std::array<QPixmap, 3>& statusLamps() const { return m_statusLamps; }
-    const std::array<QIcon, 4>& formatIcons() const { return m_formatIcons; }
-    CatalogueModel* catalogueModel() const { return m_model; }
-    QTableView* listView() const { return m_listView; }
-    TStatusBar* statusBar1() const { return m_statusBar; }
-    const TOpenDialog& openDialog1() const { return m_openDialog; }
-    // How often the selection summary has been worked out (once per selection change).
-    int selectionSummaryCount() const { return m_selectionSummaryCount; }
-
-    // Test seam: stands in for the modal properties dialog.
-    using PropertiesDialogHook = std::function<void(QWidget* owner)>;
-    static void setPropertiesDialogHook(PropertiesDialogHook hook);
 
 public slots:
     void SpeedButton1Click();
@@ -125,40 +81,58 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class TForm1TestAccess;
+    static constexpr std::size_t SortItemCount = 8;
+
+    // The frame and its menus.
     void buildControls();
+    void buildToolBar();
+    void buildListView();
+    void buildMainMenu();
+    void UpdateMenus();
+
+    // Start-up, shutdown and the open and close workflow.
     void FormCreate(const StartupOptions& options);
     void FormShow();
     void FormClose();
+    void ClearCatalogueView();
     void setApplicationTitle(const QString& title);
-    // True while the table has its six columns: an image is shown.
-    bool imageShown() const;
     void showPropertiesDialog();
 
+    // The table, sorting and the status bar.
+    bool imageShown() const; // the table has its six columns
+    void SetupColumns();
+    void FillCatalogue();
+    void RefillCatalogue(); // rows removed, then the catalogue summary, the fill and the selection summary
+    void UpdateViewOptionCheck();
+    void SelectSortKey(std::uint16_t key);
+    void UpdateSortMenu();
+    void UpdateSortArrow();
+    void ShowCatalogueSummary();
+    void ShowSelectionSummary();
+    void SetBusyLamp(LampState state);
+
+    // Settings.
+    void LoadSettings();
+    bool SaveSettings();
+    void StoreColumnWidths();
+
+    // The records of the open medium: read by the table, the summaries and the dialog.
+    zxMedia::MediaState& m_media;
+
     // Controls.
-    QToolBar* m_toolBar = nullptr;
     std::array<QToolButton*, 3> m_speedButtons{};
     QTableView* m_listView = nullptr;
     CatalogueModel* m_model = nullptr;
     TStatusBar* m_statusBar = nullptr;
-    QMenuBar* m_mainMenu = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QMenu* m_optionsMenu = nullptr;
     QMenu* m_sortMenu = nullptr;
-    QAction* m_newImageItem = nullptr;
-    QAction* m_openImageItem = nullptr;
     QAction* m_closeImageItem = nullptr;
     QAction* m_exitItem = nullptr;
     QAction* m_actionsItem = nullptr;
-    QAction* m_configurationItem = nullptr;
     QAction* m_varOptionsItem = nullptr;
-    QAction* m_helpItem = nullptr;
-    std::array<QAction*, 8> m_sortItems{};
+    std::array<QAction*, SortItemCount> m_sortItems{};
     TOpenDialog m_openDialog;
-    TImageList m_imageList;
-
-    // Pictures owned by the window.
-    std::array<QPixmap, 3> m_statusLamps;
-    std::array<QIcon, 4> m_formatIcons;
+    TGuiPictures m_pictures;
 
     // Start-up and frame.
     int m_colourDepth = 0;
@@ -169,21 +143,18 @@ private:
     bool m_endRequested = false;
     bool m_startupStopped = false;
     bool m_closed = false;
-    QString m_applicationTitle;
 
     // Opening.
     QString m_lastGoodFile;
     bool m_reofferPending = false;
 
-    // View options and settings.
-    std::uint16_t m_sortType = 0x0001;
-    std::uint8_t m_showErased = 1;
-    std::uint8_t m_showTapeHeaderSizes = 0;
-    bool m_viewOptionChecked = false; // the view option item's mark as last set
-    std::array<std::int32_t, 12> m_columnWidths{100, 200, 65, 65, 65, 65, 100, 200, 70, 70, 70, 50};
+    // The view options, loaded at start-up and saved at exit.
+    TViewOptions m_view;
     bool m_suppressSelectionSummary = false;
     int m_selectionSummaryCount = 0;
-    std::unique_ptr<SettingsStore> m_store; // open while settings load or save
+
+    // Stands in for the modal properties dialog while set.
+    static std::function<void(QWidget* owner)>& propertiesDialogHook();
 };
 
 } // namespace Unit1

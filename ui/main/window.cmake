@@ -1,27 +1,44 @@
-# The main window (Unit1): the form, its catalogue model, status bar, settings and message boxes.
+# The window's settings: the seven values and their bytes, and the registry backend. No Qt, so that
+# they build and run where Qt is not (the registry backend under Wine).
+add_library(veltrane_settings STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/WindowSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowSettings.h
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.h
+)
+if(WIN32)
+    target_sources(veltrane_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SettingsRegistry.cpp)
+    target_link_libraries(veltrane_settings PRIVATE advapi32)
+endif()
+target_include_directories(veltrane_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(veltrane_settings PRIVATE ${PROJECT_SOURCE_DIR}/support)
+set_target_properties(veltrane_settings PROPERTIES AUTOMOC OFF AUTORCC OFF)
+
+# The main window (Unit1): the form by job (frame, start-up and opening, the table, settings),
+# its catalogue model, status bar, pictures, INI settings backend and message boxes.
 add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.h
+    ${CMAKE_CURRENT_LIST_DIR}/Unit1Frame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Unit1Catalogue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Unit1Settings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CatalogueModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CatalogueModel.h
     ${CMAKE_CURRENT_LIST_DIR}/StatusBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusBar.h
     ${CMAKE_CURRENT_LIST_DIR}/ImageList16.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageList16.h
+    ${CMAKE_CURRENT_LIST_DIR}/GuiImages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GuiImages.h
     ${CMAKE_CURRENT_LIST_DIR}/OpenDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OpenDialog.h
     ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Messages.h
     ${CMAKE_CURRENT_LIST_DIR}/GuiReportSink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuiReportSink.h
-    ${CMAKE_CURRENT_LIST_DIR}/Settings.h
     ${CMAKE_CURRENT_LIST_DIR}/SettingsIni.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsIni.h
 )
-if(WIN32)
-    target_sources(veltrane_main PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SettingsRegistry.cpp)
-    target_link_libraries(veltrane_main PRIVATE advapi32)
-endif()
 target_include_directories(veltrane_main PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(veltrane_main
-    PUBLIC Qt6::Widgets veltrane_rows veltrane_media veltrane_support
-    PRIVATE veltrane_package veltrane_package_pictures veltrane_props)
+    PUBLIC Qt6::Widgets veltrane_settings veltrane_rows veltrane_media veltrane_support
+    PRIVATE veltrane_uitext veltrane_package veltrane_package_pictures veltrane_props)

@@ -20,11 +20,15 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 
+namespace zxMedia {
+struct MediaState;
+}
+
 namespace Unit2 {
 
 // Creates the modal dialog, fills it from the open medium, runs it and destroys it.
 // formatIcons: FDI, TRD, SPC, TAP, as the main window loaded them.
-void ShowPropertiesDialog(QWidget* owner, const std::array<QIcon, 4>& formatIcons);
+void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons);
 
 // Which characters end a folder: Windows has "\", "/" and the drive colon, POSIX only "/".
 enum class PathRules { Windows, Posix };
@@ -58,10 +62,10 @@ class TForm2 : public QDialog {
     Q_OBJECT
 
 public:
-    // Opens at the mouse pointer.
-    TForm2(QWidget* parent, const std::array<QIcon, 4>& formatIcons);
+    // Shows the facts of the medium, read once here. Opens at the mouse pointer.
+    TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons);
     // Opens at the given screen position (as if the pointer were there).
-    TForm2(QWidget* parent, const std::array<QIcon, 4>& formatIcons, QPoint cursor);
+    TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons, QPoint cursor);
 
     void AddPropertyRow(const QString& name, const QString& value);
 
@@ -77,7 +81,7 @@ private:
     void buildGeneralPage(QWidget* page);
     void buildDiskPage(QWidget* page);
     void buildTapePage(QWidget* page);
-    void FormCreate(QPoint cursor, const std::array<QIcon, 4>& formatIcons);
+    void FormCreate(QPoint cursor, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons);
     QSize outerSizeEstimate() const;
 
     QLabel* label(QWidget* page, const QString& text, int y, QLineEdit* buddy);

@@ -1,0 +1,28 @@
+#pragma once
+// Every picture the window shows, loaded once at start-up from the open package (or a loose file
+// beside it), some of them picked by the display's colour depth.
+#include <array>
+
+#include <QIcon>
+#include <QPixmap>
+
+#include "ImageList16.h"
+
+class QWidget;
+
+namespace Unit1 {
+
+// The pictures the main window owns for the life of the program.
+struct TGuiPictures {
+    TImageList ImageList16;             // row glyphs 0 to 8, sort arrows 9 (up) and 10 (down)
+    std::array<QPixmap, 3> StatusLamps; // grey, red, green
+    std::array<QIcon, 4> FormatIcons;   // FDI, TRD, SPC, TAP
+};
+
+// Loads the eleven list glyphs, the three button glyphs (each given to the form's child
+// "SpeedButton" n), the three lamps and the four icons, in that order. Stops at the first picture
+// that fails, after its report, and returns false; what was loaded before stays. A picture that
+// cannot be decoded or does not fit the image list throws instead.
+bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures);
+
+} // namespace Unit1

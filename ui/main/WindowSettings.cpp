@@ -1,0 +1,103 @@
+#include "WindowSettings.h"
+
+#include <cstring>
+
+namespace Unit1 {
+
+namespace {
+
+void putLittleEndian(SettingBytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t getLittleEndian(const std::uint8_t* in, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | in[i];
+    return value;
+}
+
+std::int32_t getInt32(const std::uint8_t* in) { return static_cast<std::int32_t>(getLittleEndian(in, 4)); }
+
+void putInt32(SettingBytes& out, std::int32_t value) { putLittleEndian(out, static_cast<std::uint32_t>(value), 4); }
+
+SettingBytes oneByte(std::uint8_t value) { return SettingBytes{value}; }
+
+} // namespace
+
+TWindowBounds DefaultWindowBounds(std::int32_t screenWidth, std::int32_t screenHeight)
+{
+    TWindowBounds bounds;
+    bounds.Left = (screenWidth - DefaultWindowWidth) / 2;
+    bounds.Top = (screenHeight - DefaultWindowHeight) / 2;
+    return bounds;
+}
+
+bool ReadSettingValue(SettingsStore& key, const char* name, void* buffer, std::size_t size)
+{
+    SettingBytes bytes;
+    if (!key.readValue(name, bytes) || bytes.size() != size)
+        return false;
+    if (size > 0)
+        std::memcpy(buffer, bytes.data(), size);
+    return true;
+}
+
+std::vector<TSettingValue> EncodeSettings(const TWindowSettings& settings)
+{
+    SettingBytes position;
+    putInt32(position, settings.WindowBounds.Left);
+    putInt32(position, settings.WindowBounds.Top);
+    putInt32(position, settings.WindowBounds.Width);
+    putInt32(position, settings.WindowBounds.Height);
+
+    SettingBytes widths;
+    for (const std::int32_t width : settings.View.ColumnWidths)
+        putInt32(widths, width);
+
+    SettingBytes sortWord;
+    putLittleEndian(sortWord, settings.View.SortType, 2);
+
+    return {
+        {WindowStateValue, oneByte(settings.WindowState)},
+        {WindowPositionValue, position},
+        {GridLinesValue, oneByte(settings.GridLines)},
+        {ColumnWidthsValue, widths},
+        {ShowErasedValue, oneByte(settings.View.ShowErased)},
+        {ShowTapeHeaderSizesValue, oneByte(settings.View.ShowTapeHeaderSizes)},
+        {SortTypeValue, sortWord},
+    };
+}
+
+TWindowSettings DecodeSettings(SettingsStore& key, const TWindowBounds& defaultBounds)
+{
+    // Starts from the defaults; a value that does not read leaves its default in place.
+    TWindowSettings settings;
+    settings.WindowBounds = defaultBounds;
+
+    std::uint8_t position[16];
+    if (ReadSettingValue(key, WindowPositionValue, position, sizeof position)) {
+        settings.WindowBounds.Left = getInt32(position);
+        settings.WindowBounds.Top = getInt32(position + 4);
+        settings.WindowBounds.Width = getInt32(position + 8);
+        settings.WindowBounds.Height = getInt32(position + 12);
+    }
+    ReadSettingValue(key, WindowStateValue, &settings.WindowState, 1);
+    ReadSettingValue(key, GridLinesValue, &settings.GridLines, 1);
+    std::uint8_t widths[4 * ColumnWidthCount];
+    if (ReadSettingValue(key, ColumnWidthsValue, widths, sizeof widths)) {
+        for (std::size_t i = 0; i < ColumnWidthCount; ++i)
+            settings.View.ColumnWidths[i] = getInt32(widths + 4 * i);
+    }
+    ReadSettingValue(key, ShowErasedValue, &settings.View.ShowErased, 1);
+    ReadSettingValue(key, ShowTapeHeaderSizesValue, &settings.View.ShowTapeHeaderSizes, 1);
+    std::uint8_t sortWord[2];
+    if (ReadSettingValue(key, SortTypeValue, sortWord, sizeof sortWord))
+        settings.View.SortType = static_cast<std::uint16_t>(getLittleEndian(sortWord, 2));
+    return settings;
+}
+
+} // namespace Unit1
