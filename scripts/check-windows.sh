@@ -11,11 +11,17 @@ fi
 qt="$(find /usr/include -maxdepth 3 -type d -name qt6 | head -n 1)"
 cd "$here"
 failed=0
-for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp ui/main/SettingsRegistry.cpp \
-    cli/*.cpp; do
+for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp cli/*.cpp; do
     if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icli \
         ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
         echo "FAILED for Windows: $source"
+        failed=1
+    fi
+done
+# The window's settings and their registry backend must build without Qt at all.
+for source in ui/main/WindowSettings.cpp ui/main/SettingsRegistry.cpp; do
+    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Iui/main "$source"; then
+        echo "FAILED for Windows without Qt: $source"
         failed=1
     fi
 done
