@@ -2,6 +2,8 @@
 // the menu state, the caption and title, and what a failed open leaves behind.
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QToolButton>
@@ -413,6 +415,86 @@ private slots:
         Capture capture;
         auto form = startWindow({tape});
         QCOMPARE(catalogueModel(*form)->index(0, 0).data().toString(), QStringLiteral("\u00A91982     "));
+    }
+
+    // A click selects a whole row, Shift extends the selection to a range, Ctrl adds or takes away
+    // one row, and neither a double click nor F2 opens an editor.
+    void tableSelectsWholeRowsAndNeverEdits()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "games.trd", threeFileDisk());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView* view = listView(*form);
+        auto cellCentre = [&](int row, int column) {
+            return view->visualRect(catalogueModel(*form)->index(row, column)).center();
+        };
+        auto selected = [&] {
+            QList<int> rows;
+            for (const QModelIndex& index : view->selectionModel()->selectedRows())
+                rows << index.row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
+        QCOMPARE(selected(), QList<int>{0});
+        QCOMPARE(view->selectionModel()->selectedIndexes().size(), 6);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2, 1));
+        QCOMPARE(selected(), (QList<int>{0, 1, 2}));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(1, 0));
+        QCOMPARE(selected(), (QList<int>{0, 2}));
+        QCOMPARE(statusBar(*form)->panelText(0).left(16), QStringLiteral("Selected 2 files"));
+
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        QVERIFY(!view->findChild<QLineEdit*>());
+        QTest::keyClick(view, Qt::Key_F2);
+        QVERIFY(!view->findChild<QLineEdit*>());
+        QCOMPARE(columnTexts(*form, 0).first(), QStringLiteral("boot    "));
+    }
+
+    // What a drag out of the table carries: the selected rows' cells as text, one line per row in
+    // table order, cells joined by tabs. Nothing in the window takes a drop, that one included.
+    void dragOutOfTheTableCarriesTheSelectedRows()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "games.trd", threeFileDisk());
+        Capture capture;
+        auto form = startWindow({disk});
+        form->SortbyName1Click();
+        form->SortbyName1Click(); // descending: table order is not catalogue order
+        QTableView* view = listView(*form);
+        auto* model = catalogueModel(*form);
+        view->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        QVERIFY(view->dragEnabled());
+        QCOMPARE(model->supportedDragActions(), Qt::CopyAction);
+        QCOMPARE(model->mimeTypes(), QStringList{QStringLiteral("text/plain")});
+        const std::unique_ptr<QMimeData> dragged(model->mimeData(view->selectionModel()->selectedIndexes()));
+        QVERIFY(dragged);
+        auto line = [&](int row) {
+            QStringList cells;
+            for (int column = 0; column < 6; ++column)
+                cells << model->index(row, column).data().toString();
+            return cells.join(QLatin1Char('\t'));
+        };
+        QCOMPARE(dragged->text(), line(0) + QLatin1Char('\n') + line(2));
+        QVERIFY(dragged->text().startsWith(QStringLiteral("data    \t")));
+
+        // Dropped back on the table, the rows are refused and stay as they were.
+        const QStringList before = columnTexts(*form, 0);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(columnTexts(*form, 0), before);
+        QVERIFY(!form->acceptDrops());
+        for (const QWidget* widget : form->findChildren<QWidget*>())
+            QVERIFY2(!widget->acceptDrops(), qPrintable(widget->objectName()));
     }
 
     void rowsShowTheirGlyphs()

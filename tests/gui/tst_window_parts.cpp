@@ -1,5 +1,6 @@
 // The window's parts on their own: the dialog filter, the image list, the report box sink,
 // the message texts, and taking a shown window down.
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
@@ -111,7 +112,8 @@ private slots:
     }
 
     // Regression: destroying a shown window with an image painted the header from pictures
-    // that had already been freed.
+    // that had already been freed. The table, its model and the status bar go with the window,
+    // and nothing of it is painted while it goes.
     void destroyingAShownWindowPaintsNothingFreed()
     {
         TempDir dir;
@@ -120,11 +122,39 @@ private slots:
         auto form = startWindow({disk});
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->SortbyName1Click();
+        form->SortbyName1Click(); // an arrow on the header, drawn from the window's image list
+        listView(*form)->selectRow(0);
         QTest::qWait(10);
+        const QPointer<QObject> view = listView(*form);
+        const QPointer<QObject> model = catalogueModel(*form);
+        const QPointer<QObject> bar = statusBar(*form);
+
+        PaintCounter paints;
+        qApp->installEventFilter(&paints);
+        statusBar(*form)->repaint(); // the counter sees what is painted
+        QVERIFY(paints.count > 0);
+        paints.count = 0;
         form.reset();
-        QVERIFY(true);
+        qApp->removeEventFilter(&paints);
+        QCOMPARE(paints.count, 0);
+        QVERIFY(view.isNull());
+        QVERIFY(model.isNull());
+        QVERIFY(bar.isNull());
+        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(capture.messages().empty());
     }
+
+private:
+    // Counts the paint events that reach any widget.
+    struct PaintCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject* target, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && target->isWidgetType())
+                ++count;
+            return false;
+        }
+    };
 };
 
 QTEST_MAIN(WindowParts)

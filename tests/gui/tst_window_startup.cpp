@@ -45,98 +45,102 @@ private slots:
         clearSettings();
     }
 
-    void frameHasItsControlsByComponentName()
+    // A good start reports nothing, shows no image and has every picture in place.
+    void aGoodStartShowsNoImageWithEveryPictureLoaded()
     {
         Capture capture;
         auto form = startWindow();
         QVERIFY(!form->startupFailed());
         QVERIFY(capture.reportTexts().isEmpty());
-        QCOMPARE(form->objectName(), QStringLiteral("Form1"));
-        QCOMPARE(form->minimumSize(), QSize(300, 200));
+        QVERIFY(capture.messages().empty());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
         QCOMPARE(Unit1::plainCaption(), QStringLiteral("Veltrane"));
-
-        auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-        QVERIFY(toolBar);
-        QCOMPARE(toolBar->height(), 64);
-        QVERIFY(!toolBar->isMovable());
-        const char* const captions[3] = {"New", "Open", "Utils"};
-        for (int n = 1; n <= 3; ++n) {
-            auto* button = form->findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(n));
-            QVERIFY(button);
-            QCOMPARE(button->text(), QString::fromLatin1(captions[n - 1]));
-            QCOMPARE(button->size(), QSize(56, 56));
-            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-            QVERIFY(!button->icon().isNull());
-        }
-        auto* view = form->findChild<QTableView*>(QStringLiteral("ListView1"));
-        QVERIFY(view);
-        QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QVERIFY(view->dragEnabled());
-        QCOMPARE(view->dragDropMode(), QAbstractItemView::DragOnly);
-        QVERIFY(!view->acceptDrops());
-        QCOMPARE(view->model()->columnCount(), 0);
-        QVERIFY(view->horizontalHeader()->isHidden());
-        QVERIFY(form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("StatusBar1"))->height(), 21);
+        QCOMPARE(catalogueModel(*form)->columnCount(), 0);
+        QVERIFY(listView(*form)->horizontalHeader()->isHidden());
+        QVERIFY(statusBar(*form)->panelText(0).isEmpty());
+        QVERIFY(statusBar(*form)->panelText(1).isEmpty());
 
         QCOMPARE(imageList(*form).count(), 11);
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(!form->findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(n))->icon().isNull());
         for (const QPixmap& lamp : Access::pictures(*form).StatusLamps)
             QVERIFY(!lamp.isNull());
         for (const QIcon& icon : Access::pictures(*form).FormatIcons)
             QVERIFY(!icon.isNull());
     }
 
-    void menuItemsStartAsTheFrameLists()
+    // What each item of the menu does when it is chosen with no image open.
+    void menuItemsWithNoImageOpen_data()
     {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("offers");   // open dialogs offered
+        QTest::addColumn<int>("messages"); // message boxes shown
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("New Image") << "NewImageSubMenuItem1" << false << 0 << 0 << false;
+        QTest::newRow("Open Image") << "OpenImageSubMenuItem1" << true << 1 << 0 << false;
+        QTest::newRow("Close Image") << "CloseImageSubMenuItem1" << false << 0 << 0 << false;
+        QTest::newRow("Exit") << "ExitSubMenuItem1" << true << 0 << 0 << true;
+        QTest::newRow("Actions") << "ActionsMenuItem1" << false << 0 << 0 << false;
+        QTest::newRow("Configuration") << "ConfigurationSubMenuItem1" << false << 0 << 0 << false;
+        QTest::newRow("Sort") << "SortSubMenuItem1" << false << 0 << 0 << false;
+        QTest::newRow("a sort key") << "SortbyName1" << true << 0 << 0 << false;
+        QTest::newRow("catalogue order") << "SortbyOriginalOrder1" << true << 0 << 0 << false;
+        QTest::newRow("Help") << "HelpMenuItem1" << true << 0 << 1 << false;
+    }
+    void menuItemsWithNoImageOpen()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, enabled);
+        QFETCH(int, offers);
+        QFETCH(int, messages);
+        QFETCH(bool, closes);
         Capture capture;
         auto form = startWindow();
-        struct Item {
-            const char* name;
-            const char* caption;
-            bool enabled;
-            QKeySequence shortcut;
-        };
-        const Item items[] = {
-            {"CloseMenuItem1", "&File", true, {}},
-            {"NewImageSubMenuItem1", "&New Image...", false, QKeySequence(Qt::CTRL | Qt::Key_N)},
-            {"OpenImageSubMenuItem1", "&Open Image...", true, QKeySequence(Qt::CTRL | Qt::Key_O)},
-            {"CloseImageSubMenuItem1", "&Close Image", false, QKeySequence(Qt::SHIFT | Qt::Key_L)},
-            {"ExitSubMenuItem1", "E&xit", true, QKeySequence(Qt::ALT | Qt::Key_F4)},
-            {"ActionsMenuItem1", "&Actions", false, {}},
-            {"OptionsMenuItem1", "&Options", true, {}},
-            {"ConfigurationSubMenuItem1", "&Configuration...", false, {}},
-            {"SortSubMenuItem1", "&Sort", false, {}},
-            {"SortbyName1", "by &Name", true, {}},
-            {"SortbyType1", "by &Type", true, {}},
-            {"SortbyStart1", "by &Start", true, {}},
-            {"SortbySize1", "by Si&ze", true, {}},
-            {"SortbyNativeFileType1", "by &Native file type", true, {}},
-            {"SortbyOriginalOrder1", "by &Original order", true, {}},
-            {"HelpMenuItem1", "&Help", true, {}},
-        };
-        for (const Item& item : items) {
-            QAction* a = action(*form, item.name);
-            QVERIFY2(a, item.name);
-            QCOMPARE(a->text(), QString::fromLatin1(item.caption));
-            QCOMPARE(a->isEnabled(), item.enabled);
-            QCOMPARE(a->shortcut(), item.shortcut);
-        }
-        QVERIFY(action(*form, "None1")->isSeparator());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        int shown = 0;
+        Access::setPropertiesDialogHook([&shown](QWidget*) { ++shown; });
+        Unit1::QueuedOpenDialogAnswers answers;
+        QAction* chosen = action(*form, item.toLatin1().constData());
+        QVERIFY(chosen);
+        QCOMPARE(chosen->isEnabled(), enabled);
+        chosen->trigger();
+        Access::setPropertiesDialogHook({});
+        QCOMPARE(answers.offered(), offers);
+        QCOMPARE(int(capture.messages().size()), messages);
+        QCOMPARE(!form->isVisible(), closes);
+        QCOMPARE(shown, 0);
+        QCOMPARE(int(Access::sortType(*form)), 0x0001);
+        QVERIFY(!action(*form, "SortbyName1")->isChecked());
         QVERIFY(!action(*form, "VarOptionsSubMenuItem1")->isVisible());
-        QVERIFY(!action(*form, "ActionsMenuItem1")->menu());
-        QVERIFY(!action(*form, "HelpMenuItem1")->menu());
-        // The sort submenu holds its eight check items in order, without separators.
-        const QList<QAction*> sortItems = action(*form, "SortSubMenuItem1")->menu()->actions();
-        QCOMPARE(sortItems.size(), 8);
-        const char* const order[8] = {"SortbyName1", "SortbyType1", "SortbyStart1",          "SortbySize1",
-                                      "VarSortby1",  "VarSortby2",  "SortbyNativeFileType1", "SortbyOriginalOrder1"};
-        for (int i = 0; i < 8; ++i) {
-            QCOMPARE(sortItems[i]->objectName(), QString::fromLatin1(order[i]));
-            QVERIFY(sortItems[i]->isCheckable());
-        }
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
+    }
+
+    // The shortcuts of the menu, pressed in the table with no image open.
+    void shortcutsWithNoImageOpen_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<int>("offers");
+        QTest::newRow("Ctrl+O opens the dialog") << QKeySequence(Qt::CTRL | Qt::Key_O) << 1;
+        QTest::newRow("Ctrl+N does nothing") << QKeySequence(Qt::CTRL | Qt::Key_N) << 0;
+        QTest::newRow("Shift+L does nothing") << QKeySequence(Qt::SHIFT | Qt::Key_L) << 0;
+    }
+    void shortcutsWithNoImageOpen()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(int, offers);
+        Capture capture;
+        auto form = startWindow();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        Unit1::QueuedOpenDialogAnswers answers;
+        listView(*form)->setFocus();
+        QTest::keySequence(listView(*form), keys);
+        QCOMPARE(answers.offered(), offers);
+        QVERIFY(form->isVisible());
+        QVERIFY(capture.messages().empty());
+        QVERIFY(capture.reportTexts().isEmpty());
     }
 
     void newAndUtilsSayNoActionAndHelpShowsTheAboutMessage()

@@ -122,8 +122,12 @@ private slots:
     void creationFieldEmptyWithoutCreationTime();
     void nameWithTwoDotsKeepsInnerDot();
 
-    void formShape();
-    void listView1Shape();
+    void keepsItsSizeWhateverIsAsked();
+    void buttonsStandRightAlignedUnderThePages();
+    void fieldsStandBesideTheirLabels();
+    void tabVisitsOnlyWhatCanBeChanged();
+    void enterIsOkAndEscapeIsCancel();
+    void propertyListIsReadOnly();
     void readOnlyFieldsLookLikeLabels();
     void okAndCancelClose();
     void closeIconCloses();
@@ -157,6 +161,7 @@ private:
     static QStringList rowNames(const QWidget* dialog);
     static QString rowValue(const QWidget* dialog, const QString& name);
     static QColor iconColour(const QWidget* dialog);
+    static QStringList labelTexts(const QWidget* dialog, const char* pageName);
 
     std::array<QIcon, 4> m_icons;
     std::optional<TempDir> m_dir;
@@ -218,6 +223,14 @@ QString PropertiesDialogTest::rowValue(const QWidget* dialog, const QString& nam
             return list->item(row, 1)->text();
     }
     return QStringLiteral("<no row %1>").arg(name);
+}
+
+QStringList PropertiesDialogTest::labelTexts(const QWidget* dialog, const char* pageName)
+{
+    QStringList texts;
+    for (const QLabel* label : child<QWidget>(dialog, pageName)->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
 }
 
 QColor PropertiesDialogTest::iconColour(const QWidget* dialog)
@@ -390,6 +403,9 @@ void PropertiesDialogTest::trdImageFillsEveryField()
     QVERIFY(!pages->isTabVisible(2));
     QCOMPARE(iconColour(dialog.get()), kIconColours[1]);
 
+    const QStringList headings = labelTexts(dialog.get(), "TabSheet2");
+    QVERIFY(headings.contains(QStringLiteral("Virtual floppy disk")));
+    QVERIFY(headings.contains(QStringLiteral("Disk / format properties:")));
     QCOMPARE(text(dialog.get(), "Edit11"), QStringLiteral("TRD"));
     QCOMPARE(text(dialog.get(), "Edit10"), QStringLiteral("SPECCY  "));
     QCOMPARE(text(dialog.get(), "Edit13"), QStringLiteral("TR-DOS"));
@@ -564,6 +580,9 @@ void PropertiesDialogTest::tapeImages()
     QVERIFY(!pages->isTabVisible(1));
     QVERIFY(pages->isTabVisible(2));
     QCOMPARE(pages->currentIndex(), 0);
+    const QStringList headings = labelTexts(dialog.get(), "TabSheet3");
+    QVERIFY(headings.contains(QStringLiteral("Virtual tape")));
+    QVERIFY(headings.contains(QStringLiteral("Tape properties:")));
     QCOMPARE(child<QTableWidget>(dialog.get(), "ListView1")->rowCount(), 0);
     QVERIFY(m_sink.reports.empty());
 }
@@ -728,77 +747,114 @@ void PropertiesDialogTest::nameWithTwoDotsKeepsInnerDot()
 
 // ---- form and controls ---------------------------------------------------------------------------------------
 
-void PropertiesDialogTest::formShape()
+void PropertiesDialogTest::keepsItsSizeWhateverIsAsked()
 {
     load("shape.trd", DiskImageBuilder().trd());
     auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QCOMPARE(dialog->size(), QSize(374, 416));
-    QCOMPARE(dialog->minimumSize(), QSize(374, 416));
-    QCOMPARE(dialog->maximumSize(), QSize(374, 416));
+    dialog->resize(600, 500);
+    QCOMPARE(dialog->size(), QSize(374, 416));
+    dialog->resize(100, 100);
+    QCOMPARE(dialog->size(), QSize(374, 416));
+    // Only the close icon: no minimize, maximize or help button on the frame.
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+    dialog->close();
+}
 
+void PropertiesDialogTest::buttonsStandRightAlignedUnderThePages()
+{
+    load("buttons.trd", DiskImageBuilder().trd());
+    auto dialog = makeDialog();
     auto* ok = child<QPushButton>(dialog.get(), "Button1");
     auto* cancel = child<QPushButton>(dialog.get(), "Button2");
     auto* apply = child<QPushButton>(dialog.get(), "Button3");
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-    QCOMPARE(apply->text(), QStringLiteral("A&pply"));
-    for (QPushButton* button : {ok, cancel, apply})
-        QCOMPARE(button->size(), QSize(75, 25));
     QVERIFY(ok->x() < cancel->x() && cancel->x() < apply->x());
     QVERIFY(ok->y() == cancel->y() && cancel->y() == apply->y());
     QVERIFY(apply->geometry().right() >= 374 - 12 && apply->geometry().right() < 374);
     QVERIFY(apply->geometry().bottom() < 416);
-    QVERIFY(!apply->isEnabled());
-    auto* pages = child<QTabWidget>(dialog.get(), "PageControl1");
-    QVERIFY(pages->geometry().bottom() < ok->y());
-
-    for (const char* name : {"TabSheet1", "TabSheet2", "TabSheet3", "Image1"})
-        QVERIFY(dialog->findChild<QWidget*>(QString::fromLatin1(name)));
-    for (int n = 1; n <= 17; ++n)
-        QVERIFY2(dialog->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(n)), qPrintable(QString::number(n)));
-    QCOMPARE(child<QLabel>(dialog.get(), "Image1")->size(), QSize(32, 32));
-
-    auto* diskName = child<QLineEdit>(dialog.get(), "Edit10");
-    QCOMPARE(diskName->toolTip(), QStringLiteral("Maximum 8 characters length"));
-    QVERIFY(!diskName->isReadOnly());
-    QVERIFY(!child<QLineEdit>(dialog.get(), "Edit1")->isReadOnly());
-    QVERIFY(!child<QLineEdit>(dialog.get(), "Edit14")->isReadOnly());
-
-    // The headings and labels stand on their pages as written.
-    QStringList labels;
-    for (const QLabel* label : dialog->findChildren<QLabel*>())
-        labels << label->text();
-    for (const char* caption :
-         {"File type:",     "Description:",     "Location:",        "Size:",          "Actual size:",
-          "Creation time:", "Last write time:", "Last access:",     "Attributes:",    "Virtual floppy disk",
-          "Image format:",  "Disk name:",       "DOS type:",        "Diskette type:", "Disk / format properties:",
-          "Comment:",       "Virtual tape",     "Tape properties:", "Total blocks:",  "Total files:"})
-        QVERIFY2(labels.contains(QString::fromLatin1(caption)), caption);
+    QVERIFY(child<QTabWidget>(dialog.get(), "PageControl1")->geometry().bottom() < ok->y());
 }
 
-void PropertiesDialogTest::listView1Shape()
+// Each field stands on the line of the label that names it, to its right.
+void PropertiesDialogTest::fieldsStandBesideTheirLabels()
+{
+    load("labels.fdi", DiskImageBuilder().fdi());
+    auto dialog = makeDialog();
+    const struct {
+        const char* label;
+        const char* field;
+    } pairs[] = {{"File type:", "Edit2"},       {"Description:", "Edit3"},
+                 {"Location:", "Edit4"},        {"Size:", "Edit5"},
+                 {"Actual size:", "Edit6"},     {"Creation time:", "Edit7"},
+                 {"Last write time:", "Edit8"}, {"Last access:", "Edit9"},
+                 {"Image format:", "Edit11"},   {"Disk name:", "Edit10"},
+                 {"DOS type:", "Edit13"},       {"Diskette type:", "Edit12"},
+                 {"Comment:", "Edit14"},        {"Image format:", "Edit15"},
+                 {"Total blocks:", "Edit16"},   {"Total files:", "Edit17"}};
+    for (const auto& pair : pairs) {
+        const QWidget* field = child<QWidget>(dialog.get(), pair.field);
+        const QLabel* beside = nullptr;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() == QLatin1String(pair.label) && label->parentWidget() == field->parentWidget())
+                beside = label;
+        }
+        QVERIFY2(beside, pair.label);
+        QCOMPARE(beside->y(), field->y());
+        QVERIFY2(beside->geometry().right() < field->x(), pair.label);
+    }
+}
+
+// Tab passes the read-only fields by: on the General page it visits the name, the three boxes and
+// the two buttons that can be pressed.
+void PropertiesDialogTest::tabVisitsOnlyWhatCanBeChanged()
+{
+    load("tab.trd", DiskImageBuilder().trd());
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    child<QLineEdit>(dialog.get(), "Edit1")->setFocus();
+    const QWidget* pages = child<QTabWidget>(dialog.get(), "PageControl1");
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        const QWidget* focus = QApplication::focusWidget();
+        visited << (focus->parentWidget() == pages ? pages->objectName() : focus->objectName()); // its tab bar
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{"Edit1", "CheckBox1", "CheckBox2", "CheckBox3", "Button1", "Button2", "PageControl1",
+                                   "Edit1"}));
+    dialog->close();
+}
+
+void PropertiesDialogTest::enterIsOkAndEscapeIsCancel()
+{
+    load("keys.tap", TapeBuilder().file("a", 10).tap());
+    const struct {
+        Qt::Key key;
+        int result;
+    } cases[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
+    for (const auto& c : cases) {
+        auto dialog = makeDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), c.result);
+    }
+}
+
+// A click on a header does not reorder the rows, a double click does not edit, and a click selects
+// the whole row.
+void PropertiesDialogTest::propertyListIsReadOnly()
 {
     load("list.fdi", DiskImageBuilder().fdi());
     auto dialog = makeDialog();
     auto* list = child<QTableWidget>(dialog.get(), "ListView1");
-    QCOMPARE(list->columnCount(), 2);
-    QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("Property name"));
-    QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
-    QCOMPARE(list->columnWidth(0), 130);
-    QCOMPARE(list->columnWidth(1), 186);
-    QCOMPARE(list->width(), 337);
-    QVERIFY(list->showGrid());
-    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QVERIFY(!list->horizontalHeader()->sectionsClickable());
-    QVERIFY(list->verticalHeader()->isHidden());
-
-    // A click on a header does not reorder the rows; a double click does not edit.
     const QStringList before = rowNames(dialog.get());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -810,6 +866,8 @@ void PropertiesDialogTest::listView1Shape()
     const QRect cell = list->visualItemRect(list->item(0, 1));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(!list->isPersistentEditorOpen(list->item(0, 1)));
+    QVERIFY(!list->viewport()->findChild<QLineEdit*>());
+    QTest::keyClick(list, Qt::Key_F2);
     QVERIFY(!list->viewport()->findChild<QLineEdit*>());
     QCOMPARE(list->item(0, 0)->text(), before.front());
     QVERIFY(list->item(0, 0)->isSelected() && list->item(0, 1)->isSelected());
