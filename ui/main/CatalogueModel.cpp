@@ -106,7 +106,6 @@ void CatalogueModel::setupColumns(std::uint8_t mediaType)
 {
     if (m_columnCount > 0)
         clearColumns();
-    m_mediaType = mediaType;
     const auto captions = catalogue::ColumnCaptions(mediaType);
     beginInsertColumns(QModelIndex(), 0, catalogue::ColumnCount - 1);
     for (std::size_t i = 0; i < captions.size(); ++i)

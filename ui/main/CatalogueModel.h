@@ -48,16 +48,12 @@ public:
     // Column whose header shows the picture (-1: none), and the picture's ImageList16 index.
     void setSortArrow(int column, int image);
 
-    std::uint8_t mediaType() const { return m_mediaType; }
     const std::vector<catalogue::CatalogueRow>& rows() const { return m_rows; }
-    int sortArrowColumn() const { return m_arrowColumn; }
-    int sortArrowImage() const { return m_arrowImage; }
     void setGhostColour(const QColor& colour) { m_ghost = colour; }
 
 private:
     const zxMedia::MediaState& m_media;
     const TImageList& m_images;
-    std::uint8_t m_mediaType = 0;
     int m_columnCount = 0;
     std::array<QString, catalogue::ColumnCount> m_captions;
     std::vector<catalogue::CatalogueRow> m_rows;
