@@ -1,6 +1,7 @@
 // The frame of the main window: the toolbar, the table, the status bar and the menus, with the
 // menu items that depend on the medium shown.
 #include <algorithm>
+#include <string_view>
 
 #include <QAction>
 #include <QHeaderView>
@@ -22,27 +23,40 @@ namespace Unit1 {
 
 namespace {
 
-// The sort submenu in its order, then the view option of the Options menu. Items with a caption
-// per medium get it from UpdateMenus; before any image the sort items show the disk's.
+// The sort submenu in its order, then the view option of the Options menu: what each item is
+// called, shows, chooses and runs. Items with a caption per medium get it from UpdateMenus;
+// before any image the sort items show the disk's.
 struct TMenuTableItem {
     const char* objectName;
     const char* caption;
     const char* tapeCaption; // nullptr: the caption never changes
     std::uint16_t key;       // the sort flag chosen; 0 for the view option
+    void (TForm1::*click)();
 };
 
 constexpr TMenuTableItem MenuTable[] = {
-    {"SortbyName1", "by &Name", nullptr, catalogue::sfByName},
-    {"SortbyType1", "by &Type", nullptr, catalogue::sfByType},
-    {"SortbyStart1", "by &Start", nullptr, catalogue::sfByStart},
-    {"SortbySize1", "by Si&ze", nullptr, catalogue::sfBySize},
-    {"VarSortby1", "by &Position", "by &Basic size", catalogue::sfByVar1},
-    {"VarSortby2", "by &Length in sectors", "by B&lock size", catalogue::sfByVar2},
-    {"SortbyNativeFileType1", "by &Native file type", nullptr, catalogue::sfByNativeType},
-    {"SortbyOriginalOrder1", "by &Original order", nullptr, catalogue::sfOriginalOrder},
-    {"VarOptionsSubMenuItem1", "Show &erased files", "Show  &headers size", 0},
+    {"SortbyName1", "by &Name", nullptr, catalogue::sfByName, &TForm1::SortbyName1Click},
+    {"SortbyType1", "by &Type", nullptr, catalogue::sfByType, &TForm1::SortbyType1Click},
+    {"SortbyStart1", "by &Start", nullptr, catalogue::sfByStart, &TForm1::SortbyStart1Click},
+    {"SortbySize1", "by Si&ze", nullptr, catalogue::sfBySize, &TForm1::SortbySize1Click},
+    {"VarSortby1", "by &Position", "by &Basic size", catalogue::sfByVar1, &TForm1::VarSortby1Click},
+    {"VarSortby2", "by &Length in sectors", "by B&lock size", catalogue::sfByVar2, &TForm1::VarSortby2Click},
+    {"SortbyNativeFileType1", "by &Native file type", nullptr, catalogue::sfByNativeType,
+     &TForm1::SortbyNativeFileType1Click},
+    {"SortbyOriginalOrder1", "by &Original order", nullptr, catalogue::sfOriginalOrder,
+     &TForm1::SortbyOriginalOrder1Click},
+    {"VarOptionsSubMenuItem1", "Show &erased files", "Show  &headers size", 0, &TForm1::VarOptionsSubMenuItem1Click},
 };
 constexpr std::size_t ViewOptionRow = std::size(MenuTable) - 1;
+
+constexpr std::uint16_t sortKeyOf(std::string_view objectName)
+{
+    for (const TMenuTableItem& item : MenuTable) {
+        if (objectName == item.objectName)
+            return item.key;
+    }
+    return 0;
+}
 
 QAction* named(QAction* action, const char* name)
 {
@@ -184,13 +198,7 @@ void TForm1::buildMainMenu()
         // handler alone sets the marks, whether the menu or the program calls it.
         connect(item, &QAction::triggered, this, [this, item, row](bool checked) {
             item->setChecked(!checked);
-            const std::uint16_t key = MenuTable[row].key;
-            if (key == 0)
-                VarOptionsSubMenuItem1Click();
-            else if (key == catalogue::sfOriginalOrder)
-                SortbyOriginalOrder1Click();
-            else
-                SelectSortKey(key);
+            (this->*MenuTable[row].click)();
         });
     }
     m_varOptionsItem->setVisible(false);
@@ -226,19 +234,19 @@ void TForm1::UpdateMenus()
     }
 }
 
-void TForm1::SortbyName1Click() { SelectSortKey(catalogue::sfByName); }
-void TForm1::SortbyType1Click() { SelectSortKey(catalogue::sfByType); }
-void TForm1::SortbyStart1Click() { SelectSortKey(catalogue::sfByStart); }
-void TForm1::SortbySize1Click() { SelectSortKey(catalogue::sfBySize); }
-void TForm1::VarSortby1Click() { SelectSortKey(catalogue::sfByVar1); }
-void TForm1::VarSortby2Click() { SelectSortKey(catalogue::sfByVar2); }
-void TForm1::SortbyNativeFileType1Click() { SelectSortKey(catalogue::sfByNativeType); }
+void TForm1::SortbyName1Click() { SelectSortKey(sortKeyOf("SortbyName1")); }
+void TForm1::SortbyType1Click() { SelectSortKey(sortKeyOf("SortbyType1")); }
+void TForm1::SortbyStart1Click() { SelectSortKey(sortKeyOf("SortbyStart1")); }
+void TForm1::SortbySize1Click() { SelectSortKey(sortKeyOf("SortbySize1")); }
+void TForm1::VarSortby1Click() { SelectSortKey(sortKeyOf("VarSortby1")); }
+void TForm1::VarSortby2Click() { SelectSortKey(sortKeyOf("VarSortby2")); }
+void TForm1::SortbyNativeFileType1Click() { SelectSortKey(sortKeyOf("SortbyNativeFileType1")); }
 
 void TForm1::ListView1ColumnClick(int column)
 {
-    // Columns 0 to 5 choose the key of the sort item in the same place; no column picks the native type.
+    // Columns 0 to 5 run the sort item in the same place; no column picks the native type.
     if (column >= 0 && column < catalogue::ColumnCount)
-        SelectSortKey(MenuTable[column].key);
+        (this->*MenuTable[column].click)();
 }
 
 void TForm1::UpdateSortMenu()
