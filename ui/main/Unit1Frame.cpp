@@ -28,7 +28,7 @@ namespace {
 // before any image the sort items show the disk's.
 struct TMenuTableItem {
     const char* objectName;
-    const char* caption;
+    const char* caption;     // at start, and for a disk when a tape has its own
     const char* tapeCaption; // nullptr: the caption never changes
     std::uint16_t key;       // the sort flag chosen; 0 for the view option
     void (TForm1::*click)();
@@ -182,6 +182,7 @@ void TForm1::buildMainMenu()
     m_sortMenu = optionsMenu->addMenu(QStringLiteral("&Sort"));
     named(m_sortMenu->menuAction(), "SortSubMenuItem1");
 
+    static_assert(ViewOptionRow == SortItemCount, "the eight sort items, then the view option");
     for (std::size_t row = 0; row < std::size(MenuTable); ++row) {
         const TMenuTableItem& entry = MenuTable[row];
         const bool viewOption = row == ViewOptionRow;
