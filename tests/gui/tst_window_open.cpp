@@ -1,16 +1,19 @@
 // Opening and closing images: the command line, the dialog with its re-offer, Close Image,
 // the menu state, the caption and title, and what a failed open leaves behind.
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include "CatalogueModel.h"
 #include "GuiTestSupport.h"
+#include "Utilities.h"
 #include "zxMedia.h"
 
 using namespace guitest;
@@ -415,6 +418,59 @@ private slots:
         Capture capture;
         auto form = startWindow({tape});
         QCOMPARE(catalogueModel(*form)->index(0, 0).data().toString(), QStringLiteral("\u00A91982     "));
+    }
+
+    // A window given a medium of its own opens into it and leaves the module's medium as it was:
+    // the table, the summaries, the menus, the dialog and Close Image all work on the window's.
+    void aWindowWithItsOwnMediumLeavesTheModulesAlone()
+    {
+        TempDir dir;
+        const QString disk = writeFile(dir, "games.trd", threeFileDisk());
+        const std::string tape = dir.write("manic.tap", TapeBuilder().file("manic", 100).tap());
+        QVERIFY(zxMedia::LoadImageFile(tape, zxMedia::state()) == zxMedia::LoadResult::Loaded);
+
+        Capture capture;
+        zxMedia::MediaState own;
+        Unit1::StartupOptions options;
+        options.packageFolder = builtBinFolder();
+        options.arguments = QStringList{disk};
+        options.media = &own;
+        Unit1::TForm1 form(options);
+        QVERIFY(!form.startupFailed());
+        QVERIFY(capture.reportTexts().isEmpty());
+        QCOMPARE(int(own.MediaInfo.MediaType), int(zxMedia::mtDisk));
+        QCOMPARE(QString::fromStdString(own.FileInfo.FileName), disk);
+        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtTape));
+        QCOMPARE(zxMedia::media().FileInfo.FileName, tape);
+
+        QCOMPARE(catalogueModel(form)->rowCount(), 3);
+        QCOMPARE(columnTexts(form, 1).first(), QString::fromStdString(zxMedia::DescribeNativeType(own, 0)));
+        QCOMPARE(statusBar(form)->panelText(1),
+                 QStringLiteral("Total 3 files / Media size ") +
+                     QString::fromStdString(Utilities::FormatByteSize(static_cast<double>(own.FileInfo.FileSize))));
+        listView(form)->selectAll();
+        const double selected =
+            zxMedia::FileOccupiedSize(own, 0) + zxMedia::FileOccupiedSize(own, 1) + zxMedia::FileOccupiedSize(own, 2);
+        QCOMPARE(statusBar(form)->panelText(0),
+                 QStringLiteral("Selected 3 files, ") + QString::fromStdString(Utilities::FormatByteSize(selected)));
+        QCOMPARE(action(form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show &erased files"));
+        action(form, "SortbyNativeFileType1")->trigger();
+        QCOMPARE(int(Access::sortType(form)), 0x0100);
+        QCOMPARE(columnTexts(form, 0), (QStringList{"boot    ", "code    ", "data    "})); // B, C, D
+        QString shownFormat;
+        QTimer::singleShot(0, [&shownFormat] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                shownFormat = dialog->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text();
+                dialog->close();
+            }
+        });
+        action(form, "ActionsMenuItem1")->trigger();
+        QCOMPARE(shownFormat, QString::fromLatin1(zxMedia::TrdDescription));
+
+        action(form, "CloseImageSubMenuItem1")->trigger();
+        QVERIFY(own.FileInfo.FileName.empty());
+        QCOMPARE(zxMedia::media().FileInfo.FileName, tape);
+        QVERIFY(capture.reportTexts().isEmpty());
     }
 
     // A click selects a whole row, Shift extends the selection to a range, Ctrl adds or takes away

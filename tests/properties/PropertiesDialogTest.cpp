@@ -43,8 +43,6 @@ using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
 using imagebuilders::TempDir;
 
-Q_DECLARE_METATYPE(Unit2::PathRules)
-
 namespace {
 
 const std::array<QColor, 4> kIconColours{QColor(200, 0, 0), QColor(0, 160, 0), QColor(0, 0, 220), QColor(220, 180, 0)};
@@ -96,8 +94,6 @@ private slots:
     void init();
     void cleanup();
 
-    void splitsHostPaths_data();
-    void splitsHostPaths();
     void placesAtCursor_data();
     void placesAtCursor();
     void roundsUpToClusters_data();
@@ -242,79 +238,6 @@ QColor PropertiesDialogTest::iconColour(const QWidget* dialog)
 }
 
 // ---- pure helpers -------------------------------------------------------------------------------------------
-
-void PropertiesDialogTest::splitsHostPaths_data()
-{
-    QTest::addColumn<Unit2::PathRules>("rules");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("extension");
-    QTest::addColumn<QString>("location");
-    const auto win = Unit2::PathRules::Windows;
-    const auto posix = Unit2::PathRules::Posix;
-    QTest::newRow("windows folder") << win << "C:\\SPECCY\\GAME.TRD"
-                                    << "GAME.TRD"
-                                    << ".TRD"
-                                    << "C:\\SPECCY";
-    QTest::newRow("windows drive root keeps backslash") << win << "C:\\GAME.TRD"
-                                                        << "GAME.TRD"
-                                                        << ".TRD"
-                                                        << "C:\\";
-    QTest::newRow("windows drive colon only") << win << "C:GAME.TRD"
-                                              << "GAME.TRD"
-                                              << ".TRD"
-                                              << "C:";
-    QTest::newRow("windows share") << win << "\\\\srv\\zx\\A.B.TRD"
-                                   << "A.B.TRD"
-                                   << ".TRD"
-                                   << "\\\\srv\\zx";
-    QTest::newRow("windows current drive root") << win << "\\GAME.TRD"
-                                                << "GAME.TRD"
-                                                << ".TRD"
-                                                << "\\";
-    QTest::newRow("windows forward slashes") << win << "C:/zx/game.tap"
-                                             << "game.tap"
-                                             << ".tap"
-                                             << "C:/zx";
-    QTest::newRow("posix folder") << posix << "/home/zx/GAME.TRD"
-                                  << "GAME.TRD"
-                                  << ".TRD"
-                                  << "/home/zx";
-    QTest::newRow("posix root stays slash") << posix << "/GAME.TRD"
-                                            << "GAME.TRD"
-                                            << ".TRD"
-                                            << "/";
-    QTest::newRow("posix colon is a name character") << posix << "/zx/C:GAME.TRD"
-                                                     << "C:GAME.TRD"
-                                                     << ".TRD"
-                                                     << "/zx";
-    QTest::newRow("posix backslash is a name character") << posix << "/zx/a\\b.trd"
-                                                         << "a\\b.trd"
-                                                         << ".trd"
-                                                         << "/zx";
-    QTest::newRow("posix dotted folder, bare name") << posix << "/zx.d/game"
-                                                    << "game"
-                                                    << ""
-                                                    << "/zx.d";
-    QTest::newRow("posix no folder") << posix << "game.spc"
-                                     << "game.spc"
-                                     << ".spc"
-                                     << "";
-    QTest::newRow("posix trailing dot") << posix << "/zx/game."
-                                        << "game."
-                                        << "."
-                                        << "/zx";
-}
-
-void PropertiesDialogTest::splitsHostPaths()
-{
-    QFETCH(Unit2::PathRules, rules);
-    QFETCH(QString, path);
-    const Unit2::HostPathParts parts = Unit2::splitHostPath(path.toStdString(), rules);
-    QTEST(QString::fromStdString(parts.name), "name");
-    QTEST(QString::fromStdString(parts.extension), "extension");
-    QTEST(QString::fromStdString(parts.location), "location");
-}
 
 void PropertiesDialogTest::placesAtCursor_data()
 {

@@ -48,7 +48,8 @@ std::function<void(QWidget*)>& TForm1::propertiesDialogHook()
     return hook;
 }
 
-TForm1::TForm1(const StartupOptions& options, QWidget* parent) : QMainWindow(parent), m_media(zxMedia::state())
+TForm1::TForm1(const StartupOptions& options, QWidget* parent)
+    : QMainWindow(parent), m_media(options.media ? *options.media : zxMedia::state())
 {
     buildControls();
     FormCreate(options);

@@ -33,11 +33,12 @@ class TForm1TestAccess;
 // The main window's reporter ('Veltrane', IDs 1 to 6).
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
-// What start-up takes from outside: tests pass their own folder, depth and arguments.
+// What start-up takes from outside: tests pass their own folder, depth, arguments and medium.
 struct StartupOptions {
-    QString packageFolder; // folder of newpak1.pak; empty: the executable's folder
-    int colourDepth = 0;   // bits per pixel to use instead of the display's; 0: measure
-    QStringList arguments; // the command line after the program's own name
+    QString packageFolder;                // folder of newpak1.pak; empty: the executable's folder
+    int colourDepth = 0;                  // bits per pixel to use instead of the display's; 0: measure
+    QStringList arguments;                // the command line after the program's own name
+    zxMedia::MediaState* media = nullptr; // the records opened into and shown; null: the module's medium
 };
 
 class TForm1 : public QMainWindow {
@@ -117,7 +118,7 @@ private:
     bool SaveSettings();
     void StoreColumnWidths();
 
-    // The records of the open medium: read by the table, the summaries and the dialog.
+    // The records that an open fills and the table, the summaries and the dialog read.
     zxMedia::MediaState& m_media;
 
     // Controls.

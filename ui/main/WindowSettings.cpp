@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "LittleEndian.h"
+
 namespace Unit1 {
 
 namespace {
@@ -11,16 +13,6 @@ void putLittleEndian(SettingBytes& out, std::uint32_t value, int bytes)
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
-
-std::uint32_t getLittleEndian(const std::uint8_t* in, int bytes)
-{
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
-
-std::int32_t getInt32(const std::uint8_t* in) { return static_cast<std::int32_t>(getLittleEndian(in, 4)); }
 
 void putInt32(SettingBytes& out, std::int32_t value) { putLittleEndian(out, static_cast<std::uint32_t>(value), 4); }
 
@@ -80,23 +72,22 @@ TWindowSettings DecodeSettings(SettingsStore& key, const TWindowBounds& defaultB
 
     std::uint8_t position[16];
     if (ReadSettingValue(key, WindowPositionValue, position, sizeof position)) {
-        settings.WindowBounds.Left = getInt32(position);
-        settings.WindowBounds.Top = getInt32(position + 4);
-        settings.WindowBounds.Width = getInt32(position + 8);
-        settings.WindowBounds.Height = getInt32(position + 12);
+        const veltrane::LittleEndianRecord<16> bounds(position);
+        settings.WindowBounds = {bounds.i32<0>(), bounds.i32<4>(), bounds.i32<8>(), bounds.i32<12>()};
     }
     ReadSettingValue(key, WindowStateValue, &settings.WindowState, 1);
     ReadSettingValue(key, GridLinesValue, &settings.GridLines, 1);
     std::uint8_t widths[4 * ColumnWidthCount];
     if (ReadSettingValue(key, ColumnWidthsValue, widths, sizeof widths)) {
+        veltrane::LittleEndianReader reader(widths);
         for (std::size_t i = 0; i < ColumnWidthCount; ++i)
-            settings.View.ColumnWidths[i] = getInt32(widths + 4 * i);
+            settings.View.ColumnWidths[i] = reader.i32(4 * i);
     }
     ReadSettingValue(key, ShowErasedValue, &settings.View.ShowErased, 1);
     ReadSettingValue(key, ShowTapeHeaderSizesValue, &settings.View.ShowTapeHeaderSizes, 1);
     std::uint8_t sortWord[2];
     if (ReadSettingValue(key, SortTypeValue, sortWord, sizeof sortWord))
-        settings.View.SortType = static_cast<std::uint16_t>(getLittleEndian(sortWord, 2));
+        settings.View.SortType = veltrane::LittleEndianRecord<2>(sortWord).u16<0>();
     return settings;
 }
 

@@ -18,33 +18,11 @@
 #include <QValidator>
 
 #include "Cp1252Text.h"
+#include "HostPath.h"
 #include "Utilities.h"
 #include "zxMedia.h"
 
 namespace Unit2 {
-
-HostPathParts splitHostPath(std::string_view path, PathRules rules)
-{
-    const std::string_view delimiters = rules == PathRules::Windows ? std::string_view("\\/:") : std::string_view("/");
-    auto isFolderDelimiter = [rules](char c) { return c == '/' || (rules == PathRules::Windows && c == '\\'); };
-
-    HostPathParts parts;
-    const std::size_t last = path.find_last_of(delimiters);
-    if (last == std::string_view::npos) {
-        parts.name = std::string(path);
-    } else {
-        parts.name = std::string(path.substr(last + 1));
-        // A root keeps its delimiter ("C:\", "\", "/", "//"); any other folder drops it ("C:\GAMES").
-        std::size_t locationLength = last;
-        if (!isFolderDelimiter(path[last]) || last == 0 || path[last - 1] == ':' || isFolderDelimiter(path[last - 1]))
-            locationLength = last + 1;
-        parts.location = std::string(path.substr(0, locationLength));
-    }
-    const std::size_t dot = parts.name.rfind('.');
-    if (dot != std::string::npos)
-        parts.extension = parts.name.substr(dot);
-    return parts;
-}
 
 QPoint placeAtCursor(QPoint cursor, QSize outer, QRect screen)
 {
@@ -203,7 +181,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(Unit2::placeAtCursor(cursor, outerSizeEstimate(), screen->geometry()));
 
-    const Unit2::HostPathParts path = Unit2::splitHostPath(file.FileName);
+    const veltrane::HostPathParts path = veltrane::SplitHostPath(file.FileName);
     Button3->setEnabled(false);
     setWindowTitle(QStringLiteral("Property: ") + fromHostPath(path.name));
     setField(Edit1, fromHostPath(path.name.substr(0, path.name.size() - path.extension.size())));
@@ -266,7 +244,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     PageControl1->setTabVisible(2, info.MediaType == zxMedia::mtTape);
     if (info.MediaType == zxMedia::mtDisk) {
         setField(Edit11, shortName);
-        setField(Edit10, veltrane::fromCp1252(zxMedia::ZxToDisplayText(info.DiskName)));
+        setField(Edit10, veltrane::fromCp1252(zxMedia::ZxToDisplayText(info.DiskName, info.MediaType)));
         setField(Edit13, QStringLiteral("TR-DOS"));
         setField(Edit12, QString::fromLatin1(Unit2::disketteTypeText(info.DiskType).c_str()));
 

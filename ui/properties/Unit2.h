@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include <QDialog>
 #include <QIcon>
@@ -29,21 +28,6 @@ namespace Unit2 {
 // Creates the modal dialog, fills it from the open medium, runs it and destroys it.
 // formatIcons: FDI, TRD, SPC, TAP, as the main window loaded them.
 void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons);
-
-// Which characters end a folder: Windows has "\", "/" and the drive colon, POSIX only "/".
-enum class PathRules { Windows, Posix };
-#ifdef _WIN32
-inline constexpr PathRules NativePathRules = PathRules::Windows;
-#else
-inline constexpr PathRules NativePathRules = PathRules::Posix;
-#endif
-
-struct HostPathParts {
-    std::string name;      // file-name part: after the last folder delimiter
-    std::string extension; // of the name, from its last "." on; empty without a dot
-    std::string location;  // the folder; keeps its delimiter only for a root ("C:\", "/", "C:")
-};
-HostPathParts splitHostPath(std::string_view path, PathRules rules = NativePathRules);
 
 // Top-left corner of a window of outer size `outer` opened at the cursor: pushed left to end on the
 // screen's right edge, or up to end 5 pixels above its bottom edge.
