@@ -18,8 +18,9 @@ for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp c
         failed=1
     fi
 done
-# The window's settings and their registry backend must build without Qt at all.
-for source in ui/main/WindowSettings.cpp ui/main/SettingsRegistry.cpp; do
+# The file streams, the volume query, the window's settings and their registry backend must build
+# without Qt at all: scripts/test-windows.sh runs them on Windows, where there is no Qt.
+for source in support/FileStreaming.cpp support/UtilitiesVolume.cpp ui/main/WindowSettings.cpp ui/main/SettingsRegistry.cpp; do
     if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Iui/main "$source"; then
         echo "FAILED for Windows without Qt: $source"
         failed=1

@@ -14,8 +14,10 @@ required=(
     file man-db strace dpkg-dev lintian
 )
 # Not every release packages these under one name; the build works around their absence, and
-# the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them.
-optional=(libclang-rt-dev xvfb xauth g++-mingw-w64-x86-64-posix zmakebas fuse-emulator-utils)
+# the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them,
+# as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine.
+optional=(libclang-rt-dev xvfb xauth zmakebas fuse-emulator-utils
+    g++-mingw-w64-x86-64-posix googletest wine wine64)
 
 missing=()
 for pkg in "${required[@]}" "${optional[@]}"; do

@@ -3,8 +3,8 @@
 # Installs what is missing, builds, and runs every check the project has: the lint of the
 # source tree (format, write opens), the test suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a bounded pass of every fuzz target over its seed corpus, the
-# Debian package with lintian, and a compile of the Windows code. With --quick only the plain
-# build and its test suite.
+# Debian package with lintian, a compile of the Windows code, and the Win32 branches' own tests
+# under Wine. With --quick only the plain build and its test suite.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -59,5 +59,8 @@ stage "Build the Debian package and check it"
 
 stage "Compile the Windows branches for Windows"
 "$here/scripts/check-windows.sh"
+
+stage "Run the Windows branches under Wine"
+"$here/scripts/test-windows.sh" "$here/build-windows"
 
 stage "All checks passed"

@@ -1,3 +1,5 @@
+// The texts of sizes, numbers, dates and times in the user's locale, which QtCore gives. The
+// unit's messages and the volume query need no Qt and are in UtilitiesVolume.cpp.
 #include "Utilities.h"
 
 #include <cmath>
@@ -13,8 +15,6 @@
 #ifdef _WIN32
 #include "WindowsApi.h"
 #else
-#include <sys/statvfs.h>
-
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #endif
@@ -22,14 +22,6 @@
 namespace Utilities {
 
 namespace {
-
-constexpr veltrane::MessageCause kCauses[] = {
-    {msgLocalTimeFailed, "FileTimeToLocalFileTime function failed"},
-    {msgSystemTimeFailed, "FileTimeToSystemTime function failed"},
-    {msgDateFormatFailed, "GetDateFormat function failed"},
-    {msgTimeFormatFailed, "GetTimeFormat fynction failed"},
-    {msgDiskFreeSpaceFailed, "GetDiskFreeSpace function failed"},
-};
 
 void warn(std::uint16_t id) { ReportUnitError(id, {}, veltrane::DialogType::Warning); }
 
@@ -234,13 +226,6 @@ constexpr qsizetype kLongestText = 254;
 
 } // namespace
 
-constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
-
-void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
-{
-    veltrane::reportUnitError(Reporter, id, callerText, type);
-}
-
 std::string FormatByteSize(double count)
 {
     if (count >= 1024)
@@ -304,42 +289,6 @@ std::string FileTimeToTimeText(std::uint64_t fileTime)
         return {};
     }
     return text.toStdString();
-}
-
-std::uint32_t GetClusterSize(const std::string& path)
-{
-#ifdef _WIN32
-    char root[MAX_PATH + 1] = {};
-    if (path.empty() || !GetVolumePathNameA(path.c_str(), root, MAX_PATH)) {
-        if (path.size() > MAX_PATH) {
-            warn(msgDiskFreeSpaceFailed);
-            return 0;
-        }
-        path.copy(root, path.size());
-    }
-    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
-        warn(msgDiskFreeSpaceFailed);
-        return 0;
-    }
-    // Fixed drives count 8 sectors per cluster, whatever the file system reports.
-    if (GetDriveTypeA(root) == DRIVE_FIXED)
-        sectorsPerCluster = 8;
-    return static_cast<std::uint32_t>(bytesPerSector * sectorsPerCluster);
-#else
-    // No drive letters here: the allocation unit of the volume that holds the path.
-    struct statvfs figures {};
-    if (path.empty() || ::statvfs(path.c_str(), &figures) != 0) {
-        warn(msgDiskFreeSpaceFailed);
-        return 0;
-    }
-    const unsigned long unit = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
-    if (unit == 0 || unit > 0xFFFFFFFFUL) {
-        warn(msgDiskFreeSpaceFailed);
-        return 0;
-    }
-    return static_cast<std::uint32_t>(unit);
-#endif
 }
 
 } // namespace Utilities

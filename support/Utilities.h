@@ -1,6 +1,7 @@
 #pragma once
 // Size, date and time texts in the user's locale, and the allocation unit of a volume.
-// All texts are UTF-8. QtCore is used inside only, so this header pulls in no Qt.
+// All texts are UTF-8. QtCore is used inside only, so this header pulls in no Qt; the messages
+// and GetClusterSize need no Qt at all (UtilitiesVolume.cpp).
 // "The user's locale" is QLocale(): it follows the system locale unless a default has been
 // set with QLocale::setDefault, which is how tests choose one.
 #include <cstdint>
