@@ -22,6 +22,8 @@ protected:
     ScopedReportSink m_guard{m_sink};
 };
 
+// Wine itself reports 8 sectors per cluster for its drives, so there the rule and the drive
+// agree; on Windows a drive formatted with 64 KiB clusters would tell them apart.
 TEST_F(VolumeWindows, AFixedDriveCountsEightSectorsPerCluster)
 {
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
