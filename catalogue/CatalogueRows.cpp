@@ -1,6 +1,7 @@
 #include "CatalogueRows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -29,11 +30,22 @@ constexpr std::uint16_t kKeyOrder[] = {sfByName, sfByType, sfByStart, sfBySize, 
 
 std::string decimal(long long value) { return std::to_string(value); }
 
-std::string zeroPadded(unsigned value, int digits)
+void appendDecimal(std::string& out, long long value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, static_cast<std::size_t>(end - text));
+}
+
+// At least `digits` digits, as "%.*u" writes them.
+void appendZeroPadded(std::string& out, unsigned value, std::size_t digits)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%.*u", digits, value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    const auto length = static_cast<std::size_t>(end - text);
+    if (length < digits)
+        out.append(digits - length, '0');
+    out.append(text, length);
 }
 
 void lowerAscii(std::string& text)
@@ -129,77 +141,101 @@ std::int8_t tapeImage(const zxMedia::TTape_BlockDescriptor& block)
     }
 }
 
-std::string headerKind(const zxMedia::TTape_FileHeader& header)
+void appendHeaderKind(std::string& out, const zxMedia::TTape_FileHeader& header)
 {
     switch (header.HeaderType) {
     case 0:
-        return "Program";
+        out += "Program";
+        break;
     case 1:
-        return "Number array \"" + ArrayLetter(header.Param1) + "\"";
+        out += "Number array \"";
+        out += ArrayLetter(header.Param1);
+        out += '"';
+        break;
     case 2:
-        return "Character array \"" + ArrayLetter(header.Param1) + "$\"";
+        out += "Character array \"";
+        out += ArrayLetter(header.Param1);
+        out += "$\"";
+        break;
     case 3:
-        return "Bytes";
+        out += "Bytes";
+        break;
     default:
-        return {};
+        break;
     }
 }
 
-std::string blockSizeText(const zxMedia::TTape_BlockDescriptor& block)
-{
-    return decimal(static_cast<long long>(block.BlockLength) - 2);
-}
-
-std::string diskCell(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+void appendDiskCell(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row, int column)
 {
     const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[static_cast<std::size_t>(row.index)];
     switch (column) {
     case kCaptionColumn:
-        return zxMedia::ZxToDisplayText(entry.Name, media.MediaInfo.MediaType);
+        zxMedia::AppendZxDisplayText(out, entry.Name, media.MediaInfo.MediaType);
+        break;
     case kTypeColumn:
-        return zxMedia::DescribeNativeType(media, static_cast<std::uint16_t>(row.index));
+        out += zxMedia::DescribeNativeType(media, static_cast<std::uint16_t>(row.index));
+        break;
     case kStartColumn:
-        return decimal(entry.Start);
+        appendDecimal(out, entry.Start);
+        break;
     case kSizeColumn:
-        return decimal(entry.Length);
+        appendDecimal(out, entry.Length);
+        break;
     case kVar1Column:
-        return zeroPadded(entry.FirstTrack, 3) + ":" + zeroPadded(entry.FirstSector, 2);
+        appendZeroPadded(out, entry.FirstTrack, 3);
+        out += ':';
+        appendZeroPadded(out, entry.FirstSector, 2);
+        break;
     case kVar2Column:
-        return zeroPadded(entry.SectorCount, 3);
+        appendZeroPadded(out, entry.SectorCount, 3);
+        break;
     default:
-        return decimal(row.index);
+        appendDecimal(out, row.index);
+        break;
     }
 }
 
-std::string tapeCell(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+void appendTapeCell(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row, int column)
 {
     const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[static_cast<std::size_t>(row.index)];
     // Every block keeps its index and its size, whatever its flag, so that sorting and the
     // selection summary find its record like any other block's.
-    if (column == kIndexColumn)
-        return decimal(row.index);
-    if (column == kVar2Column)
-        return blockSizeText(block);
-    if (block.Flag == kDataFlag)
-        return column == kTypeColumn ? std::string("File body") : std::string();
+    if (column == kIndexColumn) {
+        appendDecimal(out, row.index);
+        return;
+    }
+    if (column == kVar2Column) {
+        appendDecimal(out, static_cast<long long>(block.BlockLength) - 2);
+        return;
+    }
+    if (block.Flag == kDataFlag) {
+        if (column == kTypeColumn)
+            out += "File body";
+        return;
+    }
     if (block.Flag != kHeaderFlag)
-        return {};
+        return;
     const zxMedia::TTape_FileHeader& header = block.Header;
     switch (column) {
     case kCaptionColumn:
-        return zxMedia::ZxToDisplayText(header.Name, media.MediaInfo.MediaType);
+        zxMedia::AppendZxDisplayText(out, header.Name, media.MediaInfo.MediaType);
+        break;
     case kTypeColumn:
-        return "File header: " + headerKind(header);
+        out += "File header: ";
+        appendHeaderKind(out, header);
+        break;
     case kStartColumn:
-        if (header.HeaderType == 1 || header.HeaderType == 2)
-            return {};
-        return decimal(header.Param1);
+        if (header.HeaderType != 1 && header.HeaderType != 2)
+            appendDecimal(out, header.Param1);
+        break;
     case kSizeColumn:
-        return decimal(header.DataLength);
+        appendDecimal(out, header.DataLength);
+        break;
     case kVar1Column:
-        return decimal(header.Param2);
+        appendDecimal(out, header.Param2);
+        break;
     default:
-        return {};
+        break;
     }
 }
 
@@ -347,11 +383,19 @@ std::string ArrayLetter(std::uint16_t param1)
 
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
 {
+    std::string text;
+    AppendCellText(text, media, row, column);
+    return text;
+}
+
+void AppendCellText(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+{
     if (column < kCaptionColumn || column > kIndexColumn || !rowValid(media, row))
-        return {};
+        return;
     if (media.MediaInfo.MediaType == zxMedia::mtDisk)
-        return diskCell(media, row, column);
-    return tapeCell(media, row, column);
+        appendDiskCell(out, media, row, column);
+    else
+        appendTapeCell(out, media, row, column);
 }
 
 int ListView1Compare(const zxMedia::MediaState& media, std::uint16_t sortType, const CatalogueRow& a,

@@ -61,6 +61,8 @@ std::vector<CatalogueRow> FillRows(const zxMedia::MediaState& media, bool showEr
 // Caption (column 0) and sub-items 0..4 (columns 1..5); column 6 is sub-item 5, the
 // index cell. Windows-1252 text, exactly as the table shows it.
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column);
+// The same text appended to `out`, so that a caller rendering many rows reuses one buffer.
+void AppendCellText(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row, int column);
 
 // The letter of an array header, from the high byte of Param1 where the Spectrum keeps the array's
 // name: its low five bits 1 to 26 are the letters a to z; any other byte is shown as the ZX character

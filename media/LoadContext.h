@@ -42,6 +42,7 @@ struct LoadContext {
     TFdiHeader FdiHeader;                 // read by the FDI loader, used by FdiSeek
     TFdiTrackHeader FdiTrackHeader;       // overwritten by every FdiSeek
     TFdiSectorHeader FdiSectorHeader;
+    LoadProgress progress; // filled by the catalogue and block walks as they go
 };
 
 bool LoadMedia(LoadContext& load);

@@ -125,6 +125,10 @@ bool loadTape(LoadContext& load, TapeLayout layout)
     info.TapeFileCount = 0;
     info.TapeBlockCount = 0;
     s.TapeBlocks.clear();
+    LoadProgress& progress = load.progress;
+    progress.walkBegun = true;
+    progress.recordsWhole = 0;
+    progress.tapeDamage = 0;
 
     // Positions and the size are 32-bit, but sums with a block length are taken in 64 bits so that
     // a block near the end of a 2 GiB file cannot wrap round.
@@ -135,6 +139,10 @@ bool loadTape(LoadContext& load, TapeLayout layout)
     s.TapeBlocks.reserve(expected + 1); // one more for a last block that runs past the end
     while (stream && FileStreaming::FileStreamPosition(stream) < size) {
         const std::int64_t position = FileStreaming::FileStreamPosition(stream);
+        // Every block appended before this position is whole; one that readBlock appends and
+        // then cannot finish is not counted.
+        progress.recordsWhole = s.TapeBlocks.size();
+        progress.tapeDamage = position;
         const std::uint8_t* data = nullptr;
         std::int32_t available = 0;
         if (!FileStreaming::ViewFileStream(stream, data, available))
@@ -148,8 +156,11 @@ bool loadTape(LoadContext& load, TapeLayout layout)
             const std::uint8_t* bytes = data + used;
             const std::uint16_t length =
                 blockLength(layout, veltrane::LittleEndianRecord<kLengthWordBytes>::inside(bytes).u16<0>());
-            if (position + used + kLengthWordSize + length > size)
+            if (position + used + kLengthWordSize + length > size) {
+                progress.recordsWhole = s.TapeBlocks.size();
+                progress.tapeDamage = position + used;
                 return stop(load, msgCorruptedTape);
+            }
             // The flag byte follows the length word even in a block too short to hold it.
             const std::int64_t spans = kLengthWordSize + std::max<std::int64_t>(length, 1);
             if (available - used < spans)
@@ -180,24 +191,31 @@ bool loadTape(LoadContext& load, TapeLayout layout)
     }
 
     info.TapeBlockCount = static_cast<std::int32_t>(s.TapeBlocks.size());
+    progress.recordsWhole = s.TapeBlocks.size();
+    progress.tapeDamage = -1;
     FileStreaming::ReleaseFileStream(stream);
-
-    // A file is a header followed by the block whose payload it announces. The payload length is
-    // taken in full int arithmetic: a block too short for flag and checksum has no payload that
-    // any header announces, rather than one of 65534 or 65535 bytes.
-    std::int32_t files = 0;
-    for (std::size_t i = 0; i + 1 < s.TapeBlocks.size(); ++i) {
-        const TTape_BlockDescriptor& block = s.TapeBlocks[i];
-        const std::int32_t nextPayload =
-            static_cast<std::int32_t>(s.TapeBlocks[i + 1].BlockLength) - static_cast<std::int32_t>(kFlagAndChecksum);
-        if (block.Flag == kHeaderFlag && static_cast<std::int32_t>(block.Header.DataLength) == nextPayload)
-            ++files;
-    }
-    info.TapeFileCount = files;
+    info.TapeFileCount = CountTapeFiles(s.TapeBlocks, s.TapeBlocks.size());
     return true;
 }
 
 } // namespace
+
+std::int32_t CountTapeFiles(const std::vector<TTape_BlockDescriptor>& blocks, std::size_t count)
+{
+    // A file is a header followed by the block whose payload it announces. The payload length is
+    // taken in full int arithmetic: a block too short for flag and checksum has no payload that
+    // any header announces, rather than one of 65534 or 65535 bytes.
+    count = std::min(count, blocks.size());
+    std::int32_t files = 0;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const TTape_BlockDescriptor& block = blocks[i];
+        const std::int32_t nextPayload =
+            static_cast<std::int32_t>(blocks[i + 1].BlockLength) - static_cast<std::int32_t>(kFlagAndChecksum);
+        if (block.Flag == kHeaderFlag && static_cast<std::int32_t>(block.Header.DataLength) == nextPayload)
+            ++files;
+    }
+    return files;
+}
 
 static_assert(sizeof(TTape_BlockDescriptor) <= 32, "a tape of a million blocks should hold at most 32 MB of records");
 

@@ -67,6 +67,8 @@ bool finishDiskLoad(LoadContext& load, SectorSeek seek)
         return true;
     }
 
+    load.progress.walkBegun = true;
+    load.progress.recordsWhole = 0;
     if (!seek(load, 0, 0, 0))
         return false;
     s.DiskCatalogue.assign(kCatalogueEntries, TDisk_FileHeader{});
@@ -88,6 +90,7 @@ bool finishDiskLoad(LoadContext& load, SectorSeek seek)
             !readField(load, entry.FirstTrack))
             return false;
         ++count;
+        load.progress.recordsWhole = count;
     }
 
     info.FilesScanned = static_cast<std::uint8_t>(count);

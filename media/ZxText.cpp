@@ -18,11 +18,9 @@ constexpr unsigned char kZxCopyright = 127;
 
 } // namespace
 
-std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType)
+void AppendZxDisplayText(std::string& text, std::string_view bytes, std::uint8_t mediaType)
 {
     const bool disk = mediaType == mtDisk;
-    std::string text;
-    text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b == kErasedMark) {
@@ -32,7 +30,11 @@ std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType)
         } else if (b < ' ' || b > kZxCopyright) {
             text += kBullet;
             text += '(';
-            text += std::to_string(b);
+            if (b >= 100)
+                text += static_cast<char>('0' + b / 100);
+            if (b >= 10)
+                text += static_cast<char>('0' + b / 10 % 10);
+            text += static_cast<char>('0' + b % 10);
             text += ')';
         } else if (b == kZxPound) {
             text += kSection;
@@ -42,6 +44,13 @@ std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType)
             text += c;
         }
     }
+}
+
+std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    AppendZxDisplayText(text, bytes, mediaType);
     return text;
 }
 

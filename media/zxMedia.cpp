@@ -115,8 +115,11 @@ ImageName ResolveImageName(std::string_view path)
     return image;
 }
 
-LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::function<void()>& beforeOpen)
+LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::function<void()>& beforeOpen,
+                         LoadProgress* progress)
 {
+    if (progress)
+        *progress = LoadProgress{};
     if (image.format == nullptr)
         return LoadResult::UnsupportedFormat;
     media.MediaInfo.MediaType = image.format->mediaKind;
@@ -126,12 +129,13 @@ LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::f
     FileStreaming::FileStreamRef stream;
     if (!OpenMediaFile(absolutePath(image.path), media, stream))
         return LoadResult::OpenFailed;
-    return LoadMedia(media, stream) ? LoadResult::Loaded : LoadResult::LoadFailed;
+    return LoadMedia(media, stream, progress) ? LoadResult::Loaded : LoadResult::LoadFailed;
 }
 
-LoadResult LoadImageFile(std::string_view path, MediaState& media, const std::function<void()>& beforeOpen)
+LoadResult LoadImageFile(std::string_view path, MediaState& media, const std::function<void()>& beforeOpen,
+                         LoadProgress* progress)
 {
-    return LoadImageFile(ResolveImageName(path), media, beforeOpen);
+    return LoadImageFile(ResolveImageName(path), media, beforeOpen, progress);
 }
 
 constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
@@ -229,10 +233,13 @@ bool LoadMedia(LoadContext& load)
     }
 }
 
-bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream)
+bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream, LoadProgress* progress)
 {
     LoadContext load(media, stream);
-    return LoadMedia(load);
+    const bool loaded = LoadMedia(load);
+    if (progress)
+        *progress = load.progress;
+    return loaded;
 }
 
 bool LoadDiskImage(LoadContext& load)

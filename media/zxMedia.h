@@ -191,19 +191,34 @@ enum class LoadResult {
     LoadFailed,        // the medium could not be loaded (reported); FileInfo is the failed file's
 };
 
+// How far a load got, for a caller that shows what a failed load still read. The records stay
+// as the loader left them; this only says which of them are whole.
+struct LoadProgress {
+    bool walkBegun = false;       // the catalogue walk of a disk, or the block walk of a tape, was started
+    std::size_t recordsWhole = 0; // the leading entries of DiskCatalogue or TapeBlocks that were read whole
+    std::int64_t tapeDamage = -1; // a tape's file offset where the first block not read whole starts; -1 if none
+};
+
 // The one way to open an image: sets MediaType and FormatName from the name's format, runs
 // beforeOpen, opens the host file under the name made absolute against the current folder, and
-// loads the medium into media. The host file is closed again whatever happens.
-LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::function<void()>& beforeOpen = {});
-LoadResult LoadImageFile(std::string_view path, MediaState& media, const std::function<void()>& beforeOpen = {});
+// loads the medium into media. The host file is closed again whatever happens. When progress is
+// given it says how far the load got.
+LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::function<void()>& beforeOpen = {},
+                         LoadProgress* progress = nullptr);
+LoadResult LoadImageFile(std::string_view path, MediaState& media, const std::function<void()>& beforeOpen = {},
+                         LoadProgress* progress = nullptr);
 
 // The two steps of a load over a stream of one's own: the open fills FileInfo and leaves the
 // stream open; the load reads the medium that MediaType and FormatName name and releases the
 // stream on every way out.
 bool OpenMediaFile(const std::string& fullPath, MediaState& media, FileStreaming::FileStreamRef& stream);
-bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream);
+bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream, LoadProgress* progress = nullptr);
 
 // ---- reading the records ----
+
+// The tape files among the first `count` blocks: headers followed by the block whose payload
+// they announce (what a tape load counts into TapeFileCount).
+std::int32_t CountTapeFiles(const std::vector<TTape_BlockDescriptor>& blocks, std::size_t count);
 
 // Sets Autoboot: 1 when the catalogue holds a BASIC file named "boot".
 void DetectAutoboot(MediaState& media);
@@ -215,6 +230,8 @@ std::string DescribeNativeType(const MediaState& media, std::uint16_t index);
 
 // Windows-1252 display text of raw ZX bytes; byte 1 shows as a dagger on a disk only.
 std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType);
+// The same text appended to `text`: for callers that render many names into one buffer.
+void AppendZxDisplayText(std::string& text, std::string_view bytes, std::uint8_t mediaType);
 
 // ---- the same over the module's one medium ----
 

@@ -32,6 +32,14 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgFileTooLarge, "File is too large (2 GiB or more)"},
 };
 
+thread_local int g_lastSystemError = 0;
+
+#ifdef _WIN32
+void noteSystemError() { g_lastSystemError = static_cast<int>(GetLastError()); }
+#else
+void noteSystemError() { g_lastSystemError = errno; }
+#endif
+
 void fail(FileStreamRef& stream, std::uint16_t id)
 {
     ReportUnitError(id, {}, veltrane::DialogType::Error);
@@ -198,6 +206,7 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
 bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode)
 {
     stream.reset();
+    g_lastSystemError = 0;
     if (fileName.empty() || fileName.find('\0') != std::string::npos) {
         ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
@@ -209,6 +218,7 @@ bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode
     HANDLE handle = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        noteSystemError();
         ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
     }
@@ -223,12 +233,18 @@ bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; such files are refused below.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        noteSystemError();
         ReportUnitError(msgAssignFailed, {}, veltrane::DialogType::Error);
         return false;
     }
     struct stat st {};
     // Only regular files: a folder, a FIFO or a device is no image.
-    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool usable = ::fstat(fd, &st) == 0;
+    if (!usable)
+        noteSystemError();
+    else if (S_ISDIR(st.st_mode))
+        g_lastSystemError = EISDIR;
+    usable = usable && S_ISREG(st.st_mode);
     if (usable) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0)
@@ -236,8 +252,10 @@ bool OpenFileStream(FileStreamRef& stream, const std::string& fileName, OpenMode
         // The advisory stand-in for "write sharing denied": a cooperating writer holds an
         // exclusive lock, and while we hold a shared one it cannot take it. File systems
         // without flock support are read unlocked.
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            noteSystemError();
             usable = false;
+        }
     }
     if (!usable) {
         ::close(fd);
@@ -453,14 +471,48 @@ std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept { return s
 
 bool FileExists(const std::string& path)
 {
+    g_lastSystemError = 0;
     if (path.empty())
         return false;
 #ifdef _WIN32
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        noteSystemError();
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        g_lastSystemError = ERROR_DIRECTORY;
+        return false;
+    }
+    return true;
 #else
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) {
+        noteSystemError();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        g_lastSystemError = EISDIR;
+        return false;
+    }
+    return true;
+#endif
+}
+
+int LastSystemError() noexcept { return g_lastSystemError; }
+
+std::string SystemErrorText(int code)
+{
+#ifdef _WIN32
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+    std::string result(text, length);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == '.'))
+        result.pop_back();
+    return result;
+#else
+    return std::strerror(code);
 #endif
 }
 

@@ -75,6 +75,13 @@ bool GetStreamFileInformation(FileStreamRef& stream, TFileInformation& info);
 // file. Fails with message 4, releasing the stream, only when the file cannot be read.
 bool ViewFileStream(FileStreamRef& stream, const std::uint8_t*& data, std::int32_t& available);
 
+// The operating system's reason for the failure of the last OpenFileStream or FileExists on this
+// thread (an errno value; a Win32 error code on Windows), or 0 when that call succeeded or failed on
+// a check of its own. The reports keep their texts; a caller that wants to name the reason asks here.
+int LastSystemError() noexcept;
+// The system's wording of such a reason ("Permission denied").
+std::string SystemErrorText(int code);
+
 // Releases an open stream; harmless on an unset reference.
 void ReleaseFileStream(FileStreamRef& stream) noexcept;
 
