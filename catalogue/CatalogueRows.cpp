@@ -30,11 +30,13 @@ constexpr std::uint16_t kKeyOrder[] = {sfByName, sfByType, sfByStart, sfBySize, 
 
 std::string decimal(long long value) { return std::to_string(value); }
 
+// Digit by digit: a listing appends millions of these short numbers, and push_back stays inline.
 void appendDecimal(std::string& out, long long value)
 {
     char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    out.append(text, static_cast<std::size_t>(end - text));
+    const char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+    for (const char* digit = text; digit != end; ++digit)
+        out.push_back(*digit);
 }
 
 // At least `digits` digits, as "%.*u" writes them.

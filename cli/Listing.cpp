@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <ostream>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include "DisplayText.h"
+#include "FileStreaming.h"
 #include "MainWindowReport.h"
 
 #ifndef VELTRANE_VERSION
@@ -19,22 +22,17 @@ namespace {
 using catalogue::CatalogueRow;
 
 constexpr int kCellCount = catalogue::ColumnCount; // caption and sub-items 0..4; the index is apart
+constexpr const char* kProgram = "veltrane-ls";
 
-// Every report goes to stderr at once, as the window would show it at once, and is kept for JSON.
-class ListerSink : public veltrane::ReportSink {
+// The names of the six columns in a JSON row's values.
+constexpr std::array<std::string_view, kCellCount> kValueNames{"name", "type", "start", "size", "var1", "var2"};
+constexpr int kFirstNumberColumn = 2; // start, size, var1 and var2 may hold integers
+
+// Keeps every report of one image's load; the lister writes them once it knows how far the load got.
+class CollectingSink : public veltrane::ReportSink {
 public:
-    explicit ListerSink(std::ostream& err) : m_err(err) {}
-    void report(const veltrane::Report& report) override
-    {
-        reports.push_back(report);
-        m_err << (report.kind == veltrane::DialogType::Warning ? "Warning: " : "Error: ")
-              << veltrane::cp1252ToUtf8(veltrane::reportTextForDisplay(report.text)) << '\n';
-        m_err.flush();
-    }
+    void report(const veltrane::Report& report) override { reports.push_back(report); }
     std::vector<veltrane::Report> reports;
-
-private:
-    std::ostream& m_err;
 };
 
 struct SortWord {
@@ -52,53 +50,127 @@ constexpr std::array<SortWord, 7> kSortWords{{
     {"native", catalogue::sfByNativeType},
 }};
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when there is none.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i, char32_t& cp)
+bool applyJson(Options& options, std::string_view, std::string&)
 {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1Fu;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0Fu;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07u;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (next & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
+    options.json = true;
+    return true;
 }
 
-std::string utf8Cell(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+bool applySort(Options& options, std::string_view word, std::string& problem)
 {
-    return veltrane::cp1252ToUtf8(catalogue::CellText(media, row, column));
+    if (parseSortWord(word, options.sortType))
+        return true;
+    problem = "unknown sort key '" + std::string(word) +
+              "' (use name, type, start, size, var1, var2, native or original, with :desc to reverse)";
+    return false;
 }
 
-std::string shortName(const std::string& formatName) { return formatName.substr(0, 3); }
+bool applyHideErased(Options& options, std::string_view, std::string&)
+{
+    options.hideErased = true;
+    return true;
+}
+
+bool applyHelp(Options& options, std::string_view, std::string&)
+{
+    options.help = true;
+    return true;
+}
+
+bool applyVersion(Options& options, std::string_view, std::string&)
+{
+    options.version = true;
+    return true;
+}
+
+const OptionSpec* findOption(std::string_view spelling)
+{
+    for (const OptionSpec& option : OptionTable()) {
+        if (spelling == option.name || (option.alias != nullptr && spelling == option.alias))
+            return &option;
+    }
+    return nullptr;
+}
+
+// The integer a cell holds, as the table writes integers: an optional minus and decimal digits.
+bool cellInteger(std::string_view text, long long& value)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++i;
+    if (i == text.size() || text.size() - i > 18)
+        return false;
+    long long number = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + (text[i] - '0');
+    }
+    value = negative ? -number : number;
+    return true;
+}
+
+// The text of a report on one line: each run of line breaks becomes one space.
+void appendJoinedLines(std::string& out, std::string_view text)
+{
+    bool inBreak = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            inBreak = true;
+            continue;
+        }
+        if (inBreak)
+            out += ' ';
+        inBreak = false;
+        out += c;
+    }
+}
+
+std::string systemReason(int code)
+{
+#ifdef EWOULDBLOCK
+    if (code == EWOULDBLOCK)
+        return "another program holds a write lock on it";
+#endif
+    return FileStreaming::SystemErrorText(code);
+}
+
+// A folder, FIFO, device or socket is no image; it is refused before its name is looked at.
+std::string refusalReason(const std::string& path)
+{
+    if (path == "-")
+        return "standard input cannot be listed: name an image file";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return "is a folder, not an image file";
+#ifdef S_ISFIFO
+    if (S_ISFIFO(st.st_mode))
+        return "is a FIFO, not an image file";
+#endif
+#ifdef S_ISSOCK
+    if (S_ISSOCK(st.st_mode))
+        return "is a socket, not an image file";
+#endif
+    if (S_ISCHR(st.st_mode))
+        return "is a device, not an image file";
+#ifdef S_ISBLK
+    if (S_ISBLK(st.st_mode))
+        return "is a device, not an image file";
+#endif
+    return {};
+}
 
 void writeDiskMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 {
+    std::string name;
+    zxMedia::AppendZxDisplayText(name, info.DiskName, info.MediaType);
     json.key("disk_name");
-    json.value(veltrane::cp1252ToUtf8(zxMedia::ZxToDisplayText(info.DiskName, info.MediaType)));
+    json.value(name, JsonText::Cp1252);
     json.key("disk_name_hex");
-    json.value(hexBytes(info.DiskName));
+    json.hexValue(info.DiskName);
     json.key("disk_type");
     json.value(info.DiskType);
     json.key("files_total");
@@ -124,19 +196,30 @@ void writeDiskMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
     json.key("bytes_per_sector");
     json.value(info.BytesPerSector);
     json.key("formatted_by");
-    json.value(veltrane::cp1252ToUtf8(info.FormattedBy));
+    json.value(info.FormattedBy, JsonText::Cp1252);
     json.key("comment");
-    json.value(veltrane::cp1252ToUtf8(info.Comment));
+    json.value(info.Comment, JsonText::Cp1252);
     json.key("files_scanned");
     json.value(info.FilesScanned);
     json.key("erased_scanned");
     json.value(info.ErasedScanned);
 }
 
-void writeDiskRecord(JsonWriter& json, const zxMedia::TDisk_FileHeader& entry)
+void writeTapeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 {
+    json.key("block_count");
+    json.value(static_cast<long long>(info.TapeBlockCount));
+    json.key("file_count");
+    json.value(static_cast<long long>(info.TapeFileCount));
+}
+
+void writeDiskRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)
+{
+    if (index >= media.DiskCatalogue.size())
+        return;
+    const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[index];
     json.key("name_hex");
-    json.value(hexBytes(entry.Name));
+    json.hexValue(entry.Name);
     json.key("file_type");
     json.value(entry.FileType);
     json.key("start");
@@ -151,8 +234,11 @@ void writeDiskRecord(JsonWriter& json, const zxMedia::TDisk_FileHeader& entry)
     json.value(entry.FirstTrack);
 }
 
-void writeTapeRecord(JsonWriter& json, const zxMedia::TTape_BlockDescriptor& block)
+void writeTapeRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)
 {
+    if (index >= media.TapeBlocks.size())
+        return;
+    const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[index];
     json.key("offset");
     json.value(static_cast<long long>(block.Offset));
     json.key("block_length");
@@ -168,7 +254,7 @@ void writeTapeRecord(JsonWriter& json, const zxMedia::TTape_BlockDescriptor& blo
         json.key("type");
         json.value(block.Header.HeaderType);
         json.key("name_hex");
-        json.value(hexBytes(block.Header.Name));
+        json.hexValue(block.Header.Name);
         json.key("data_length");
         json.value(block.Header.DataLength);
         json.key("param1");
@@ -179,7 +265,213 @@ void writeTapeRecord(JsonWriter& json, const zxMedia::TTape_BlockDescriptor& blo
     }
 }
 
+// What differs between the media kinds in the JSON object: its kind word, the medium's facts,
+// a record's fields, and whether rows carry the erased mark.
+struct MediumKind {
+    std::uint8_t mediaType;
+    const char* word;
+    bool erasable;
+    void (*medium)(JsonWriter& json, const zxMedia::TVMediaInfo& info);
+    void (*record)(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index);
+};
+
+constexpr std::array<MediumKind, 2> kMediumKinds{{
+    {zxMedia::mtTape, "tape", false, writeTapeMedium, writeTapeRecord},
+    {zxMedia::mtDisk, "disk", true, writeDiskMedium, writeDiskRecord},
+}};
+
+const MediumKind* mediumKind(std::uint8_t mediaType)
+{
+    for (const MediumKind& kind : kMediumKinds) {
+        if (kind.mediaType == mediaType)
+            return &kind;
+    }
+    return nullptr;
+}
+
+void writeRow(JsonWriter& json, const MediumKind& kind, const zxMedia::MediaState& media, const CatalogueRow& row,
+              std::array<std::string, kCellCount>& cells)
+{
+    for (int c = 0; c < kCellCount; ++c) {
+        std::string& cell = cells[static_cast<std::size_t>(c)];
+        cell.clear();
+        catalogue::AppendCellText(cell, media, row, c);
+    }
+    json.beginObject();
+    json.key("index");
+    json.value(static_cast<long long>(row.index));
+    json.key("cells");
+    json.beginArray();
+    for (const std::string& cell : cells)
+        json.value(cell, JsonText::Cp1252);
+    json.endArray();
+    json.key("values");
+    json.beginObject();
+    for (int c = 0; c < kCellCount; ++c) {
+        const std::string& cell = cells[static_cast<std::size_t>(c)];
+        const std::string_view name = kValueNames[static_cast<std::size_t>(c)];
+        json.key(name.data(), name.size());
+        long long number = 0;
+        if (cell.empty())
+            json.null();
+        else if (c >= kFirstNumberColumn && cellInteger(cell, number))
+            json.value(number);
+        else
+            json.value(cell, JsonText::Cp1252);
+    }
+    json.endObject();
+    if (kind.erasable) {
+        json.key("erased");
+        json.value(row.cut);
+    }
+    json.key("record");
+    json.beginObject();
+    kind.record(json, media, static_cast<std::size_t>(row.index));
+    json.endObject();
+    json.endObject();
+}
+
+// The records that a failed load read whole, made into a medium that lists like a loaded one:
+// an incomplete last record is dropped and the counts are those of what is left.
+void keepWholeRecords(zxMedia::MediaState& media, const zxMedia::LoadProgress& progress)
+{
+    zxMedia::TVMediaInfo& info = media.MediaInfo;
+    if (info.MediaType == zxMedia::mtTape) {
+        media.TapeBlocks.resize(std::min(progress.recordsWhole, media.TapeBlocks.size()));
+        info.TapeBlockCount = static_cast<std::int32_t>(media.TapeBlocks.size());
+        info.TapeFileCount = zxMedia::CountTapeFiles(media.TapeBlocks, media.TapeBlocks.size());
+    } else if (info.MediaType == zxMedia::mtDisk) {
+        media.DiskCatalogue.resize(std::min(progress.recordsWhole, media.DiskCatalogue.size()));
+        info.FilesScanned = static_cast<std::uint8_t>(media.DiskCatalogue.size());
+        info.ErasedScanned = static_cast<std::uint8_t>(
+            std::count_if(media.DiskCatalogue.begin(), media.DiskCatalogue.end(), [](const auto& entry) {
+                return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == 1;
+            }));
+        zxMedia::DetectAutoboot(media);
+    }
+}
+
+// Where the damage of a failed walk starts, in the words of the medium's kind.
+std::string damageDetail(const zxMedia::MediaState& media, const zxMedia::LoadProgress& progress)
+{
+    if (media.MediaInfo.MediaType == zxMedia::mtTape)
+        return "blocks after offset " + std::to_string(progress.tapeDamage < 0 ? 0 : progress.tapeDamage) +
+               " are unreadable";
+    return "catalogue entries after entry " + std::to_string(progress.recordsWhole) + " are unreadable";
+}
+
+// The last error of a load is the one that stopped it.
+ListedReport* stoppingError(std::vector<ListedReport>& reports)
+{
+    for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+        if (it->report.kind == veltrane::DialogType::Error)
+            return &*it;
+    }
+    return nullptr;
+}
+
+bool writeFailed(Writer& out, Writer& err)
+{
+    if (!out.failed())
+        return false;
+    std::string line = std::string(kProgram) + ": write error: " + out.failureReason() + "\n";
+    err.append(line);
+    err.flush();
+    return true;
+}
+
+// One image: its load, its reports on err and its listing on out. Returns whether it loaded whole.
+bool listImage(const Options& options, const std::string& path, bool several, bool& anyListed, Writer& out, Writer& err)
+{
+    zxMedia::MediaState media;
+    Outcome outcome;
+    outcome.path = path;
+    zxMedia::LoadProgress progress;
+
+    const std::string refusal = refusalReason(path);
+    if (!refusal.empty()) {
+        outcome.reports.push_back(ListedReport{veltrane::Report{veltrane::DialogType::Error, refusal}, {}});
+    } else {
+        CollectingSink sink;
+        zxMedia::LoadResult result;
+        int systemError = 0;
+        {
+            veltrane::ScopedReportSink guard(sink);
+            result = zxMedia::LoadImageFile(path, media, {}, &progress);
+            if (result == zxMedia::LoadResult::UnsupportedFormat)
+                catalogue::ReportMainWindowError(catalogue::msgUnsupportedFileType, {}, veltrane::DialogType::Error);
+            if (result == zxMedia::LoadResult::OpenFailed)
+                systemError = FileStreaming::LastSystemError();
+        }
+        for (veltrane::Report& report : sink.reports)
+            outcome.reports.push_back(ListedReport{std::move(report), {}});
+        outcome.formatKnown = result != zxMedia::LoadResult::UnsupportedFormat;
+        outcome.opened = result == zxMedia::LoadResult::Loaded || result == zxMedia::LoadResult::LoadFailed;
+        outcome.loaded = result == zxMedia::LoadResult::Loaded;
+        ListedReport* stopping = stoppingError(outcome.reports);
+        if (result == zxMedia::LoadResult::OpenFailed && systemError != 0 && stopping != nullptr)
+            stopping->detail = systemReason(systemError);
+        if (result == zxMedia::LoadResult::LoadFailed && progress.walkBegun) {
+            keepWholeRecords(media, progress);
+            if (stopping != nullptr)
+                stopping->detail = damageDetail(media, progress);
+        }
+        outcome.listed = outcome.loaded || (progress.walkBegun && progress.recordsWhole > 0);
+    }
+
+    // The reports come before the listing, so that on a terminal they stay beside their image.
+    if (!outcome.reports.empty()) {
+        out.flush();
+        for (const ListedReport& report : outcome.reports) {
+            err.append(reportLine(path, report));
+            err.put('\n');
+        }
+        err.flush();
+    }
+
+    std::vector<CatalogueRow> rows;
+    if (outcome.opened) {
+        rows = catalogue::FillRows(media, !options.hideErased);
+        catalogue::SortRows(media, options.sortType, rows);
+    }
+    if (options.json) {
+        writeJson(out, media, rows, outcome);
+        out.put('\n');
+    } else if (outcome.listed) {
+        if (several) {
+            if (anyListed)
+                out.put('\n');
+            out.append("==> ");
+            out.append(path);
+            out.append(" <==\n");
+        }
+        writeText(out, media, rows);
+        anyListed = true;
+    }
+    return outcome.loaded;
+}
+
 } // namespace
+
+const std::vector<OptionSpec>& OptionTable()
+{
+    static const std::vector<OptionSpec> table{
+        {"--json", nullptr, nullptr,
+         "one JSON object per image instead of the table, one per line (JSON Lines)\n"
+         "when several images are given",
+         "veltrane-ls --json game.tap", applyJson},
+        {"--sort", nullptr, "KEY[:desc]",
+         "sort by name, type, start, size, var1, var2 or native, or keep the catalogue\n"
+         "order with original (the default); var1 is Position on a disk, Basic size on a\n"
+         "tape; var2 is Sectors on a disk, Block size on a tape; :desc reverses",
+         "veltrane-ls --sort size:desc game.trd", applySort},
+        {"--hide-erased", nullptr, nullptr, "leave erased disk files out (they are listed and marked * otherwise)",
+         "veltrane-ls --hide-erased game.trd", applyHideErased},
+        {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyHelp},
+        {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyVersion},
+    };
+    return table;
+}
 
 bool parseSortWord(std::string_view text, std::uint16_t& sortType)
 {
@@ -217,57 +509,47 @@ bool parseSortWord(std::string_view text, std::uint16_t& sortType)
 bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& problem)
 {
     options = Options{};
-    bool pathGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             if (arg == "--") {
                 optionsEnded = true;
-            } else if (arg == "--json") {
-                options.json = true;
-            } else if (arg == "--hide-erased") {
-                options.hideErased = true;
-            } else if (arg == "--help" || arg == "-h") {
-                options.help = true;
-            } else if (arg == "--version") {
-                options.version = true;
-            } else if (arg == "--sort" || arg.rfind("--sort=", 0) == 0) {
-                std::string word;
-                if (arg == "--sort") {
-                    if (i + 1 >= args.size()) {
-                        problem = "--sort needs a key";
-                        return false;
-                    }
-                    word = args[++i];
-                } else {
-                    word = arg.substr(7);
-                }
-                if (!parseSortWord(word, options.sortType)) {
-                    problem = "unknown sort key '" + word +
-                              "' (use name, type, start, size, var1, var2, native or original, with :desc to reverse)";
-                    return false;
-                }
-            } else {
+                continue;
+            }
+            const std::size_t equals = arg.find('=');
+            const std::string_view spelling =
+                std::string_view(arg).substr(0, equals == std::string::npos ? arg.size() : equals);
+            const OptionSpec* option = findOption(spelling);
+            if (option == nullptr || (equals != std::string::npos && option->argument == nullptr)) {
                 problem = "unknown option '" + arg + "'";
                 return false;
             }
+            std::string_view argument;
+            if (option->argument != nullptr) {
+                if (equals != std::string::npos) {
+                    argument = std::string_view(arg).substr(equals + 1);
+                } else if (i + 1 < args.size()) {
+                    argument = args[++i];
+                } else {
+                    problem = std::string(option->name) + " needs a " +
+                              (std::string_view(option->name) == "--sort" ? "key" : "value");
+                    return false;
+                }
+            }
+            if (!option->apply(options, argument, problem))
+                return false;
             continue;
         }
-        if (pathGiven) {
-            problem = "only one image can be listed at a time";
-            return false;
-        }
         if (arg.empty()) {
-            problem = "the image path is empty";
+            problem = "an image path is empty";
             return false;
         }
-        options.path = arg;
-        pathGiven = true;
+        options.paths.push_back(arg);
     }
     if (options.help || options.version)
         return true;
-    if (!pathGiven) {
+    if (options.paths.empty()) {
         problem = "no image given";
         return false;
     }
@@ -276,323 +558,246 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
 
 std::string usageText()
 {
-    return "Usage: veltrane-ls [options] IMAGE\n"
-           "Lists the catalogue of a ZX Spectrum disk image (TRD, FDI) or tape image (TAP, SPC).\n"
-           "A name without an extension is opened as .fdi.\n"
-           "\n"
-           "Options:\n"
-           "  --json             print one JSON object (UTF-8) instead of the table\n"
-           "  --sort KEY[:desc]  sort by name, type, start, size, var1, var2 or native, or keep\n"
-           "                     the catalogue order with original (the default)\n"
-           "                     var1: Position on a disk, Basic size on a tape;\n"
-           "                     var2: Sectors on a disk, Block size on a tape\n"
-           "  --hide-erased      leave erased disk files out (they are listed and marked * otherwise)\n"
-           "  --help             show this text\n"
-           "  --version          show the version\n"
-           "\n"
-           "Exit status: 0 listed (warnings go to stderr), 1 the image could not be loaded,\n"
-           "2 the command line was not understood.\n";
-}
-
-std::string versionText() { return std::string("veltrane-ls ") + VELTRANE_VERSION; }
-
-void JsonWriter::separate()
-{
-    if (m_afterKey) {
-        m_afterKey = false;
-        return;
-    }
-    if (!m_first.empty()) {
-        if (!m_first.back())
-            m_out += ',';
-        m_first.back() = false;
-    }
-}
-
-void JsonWriter::beginObject()
-{
-    separate();
-    m_out += '{';
-    m_first.push_back(true);
-}
-
-void JsonWriter::endObject()
-{
-    m_out += '}';
-    m_first.pop_back();
-}
-
-void JsonWriter::beginArray()
-{
-    separate();
-    m_out += '[';
-    m_first.push_back(true);
-}
-
-void JsonWriter::endArray()
-{
-    m_out += ']';
-    m_first.pop_back();
-}
-
-void JsonWriter::key(std::string_view name)
-{
-    separate();
-    m_out += quote(name);
-    m_out += ':';
-    m_afterKey = true;
-}
-
-void JsonWriter::value(std::string_view text)
-{
-    separate();
-    m_out += quote(text);
-}
-
-void JsonWriter::value(long long number)
-{
-    separate();
-    m_out += std::to_string(number);
-}
-
-void JsonWriter::value(bool flag)
-{
-    separate();
-    m_out += flag ? "true" : "false";
-}
-
-std::string JsonWriter::quote(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-            ++i;
-        } else if (byte == '\r' || byte == '\n' || byte == '\t') {
-            // The short forms keep a report's carriage returns readable as "\r".
-            out += '\\';
-            out += byte == '\r' ? 'r' : byte == '\n' ? 'n' : 't';
-            ++i;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
-            out += escaped;
-            ++i;
-        } else if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            ++i;
-        } else {
-            char32_t cp = 0;
-            const std::size_t length = utf8SequenceLength(text, i, cp);
-            if (length == 0) {
-                veltrane::appendUtf8(out, 0xFFFD);
-                ++i;
-            } else {
-                out.append(text.substr(i, length));
-                i += length;
-            }
+    constexpr std::size_t kColumn = 21; // where the option texts start
+    std::string text = "Usage: veltrane-ls [OPTIONS] IMAGE...\n"
+                       "Lists the catalogue of ZX Spectrum disk images (TRD, FDI) and tape images (TAP,\n"
+                       "SPC), one image after another in the order given. A name without an extension\n"
+                       "is opened as .fdi. With more than one image each listing starts with a line\n"
+                       "\"==> IMAGE <==\", and a blank line separates the listings.\n"
+                       "\n"
+                       "Options:\n";
+    for (const OptionSpec& option : OptionTable()) {
+        std::string spelling = "  " + std::string(option.name);
+        if (option.alias != nullptr)
+            spelling += std::string(", ") + option.alias;
+        if (option.argument != nullptr)
+            spelling += std::string(" ") + option.argument;
+        spelling.resize(std::max(spelling.size() + 2, kColumn), ' ');
+        text += spelling;
+        for (const char* c = option.help; *c != '\0'; ++c) {
+            text += *c;
+            if (*c == '\n')
+                text.append(kColumn, ' ');
         }
+        text += '\n';
+        text.append(kColumn, ' ');
+        text += "example: ";
+        text += option.example;
+        text += '\n';
     }
-    out += '"';
-    return out;
+    text += "  --                 end the options: every later argument is an image\n"
+            "                     example: veltrane-ls -- *.tap\n"
+            "\n"
+            "Reports go to standard error, one line each, \"veltrane-ls: IMAGE: warning: TEXT\" or\n"
+            "\"veltrane-ls: IMAGE: error: TEXT\", with the system's reason in parentheses where\n"
+            "there is one. When an image is damaged part-way, the records read whole before the\n"
+            "damage are listed with the summary of what was read, and the error says where the\n"
+            "damage starts.\n"
+            "\n"
+            "JSON text is UTF-8. A path keeps its bytes: a byte that is not part of UTF-8 is\n"
+            "written as one of the escapes \\u0080 to \\u00ff, which are never used for the\n"
+            "characters of a path, so the bytes can be recovered exactly.\n"
+            "\n"
+            "Exit status: 0 every image was listed (warnings go to standard error), 1 an image\n"
+            "could not be loaded whole or the output could not be written, 2 the command line\n"
+            "was not understood.\n";
+    return text;
 }
 
-std::string hexBytes(std::string_view bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += digits[byte >> 4];
-        out += digits[byte & 0x0F];
-    }
-    return out;
-}
+std::string versionText() { return std::string(kProgram) + " " + VELTRANE_VERSION; }
 
-std::string renderText(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows)
+void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows)
 {
     const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
     const auto captions = catalogue::ColumnCaptions(media.MediaInfo.MediaType);
 
     // Every Windows-1252 byte is one character on the screen, so a cell's width is its length
-    // before conversion. The cells are made twice, once to measure and once to print, rather
-    // than held for a million rows.
+    // before conversion. The cells are made twice, once to measure and once to print, in one
+    // buffer, rather than held for a million rows.
     std::array<std::size_t, kCellCount> widths{};
     for (std::size_t c = 0; c < widths.size(); ++c)
         widths[c] = std::char_traits<char>::length(captions[c]);
-    std::size_t cellBytes = 0;
+    std::string cell;
     for (const CatalogueRow& row : rows) {
         for (int c = 0; c < kCellCount; ++c) {
-            const std::size_t length = catalogue::CellText(media, row, c).size();
-            widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], length);
+            cell.clear();
+            catalogue::AppendCellText(cell, media, row, c);
+            auto& width = widths[static_cast<std::size_t>(c)];
+            width = std::max(width, cell.size());
         }
     }
-    for (std::size_t width : widths)
-        cellBytes += width + 2;
 
-    std::string out;
-    out.reserve((rows.size() + 2) * (cellBytes + 4));
-    auto appendLine = [&](bool erased, auto&& cellAt) {
-        const std::size_t lineStart = out.size();
+    // A line is at most the mark, every column at its width and the gaps between them.
+    std::size_t lineWidth = 2 + 2 * (widths.size() - 1) + 1;
+    for (std::size_t width : widths)
+        lineWidth += width;
+    std::vector<char> line(lineWidth);
+    auto writeLine = [&](bool erased, auto&& cellAt) {
+        char* const begin = line.data();
+        char* at = begin;
         // Erased disk files are listed, as the window lists them ghosted, behind a mark.
-        if (disk)
-            out += erased ? "* " : "  ";
-        for (std::size_t c = 0; c < widths.size(); ++c) {
-            const std::string cell = cellAt(c);
-            const std::size_t padding = widths[c] - cell.size();
-            if (c > 0)
-                out += "  ";
-            if (catalogue::ColumnRightAligned(static_cast<int>(c))) {
-                out.append(padding, ' ');
-                out += veltrane::cp1252ToUtf8(cell);
-            } else {
-                out += veltrane::cp1252ToUtf8(cell);
-                out.append(padding, ' ');
-            }
+        if (disk) {
+            *at++ = erased ? '*' : ' ';
+            *at++ = ' ';
         }
-        std::size_t end = out.size();
-        while (end > lineStart && out[end - 1] == ' ')
-            --end;
-        out.resize(end);
-        out += '\n';
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            if (c > 0) {
+                *at++ = ' ';
+                *at++ = ' ';
+            }
+            cell.clear();
+            cellAt(static_cast<int>(c));
+            const std::size_t padding = widths[c] - cell.size();
+            if (catalogue::ColumnRightAligned(static_cast<int>(c))) {
+                std::memset(at, ' ', padding);
+                std::memcpy(at + padding, cell.data(), cell.size());
+            } else {
+                std::memcpy(at, cell.data(), cell.size());
+                std::memset(at + cell.size(), ' ', padding);
+            }
+            at += widths[c];
+        }
+        while (at > begin && at[-1] == ' ')
+            --at;
+        *at++ = '\n';
+        out.cp1252(std::string_view(begin, static_cast<std::size_t>(at - begin)));
     };
-    appendLine(false, [&](std::size_t c) { return std::string(captions[c]); });
-    for (const CatalogueRow& row : rows)
-        appendLine(row.cut, [&](std::size_t c) { return catalogue::CellText(media, row, static_cast<int>(c)); });
-    out += catalogue::CatalogueSummary(media);
-    out += '\n';
-    return out;
+    writeLine(false, [&](int c) { cell += captions[static_cast<std::size_t>(c)]; });
+    for (const CatalogueRow& row : rows) {
+        writeLine(row.cut, [&](int c) { catalogue::AppendCellText(cell, media, row, c); });
+        if (out.failed())
+            return;
+    }
+    out.append(catalogue::CatalogueSummary(media));
+    out.put('\n');
 }
 
-std::string renderJson(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows, const Outcome& outcome)
+void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows,
+               const Outcome& outcome)
 {
     const zxMedia::TVMediaInfo& info = media.MediaInfo;
-    const bool disk = info.MediaType == zxMedia::mtDisk;
-    JsonWriter json;
+    const MediumKind* kind = outcome.formatKnown ? mediumKind(info.MediaType) : nullptr;
+    JsonWriter json(out);
     json.beginObject();
     json.key("path");
-    json.value(outcome.path);
-    if (outcome.formatKnown) {
-        json.key("format");
-        json.value(shortName(info.FormatName));
-        json.key("description");
+    json.value(outcome.path, JsonText::Bytes);
+    json.key("format");
+    if (kind != nullptr)
+        json.value(std::string_view(info.FormatName).substr(0, 3));
+    else
+        json.null();
+    json.key("description");
+    if (kind != nullptr)
         json.value(info.FormatName);
-        json.key("kind");
-        json.value(disk ? "disk" : "tape");
-    }
-    if (outcome.loaded) {
-        json.key("summary");
+    else
+        json.null();
+    json.key("kind");
+    if (kind != nullptr)
+        json.value(kind->word);
+    else
+        json.null();
+    json.key("file_size");
+    if (outcome.opened)
+        json.value(static_cast<long long>(media.FileInfo.FileSize));
+    else
+        json.null();
+    json.key("complete");
+    json.value(outcome.loaded);
+    json.key("summary");
+    if (outcome.listed)
         json.value(catalogue::CatalogueSummary(media));
-    }
+    else
+        json.null();
     json.key("reports");
     json.beginArray();
-    for (const veltrane::Report& report : outcome.reports) {
+    for (const ListedReport& report : outcome.reports) {
         json.beginObject();
         json.key("kind");
-        json.value(report.kind == veltrane::DialogType::Warning ? "warning" : "error");
+        json.value(report.report.kind == veltrane::DialogType::Warning ? "warning" : "error");
         json.key("text");
-        json.value(veltrane::cp1252ToUtf8(report.text));
+        json.value(report.report.text, JsonText::Cp1252);
+        json.key("detail");
+        if (report.detail.empty())
+            json.null();
+        else
+            json.value(report.detail);
         json.endObject();
     }
     json.endArray();
-    if (outcome.formatKnown) {
-        json.key("columns");
+    json.key("columns");
+    if (kind != nullptr) {
         json.beginArray();
         for (const char* caption : catalogue::ColumnCaptions(info.MediaType))
             json.value(caption);
         json.endArray();
+    } else {
+        json.null();
     }
-    if (outcome.loaded) {
-        json.key("medium");
+    json.key("medium");
+    if (kind != nullptr && outcome.opened) {
         json.beginObject();
-        if (disk) {
-            writeDiskMedium(json, info);
-        } else {
-            json.key("block_count");
-            json.value(static_cast<long long>(info.TapeBlockCount));
-            json.key("file_count");
-            json.value(static_cast<long long>(info.TapeFileCount));
-        }
+        kind->medium(json, info);
         json.endObject();
-
-        json.key("rows");
-        json.beginArray();
-        for (const CatalogueRow& row : rows) {
-            json.beginObject();
-            json.key("index");
-            json.value(static_cast<long long>(row.index));
-            json.key("cells");
-            json.beginArray();
-            for (int c = 0; c < kCellCount; ++c)
-                json.value(utf8Cell(media, row, c));
-            json.endArray();
-            if (disk) {
-                json.key("erased");
-                json.value(row.cut);
-            }
-            json.key("record");
-            json.beginObject();
-            const auto index = static_cast<std::size_t>(row.index);
-            if (disk && index < media.DiskCatalogue.size())
-                writeDiskRecord(json, media.DiskCatalogue[index]);
-            else if (!disk && index < media.TapeBlocks.size())
-                writeTapeRecord(json, media.TapeBlocks[index]);
-            json.endObject();
-            json.endObject();
-        }
-        json.endArray();
+    } else {
+        json.null();
     }
+    json.key("rows");
+    json.beginArray();
+    if (kind != nullptr && outcome.opened) {
+        std::array<std::string, kCellCount> cells;
+        for (const CatalogueRow& row : rows) {
+            writeRow(json, *kind, media, row, cells);
+            if (out.failed())
+                break;
+        }
+    }
+    json.endArray();
     json.endObject();
-    return json.text();
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+std::string reportLine(std::string_view path, const ListedReport& report)
 {
+    std::string line = kProgram;
+    line += ": ";
+    line += path;
+    line += report.report.kind == veltrane::DialogType::Warning ? ": warning: " : ": error: ";
+    appendJoinedLines(line, veltrane::cp1252ToUtf8(report.report.text));
+    if (!report.detail.empty()) {
+        line += " (";
+        line += report.detail;
+        line += ')';
+    }
+    return line;
+}
+
+int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSink)
+{
+    Writer out(outSink);
+    Writer err(errSink);
     Options options;
     std::string problem;
     if (!parseArguments(args, options, problem)) {
-        err << "veltrane-ls: " << problem << "; try 'veltrane-ls --help'\n";
+        err.append(std::string(kProgram) + ": " + problem + "; try 'veltrane-ls --help'\n");
         return ExitUsage;
     }
-    if (options.help) {
-        out << usageText();
-        return ExitLoaded;
-    }
-    if (options.version) {
-        out << versionText() << '\n';
-        return ExitLoaded;
+    if (options.help || options.version) {
+        out.append(options.help ? usageText() : versionText() + "\n");
+        out.flush();
+        return writeFailed(out, err) ? ExitLoadFailed : ExitLoaded;
     }
 
-    zxMedia::MediaState media;
-    ListerSink sink(err);
-    Outcome outcome;
-    outcome.path = options.path;
-    {
-        veltrane::ScopedReportSink guard(sink);
-        const zxMedia::LoadResult result = zxMedia::LoadImageFile(options.path, media);
-        outcome.formatKnown = result != zxMedia::LoadResult::UnsupportedFormat;
-        outcome.loaded = result == zxMedia::LoadResult::Loaded;
-        if (!outcome.formatKnown)
-            catalogue::ReportMainWindowError(catalogue::msgUnsupportedFileType, {}, veltrane::DialogType::Error);
+    bool allLoaded = true;
+    bool anyListed = false;
+    const bool several = options.paths.size() > 1;
+    for (const std::string& path : options.paths) {
+        allLoaded = listImage(options, path, several, anyListed, out, err) && allLoaded;
+        if (writeFailed(out, err))
+            return ExitLoadFailed;
     }
-    outcome.reports = sink.reports;
-
-    std::vector<CatalogueRow> rows;
-    if (outcome.loaded) {
-        rows = catalogue::FillRows(media, !options.hideErased);
-        catalogue::SortRows(media, options.sortType, rows);
-    }
-    if (options.json)
-        out << renderJson(media, rows, outcome) << '\n';
-    else if (outcome.loaded)
-        out << renderText(media, rows);
     out.flush();
-    return outcome.loaded ? ExitLoaded : ExitLoadFailed;
+    if (writeFailed(out, err))
+        return ExitLoadFailed;
+    return allLoaded ? ExitLoaded : ExitLoadFailed;
 }
 
 } // namespace listing

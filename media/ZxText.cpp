@@ -21,8 +21,13 @@ constexpr unsigned char kZxCopyright = 127;
 void AppendZxDisplayText(std::string& text, std::string_view bytes, std::uint8_t mediaType)
 {
     const bool disk = mediaType == mtDisk;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
+    std::size_t plain = 0; // the start of a run of bytes that stand for themselves, appended in one piece
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= ' ' && b < kZxCopyright && b != kZxPound)
+            continue;
+        text.append(bytes.data() + plain, i - plain);
+        plain = i + 1;
         if (b == kErasedMark) {
             // The erased-file mark of a disk name; on a tape the byte means nothing and is dropped.
             if (disk)
@@ -38,12 +43,11 @@ void AppendZxDisplayText(std::string& text, std::string_view bytes, std::uint8_t
             text += ')';
         } else if (b == kZxPound) {
             text += kSection;
-        } else if (b == kZxCopyright) {
-            text += kCopyright;
         } else {
-            text += c;
+            text += kCopyright;
         }
     }
+    text.append(bytes.data() + plain, bytes.size() - plain);
 }
 
 std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType)

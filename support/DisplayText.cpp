@@ -36,6 +36,13 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
+char32_t cp1252CodePoint(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return kHighControls[byte - 0x80];
+    return byte; // ASCII, and 0xA0..0xFF are the Latin-1 code points
+}
+
 std::string cp1252ToUtf8(std::string_view text)
 {
     std::string out;

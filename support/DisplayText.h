@@ -7,6 +7,9 @@ namespace veltrane {
 
 std::string cp1252ToUtf8(std::string_view text);
 
+// The code point of one Windows-1252 byte (U+FFFD for the five bytes the code page leaves out).
+char32_t cp1252CodePoint(unsigned char byte);
+
 // Appends one code point (up to U+10FFFF) in UTF-8.
 void appendUtf8(std::string& out, char32_t codePoint);
 

@@ -53,16 +53,9 @@ inline std::string slurp(const std::string& path)
     return text.str();
 }
 
-// The C locale keeps size texts at "1,024 KB" whatever the machine's language is.
-inline Run runLister(const std::vector<std::string>& args)
+inline Run exitOf(int raw)
 {
-    imagebuilders::TempDir capture;
-    std::string command = "LC_ALL=C " + shellQuoted(listerPath());
-    for (const std::string& arg : args)
-        command += " " + shellQuoted(arg);
-    command += " >" + shellQuoted(capture.file("out")) + " 2>" + shellQuoted(capture.file("err"));
     Run run;
-    const int raw = std::system(command.c_str());
 #if !defined(_WIN32)
     run.exited = WIFEXITED(raw);
     run.status = run.exited ? WEXITSTATUS(raw) : -1;
@@ -70,6 +63,27 @@ inline Run runLister(const std::vector<std::string>& args)
     run.exited = true;
     run.status = raw;
 #endif
+    return run;
+}
+
+// The lister's command line: the C locale keeps size texts at "1,024 KB" whatever the machine's
+// language is; `prefix` runs it through another program (another user, for example).
+inline std::string listerCommand(const std::vector<std::string>& args, const std::string& prefix = {})
+{
+    std::string command = "LC_ALL=C " + prefix + shellQuoted(listerPath());
+    for (const std::string& arg : args)
+        command += " " + shellQuoted(arg);
+    return command;
+}
+
+// Runs the lister with both streams captured, or with standard output sent where `out` says.
+inline Run runLister(const std::vector<std::string>& args, const std::string& prefix = {}, const std::string& out = {})
+{
+    imagebuilders::TempDir capture;
+    const std::string command = listerCommand(args, prefix) + " >" +
+                                (out.empty() ? shellQuoted(capture.file("out")) : out) + " 2>" +
+                                shellQuoted(capture.file("err"));
+    Run run = exitOf(std::system(command.c_str()));
     run.out = slurp(capture.file("out"));
     run.err = slurp(capture.file("err"));
     return run;

@@ -1,5 +1,9 @@
 // The real veltrane-ls on images built in code, on the bundled samples, and on the shared samples.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,18 @@ TapeBuilder sampleTape()
         .block(0x42, Bytes{1, 2, 3})
         .header(3, "code", 3, 32768, 32768);
     return tape;
+}
+
+// Every image object has these members, whatever happened to it.
+const std::vector<std::string> kImageKeys{"path",    "format",  "description", "kind",   "file_size", "complete",
+                                          "summary", "reports", "columns",     "medium", "rows"};
+
+std::string zxMediaError(std::uint16_t id)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(id));
+    return std::string("Unit 'zxMedia' reports exception. Message ID: #") + number +
+           " Causon: " + causeOf(zxMedia::Reporter, id) + ".";
 }
 
 const char* kDiskListing = "  Name      Type                Start  Size  Position  Sectors\n"
@@ -179,9 +195,10 @@ TEST(ListerJson, DescribesTheDiskItsRowsAndTheirRecords)
     const auto run = runLister({"--json", path});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto json = minijson::parse(run.out);
-    EXPECT_EQ(json.keys(), (std::vector<std::string>{"path", "format", "description", "kind", "summary", "reports",
-                                                     "columns", "medium", "rows"}));
+    EXPECT_EQ(json.keys(), kImageKeys);
     EXPECT_EQ(json["path"].text, path);
+    EXPECT_TRUE(json["complete"].boolean);
+    EXPECT_EQ(json["file_size"].integer(), 163840);
     EXPECT_EQ(json["format"].text, "TRD");
     EXPECT_EQ(json["description"].text, "TRD: Technology Research's native format");
     EXPECT_EQ(json["kind"].text, "disk");
@@ -290,7 +307,7 @@ TEST(ListerJson, ControlBytesInNamesStayVisibleAndThePathIsEscaped)
     EXPECT_EQ(json["rows"][0]["cells"][0].text, "a\xe2\x80\xa2(13)b\xc2\xa9\xc2\xa7\xe2\x80\xa2(149)    ");
 }
 
-TEST(ListerWarnings, GoToStderrAndIntoTheJsonButTheImageStillLists)
+TEST(ListerWarnings, GoToStderrOnOneLineAndIntoTheJsonButTheImageStillLists)
 {
     TempDir dir;
     DiskImageBuilder disk;
@@ -301,7 +318,8 @@ TEST(ListerWarnings, GoToStderrAndIntoTheJsonButTheImageStillLists)
 
     const auto text = runLister({path});
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.err, "Warning: Unit 'zxMedia' reports exception. Message ID: #012\n\nCauson: " + cause + ".\n");
+    EXPECT_EQ(text.err, "veltrane-ls: " + path +
+                            ": warning: Unit 'zxMedia' reports exception. Message ID: #012 Causon: " + cause + ".\n");
 
     const auto run = runLister({"--json", path});
     EXPECT_EQ(run.status, 0);
@@ -310,45 +328,23 @@ TEST(ListerWarnings, GoToStderrAndIntoTheJsonButTheImageStillLists)
     ASSERT_EQ(json["reports"].items.size(), 1u);
     EXPECT_EQ(json["reports"][0]["kind"].text, "warning");
     EXPECT_EQ(json["reports"][0]["text"].text, warning);
+    EXPECT_EQ(json["reports"][0]["detail"].type, minijson::Value::Type::Null);
     EXPECT_EQ(json["rows"].items.size(), 1u);
+    EXPECT_TRUE(json["complete"].boolean);
 }
 
-TEST(ListerFailure, ACorruptTapeExitsOneWithTheReportAndNothingOnStdout)
-{
-    TempDir dir;
-    Bytes bytes = sampleTape().tap();
-    bytes.pop_back(); // the last block loses its checksum
-    const std::string path = dir.write("cut.tap", bytes);
-    const auto run = runLister({path});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error: Unit 'zxMedia' reports exception. Message ID: #019\n\nCauson: " +
-                           causeOf(zxMedia::Reporter, zxMedia::msgCorruptedTape) + ".\n");
-}
-
-TEST(ListerFailure, JsonOfAFailedLoadHasWhatIsKnownAndTheReports)
-{
-    TempDir dir;
-    Bytes bytes = sampleTape().tap();
-    bytes.pop_back();
-    const std::string path = dir.write("cut.tap", bytes);
-    const auto run = runLister({"--json", path});
-    EXPECT_EQ(run.status, 1);
-    const auto json = minijson::parse(run.out);
-    EXPECT_EQ(json.keys(), (std::vector<std::string>{"path", "format", "description", "kind", "reports", "columns"}));
-    EXPECT_EQ(json["path"].text, path);
-    EXPECT_EQ(json["format"].text, "TAP");
-    ASSERT_EQ(json["reports"].items.size(), 1u);
-    EXPECT_EQ(json["reports"][0]["kind"].text, "error");
-    EXPECT_EQ(json["reports"][0]["text"].text, "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: " +
-                                                   causeOf(zxMedia::Reporter, zxMedia::msgCorruptedTape) + ".");
-    EXPECT_FALSE(run.err.empty());
-}
-
-TEST(ListerFailure, AMissingImageIsLookedForWithTheFdiExtension)
+TEST(ListerFailure, AMissingImageIsLookedForWithTheFdiExtensionAndTheSystemSaysWhy)
 {
     TempDir dir;
     const std::string path = dir.file("nothing");
+    const auto text = runLister({path});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err,
+              "veltrane-ls: " + path +
+                  ": error: Unit 'zxMedia' reports exception. Message ID: #002 Causon: File 'nothing.fdi' not "
+                  "found. (No such file or directory)\n");
+
     const auto run = runLister({"--json", path});
     EXPECT_EQ(run.status, 1);
     const auto json = minijson::parse(run.out);
@@ -356,22 +352,75 @@ TEST(ListerFailure, AMissingImageIsLookedForWithTheFdiExtension)
     EXPECT_EQ(json["format"].text, "FDI");
     EXPECT_EQ(json["reports"][0]["text"].text,
               "Unit 'zxMedia' reports exception. Message ID: #002\r\rCauson: File 'nothing.fdi' not found.");
+    EXPECT_EQ(json["reports"][0]["detail"].text, "No such file or directory");
+    EXPECT_EQ(json["file_size"].type, minijson::Value::Type::Null);
+    EXPECT_EQ(json["medium"].type, minijson::Value::Type::Null);
 }
 
 #if !defined(_WIN32)
-TEST(ListerFailure, AFifoNamedAsAnImageIsAnOpenFailure)
+struct RefusedCase {
+    const char* name;
+    const char* reason;
+};
+
+class ListerRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+// What is no regular file is refused for what it is, before its name is looked at: a folder named
+// like a disk is not "not found", a FIFO is not waited on.
+TEST_P(ListerRefuses, WhatIsNoFileWithItsOwnReason)
 {
     TempDir dir;
-    const std::string path = dir.file("pipe.tap");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    std::string path = GetParam().name;
+    if (path == "folder.trd" || path == "folder") {
+        path = dir.file(path);
+        ASSERT_TRUE(std::filesystem::create_directory(path));
+    } else if (path == "pipe.tap") {
+        path = dir.file(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    }
+    const auto text = runLister({path});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "veltrane-ls: " + path + ": error: " + GetParam().reason + "\n");
+
     const auto run = runLister({"--json", path});
     EXPECT_EQ(run.status, 1);
     const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json.keys(), kImageKeys);
+    EXPECT_EQ(json["format"].type, minijson::Value::Type::Null);
+    EXPECT_FALSE(json["complete"].boolean);
     ASSERT_EQ(json["reports"].items.size(), 1u);
-    EXPECT_EQ(json["reports"][0]["kind"].text, "error");
-    EXPECT_EQ(json["reports"][0]["text"].text, "Unit 'FileStreaming' reports exception. Message ID: #001\r\r"
-                                               "Causon: FileStream assign failed.\rHint: probably due to share "
-                                               "access limitation.");
+    EXPECT_EQ(json["reports"][0]["text"].text, GetParam().reason);
+    EXPECT_TRUE(json["rows"].items.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListerRefuses,
+                         ::testing::Values(RefusedCase{"folder.trd", "is a folder, not an image file"},
+                                           RefusedCase{"folder", "is a folder, not an image file"},
+                                           RefusedCase{"pipe.tap", "is a FIFO, not an image file"},
+                                           RefusedCase{"/dev/null", "is a device, not an image file"},
+                                           RefusedCase{"-", "standard input cannot be listed: name an image file"}));
+
+// Run as a user who may not read the file: as that user when the tests run as root.
+TEST(ListerFailure, AFileWithoutReadPermissionSaysSo)
+{
+    TempDir dir;
+    const std::string path = dir.write("locked.tap", sampleTape().tap());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (std::system("setpriv --reuid=nobody --regid=nogroup --clear-groups true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root, and setpriv cannot run the lister as nobody here";
+        prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    }
+    const auto run = runLister({path}, prefix);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "veltrane-ls: " + path +
+                  ": error: Unit 'FileStreaming' reports exception. Message ID: #001 Causon: FileStream assign "
+                  "failed. Hint: probably due to share access limitation. (Permission denied)\n");
 }
 
 // A folder on a file system that keeps times far outside 1901..2446 (tmpfs does; ext4 clamps
@@ -454,12 +503,16 @@ TEST_P(ListerUnsupported, ReportsInTheMainWindowsFormAndExitsOne)
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out, "");
     const std::string cause = causeOf(catalogue::MainWindowReporter, catalogue::msgUnsupportedFileType);
-    EXPECT_EQ(text.err, "Error: 'Veltrane' reports exception. Message ID: #001\n\nCauson: " + cause + ".\n");
+    EXPECT_EQ(text.err, "veltrane-ls: " + path +
+                            ": error: 'Veltrane' reports exception. Message ID: #001 Causon: " + cause + ".\n");
 
     const auto run = runLister({"--json", path});
     EXPECT_EQ(run.status, 1);
     const auto json = minijson::parse(run.out);
-    EXPECT_EQ(json.keys(), (std::vector<std::string>{"path", "reports"}));
+    EXPECT_EQ(json.keys(), kImageKeys);
+    for (const char* unknown : {"format", "description", "kind", "file_size", "summary", "columns", "medium"})
+        EXPECT_EQ(json[unknown].type, minijson::Value::Type::Null) << unknown;
+    EXPECT_TRUE(json["rows"].items.empty());
     EXPECT_EQ(json["reports"][0]["text"].text,
               "'Veltrane' reports exception. Message ID: #001\r\rCauson: " + cause + ".");
 }
@@ -487,14 +540,14 @@ TEST_P(ListerUsage, ExitsTwoWithAOneLineHint)
 
 INSTANTIATE_TEST_SUITE_P(Table, ListerUsage,
                          ::testing::Values(UsageRun{{}}, UsageRun{{"--json"}}, UsageRun{{"--bogus", "a.trd"}},
-                                           UsageRun{{"--sort", "colour", "a.trd"}}, UsageRun{{"a.trd", "b.trd"}},
-                                           UsageRun{{"a.trd", "--sort"}}));
+                                           UsageRun{{"--sort", "colour", "a.trd"}}, UsageRun{{"a.trd", "--sort"}},
+                                           UsageRun{{"a.trd", ""}}));
 
 TEST(Lister, HelpAndVersion)
 {
     const auto help = runLister({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: veltrane-ls [options] IMAGE\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: veltrane-ls [OPTIONS] IMAGE...\n", 0), 0u);
     const auto version = runLister({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION + "\n");
@@ -548,6 +601,381 @@ TEST(ListerRobustness, DamagedImagesNeverCrashTheLister)
             }
         }
     }
+}
+
+// ---- several images, the end of the options, output errors ---------------------------------
+
+const char* kTapeListing = "Name        Block type                     Start  Size  Basic size  Block size\n"
+                           "loader      File header: Program              10    50          50          17\n"
+                           "            File body                                                       50\n"
+                           "arr         File header: Number array \"a\"           28       32768          17\n"
+                           "                                                                             3\n"
+                           "code        File header: Bytes             32768     3       32768          17\n"
+                           "Total 1 file / 5 blocks / Media size 124 bytes\n";
+
+TEST(ListerImages, EachInTurnUnderItsHeadingAndABadOneIsReportedOnItsOwnLine)
+{
+    TempDir dir;
+    const std::string tape = dir.write("a.tap", sampleTape().tap());
+    const std::string missing = dir.file("missing.tap");
+    const std::string disk = dir.write("b.trd", sampleDisk().trd());
+    const auto run = runLister({tape, missing, disk});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "==> " + tape + " <==\n" + kTapeListing + "\n==> " + disk + " <==\n" + kDiskListing);
+    EXPECT_EQ(run.err, "veltrane-ls: " + missing +
+                           ": error: Unit 'zxMedia' reports exception. Message ID: #002 Causon: File 'missing.tap' not "
+                           "found. (No such file or directory)\n");
+
+    // Every image loaded: status 0, and the order is the order given.
+    const auto good = runLister({disk, tape});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "==> " + disk + " <==\n" + kDiskListing + "\n==> " + tape + " <==\n" + kTapeListing);
+    // One image has no heading, as before.
+    EXPECT_EQ(runLister({tape}).out, kTapeListing);
+}
+
+TEST(ListerImages, JsonIsOneObjectALineForEveryImage)
+{
+    TempDir dir;
+    const std::string tape = dir.write("a.tap", sampleTape().tap());
+    const std::string missing = dir.file("missing.trd");
+    const std::string disk = dir.write("b.trd", sampleDisk().trd());
+    const auto run = runLister({"--json", tape, missing, disk});
+    EXPECT_EQ(run.status, 1);
+    std::vector<minijson::Value> objects;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(minijson::parse(line));
+    ASSERT_EQ(objects.size(), 3u) << run.out;
+    EXPECT_EQ(objects[0]["path"].text, tape);
+    EXPECT_TRUE(objects[0]["complete"].boolean);
+    EXPECT_EQ(objects[1]["path"].text, missing);
+    EXPECT_FALSE(objects[1]["complete"].boolean);
+    EXPECT_EQ(objects[2]["path"].text, disk);
+    EXPECT_EQ(objects[2]["rows"].items.size(), 4u);
+}
+
+TEST(ListerImages, DoubleDashEndsTheOptions)
+{
+    TempDir dir;
+    dir.write("--json", sampleTape().tap()); // no extension: looked for as --json.fdi
+    dir.write("--odd.tap", sampleTape().tap());
+    const std::string command =
+        "cd " + clitest::shellQuoted(dir.path()) + " && " + clitest::listerCommand({"--", "--odd.tap"}) + " >out 2>err";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(clitest::slurp(dir.file("out")), kTapeListing);
+    EXPECT_EQ(clitest::slurp(dir.file("err")), "");
+}
+
+#if !defined(_WIN32)
+TEST(ListerOutput, AFullDiskIsAWriteError)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    const std::string path = dir.write("tape.tap", sampleTape().tap());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{path}, {"--json", path}, {"--help"}}) {
+        const auto run = runLister(args, {}, "/dev/full");
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 1) << args.front();
+        EXPECT_EQ(run.err, "veltrane-ls: write error: No space left on device\n") << args.front();
+    }
+}
+
+// A tape whose listing is far larger than a pipe holds, so that the reader is gone while it is written.
+std::string bigTape(const TempDir& dir)
+{
+    TapeBuilder tape;
+    for (int i = 0; i < 4000; ++i)
+        tape.file("f" + std::to_string(i), 10);
+    return dir.write("big.tap", tape.tap());
+}
+
+TEST(ListerOutput, AClosedPipeWithSigpipeIgnoredIsAWriteError)
+{
+    TempDir dir;
+    const std::string path = bigTape(dir);
+    const std::string command = "(trap '' PIPE; " + clitest::listerCommand({path}) + " 2>" +
+                                clitest::shellQuoted(dir.file("err")) + "; echo $? >" +
+                                clitest::shellQuoted(dir.file("status")) + ") | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(clitest::slurp(dir.file("status")), "1\n");
+    EXPECT_EQ(clitest::slurp(dir.file("err")), "veltrane-ls: write error: Broken pipe\n");
+}
+
+TEST(ListerOutput, AClosedPipeWithTheDefaultSigpipeEndsQuietly)
+{
+    TempDir dir;
+    const std::string path = bigTape(dir);
+    const std::string command = "(trap - PIPE; " + clitest::listerCommand({path}) + " 2>" +
+                                clitest::shellQuoted(dir.file("err")) + "; echo $? >" +
+                                clitest::shellQuoted(dir.file("status")) + ") | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(clitest::slurp(dir.file("status")), "141\n") << "ended by SIGPIPE";
+    EXPECT_EQ(clitest::slurp(dir.file("err")), "");
+}
+#endif
+
+// ---- partial listings -------------------------------------------------------------------------
+
+// A test name from a file name: its letters and digits.
+std::string caseName(const std::string& fileName)
+{
+    std::string name;
+    for (char c : fileName) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    }
+    return name;
+}
+
+struct PartialCase {
+    const char* name; // file name
+    imagebuilders::Bytes (*make)();
+    std::string rows;    // the text listing without its summary line
+    std::string summary; // the summary of what was read
+    std::string error;   // the report's one-line text after "error: "
+    std::vector<long long> indices;
+};
+
+Bytes tapeCutInItsSecondFile()
+{
+    TapeBuilder tape;
+    tape.file("first", 20).file("second", 300);
+    Bytes bytes = tape.tap();
+    bytes.resize(bytes.size() - 100); // inside the second file's body
+    return bytes;
+}
+
+Bytes tapeWithAStrayByte()
+{
+    Bytes bytes = sampleTape().tap();
+    bytes.push_back(7);
+    return bytes;
+}
+
+Bytes spcCutShort()
+{
+    Bytes bytes = sampleTape().spc();
+    bytes.pop_back(); // the last block loses its checksum
+    return bytes;
+}
+
+// The catalogue's first sector lies at the very end of the file, and the file ends after two of
+// its entries.
+Bytes fdiWithItsCatalogueCutShort()
+{
+    DiskImageBuilder::FdiOptions options;
+    options.cylinders = 40;
+    options.heads = 1;
+    options.omitTrackData = true;
+    Bytes bytes = sampleDisk().fdi(options);
+    const std::size_t data = DiskImageBuilder::fdiDataOffset(options);
+    const std::size_t moved = 4096 - 32;
+    std::copy(bytes.begin() + static_cast<long>(data), bytes.begin() + static_cast<long>(data + 32),
+              bytes.begin() + static_cast<long>(data + moved));
+    const std::size_t sector0 = DiskImageBuilder::fdiTrackHeadersOffset(options) + 7;
+    bytes[sector0 + 5] = static_cast<std::uint8_t>(moved & 0xFF);
+    bytes[sector0 + 6] = static_cast<std::uint8_t>(moved >> 8);
+    return bytes;
+}
+
+class ListerPartial : public ::testing::TestWithParam<PartialCase> {};
+
+TEST_P(ListerPartial, ListsTheRecordsReadWholeAndSaysWhereTheDamageStarts)
+{
+    TempDir dir;
+    const std::string path = dir.write(GetParam().name, GetParam().make());
+    const auto text = runLister({path});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, GetParam().rows + GetParam().summary + "\n");
+    EXPECT_EQ(text.err, "veltrane-ls: " + path + ": error: " + GetParam().error + "\n");
+
+    const auto run = runLister({"--json", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, text.err);
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json.keys(), kImageKeys);
+    EXPECT_FALSE(json["complete"].boolean);
+    EXPECT_EQ(json["summary"].text, GetParam().summary);
+    std::vector<long long> indices;
+    for (const auto& row : json["rows"].items)
+        indices.push_back(row["index"].integer());
+    EXPECT_EQ(indices, GetParam().indices);
+    const auto& report = json["reports"].items.back();
+    EXPECT_EQ(report["kind"].text, "error");
+    const std::string detail = GetParam().error.substr(GetParam().error.rfind(" (") + 2);
+    EXPECT_EQ(report["detail"].text, detail.substr(0, detail.size() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListerPartial,
+    ::testing::Values(
+        PartialCase{"second.tap",
+                    tapeCutInItsSecondFile,
+                    std::string("Name        Block type            Start  Size  Basic size  Block size\n"
+                                "first       File header: Program  32768    20          20          17\n"
+                                "            File body                                              20\n"
+                                "second      File header: Program  32768   300         300          17\n"),
+                    "Total 1 file / 3 blocks / Media size 270 bytes",
+                    zxMediaError(zxMedia::msgCorruptedTape) + " (blocks after offset 66 are unreadable)",
+                    {0, 1, 2}},
+        PartialCase{"stray.tap",
+                    tapeWithAStrayByte,
+                    std::string(kTapeListing).substr(0, std::string(kTapeListing).rfind("Total")),
+                    "Total 1 file / 5 blocks / Media size 125 bytes",
+                    "Unit 'FileStreaming' reports exception. Message ID: #004 Causon: FileStream reading error. "
+                    "(blocks after offset 124 are unreadable)",
+                    {0, 1, 2, 3, 4}},
+        PartialCase{"cut.spc",
+                    spcCutShort,
+                    std::string(kTapeListing).substr(0, std::string(kTapeListing).find("code")),
+                    "Total 1 file / 4 blocks / Media size 123 bytes",
+                    zxMediaError(zxMedia::msgCorruptedTape) + " (blocks after offset 103 are unreadable)",
+                    {0, 1, 2, 3}},
+        PartialCase{"cut.fdi",
+                    fdiWithItsCatalogueCutShort,
+                    std::string("  Name      Type                Start  Size  Position  Sectors\n"
+                                "  boot      Auto-bootable file    120   120    001:00      001\n"
+                                "  screen    Screen image        16384  6912    001:01      027\n"),
+                    "Total 2 files / Media size 8.66 KB",
+                    "Unit 'FileStreaming' reports exception. Message ID: #004 Causon: FileStream reading error. "
+                    "(catalogue entries after entry 2 are unreadable)",
+                    {0, 1}}),
+    [](const ::testing::TestParamInfo<PartialCase>& param) { return caseName(param.param.name); });
+
+// A disk whose catalogue cannot be read from its first entry on has nothing to list, but the
+// report still says that the damage is in the catalogue; one whose size is no TR-DOS size is not
+// read at all.
+struct UnlistedCase {
+    const char* name;
+    imagebuilders::Bytes (*make)();
+    std::string error;
+};
+
+Bytes fdiWithABadCatalogueSector()
+{
+    DiskImageBuilder::FdiOptions options;
+    options.badSectorIndex = 0;
+    return sampleDisk().fdi(options);
+}
+
+Bytes trdCutInItsCatalogue()
+{
+    Bytes bytes = sampleDisk().trd();
+    bytes.resize(40); // two entries and a half
+    return bytes;
+}
+
+Bytes tapeCutInItsFirstBlock()
+{
+    Bytes bytes = sampleTape().tap();
+    bytes.resize(10);
+    return bytes;
+}
+
+class ListerUnlisted : public ::testing::TestWithParam<UnlistedCase> {};
+
+TEST_P(ListerUnlisted, PrintsNoTableAndAJsonObjectWithNoRows)
+{
+    TempDir dir;
+    const std::string path = dir.write(GetParam().name, GetParam().make());
+    const auto text = runLister({path});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "veltrane-ls: " + path + ": error: " + GetParam().error + "\n");
+
+    const auto run = runLister({"--json", path});
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json.keys(), kImageKeys);
+    EXPECT_FALSE(json["complete"].boolean);
+    EXPECT_EQ(json["summary"].type, minijson::Value::Type::Null);
+    EXPECT_EQ(json["rows"].type, minijson::Value::Type::Array);
+    EXPECT_TRUE(json["rows"].items.empty());
+    EXPECT_EQ(json["medium"].type, minijson::Value::Type::Object);
+    EXPECT_EQ(json["file_size"].integer(), static_cast<long long>(GetParam().make().size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListerUnlisted,
+    ::testing::Values(UnlistedCase{"bad.fdi", fdiWithABadCatalogueSector,
+                                   "Unit 'zxMedia' reports exception. Message ID: #011 Causon: Diskette maintain bad "
+                                   "block: Trk: 000, Sec: 000. (catalogue entries after entry 0 are unreadable)"},
+                      UnlistedCase{"cut.trd", trdCutInItsCatalogue, zxMediaError(zxMedia::msgInvalidFilesFormat)},
+                      UnlistedCase{"first.tap", tapeCutInItsFirstBlock,
+                                   zxMediaError(zxMedia::msgCorruptedTape) +
+                                       " (blocks after offset 0 are unreadable)"}),
+    [](const ::testing::TestParamInfo<UnlistedCase>& param) { return caseName(param.param.name); });
+
+TEST(ListerJson, AFailedLoadKeepsTheShapeOfAGoodOne)
+{
+    TempDir dir;
+    const std::string path = dir.write("second.tap", tapeCutInItsSecondFile());
+    const auto run = runLister({"--json", path});
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["format"].text, "TAP");
+    EXPECT_EQ(json["kind"].text, "tape");
+    EXPECT_EQ(json["file_size"].integer(), 270);
+    EXPECT_EQ(json["medium"]["block_count"].integer(), 3);
+    EXPECT_EQ(json["medium"]["file_count"].integer(), 1);
+    EXPECT_EQ(json["columns"].items.size(), 6u);
+    const auto& last = json["rows"].items.back();
+    EXPECT_EQ(last["cells"][0].text, "second    ");
+    EXPECT_EQ(last["record"]["header"]["data_length"].integer(), 300);
+}
+
+TEST(ListerJson, ValuesHoldIntegersWhereTheCellsDoAndNullWhereTheyAreEmpty)
+{
+    TempDir dir;
+    const auto tape = minijson::parse(runLister({"--json", dir.write("tape.tap", sampleTape().tap())}).out);
+    const auto& header = tape["rows"][0]["values"];
+    EXPECT_EQ(header.keys(), (std::vector<std::string>{"name", "type", "start", "size", "var1", "var2"}));
+    EXPECT_EQ(header["name"].text, "loader    ");
+    EXPECT_EQ(header["type"].text, "File header: Program");
+    EXPECT_EQ(header["start"].type, minijson::Value::Type::Number);
+    EXPECT_EQ(header["start"].integer(), 10);
+    EXPECT_EQ(header["size"].integer(), 50);
+    EXPECT_EQ(header["var1"].integer(), 50);
+    EXPECT_EQ(header["var2"].integer(), 17);
+    const auto& body = tape["rows"][1]["values"];
+    for (const char* empty : {"name", "start", "size", "var1"})
+        EXPECT_EQ(body[empty].type, minijson::Value::Type::Null) << empty;
+    EXPECT_EQ(body["type"].text, "File body");
+    EXPECT_EQ(tape["rows"][2]["values"]["start"].type, minijson::Value::Type::Null) << "an array has no start";
+    const auto& other = tape["rows"][3]["values"];
+    EXPECT_EQ(other["type"].type, minijson::Value::Type::Null);
+    EXPECT_EQ(other["var2"].integer(), 3);
+
+    // A tape named like a number keeps its name as text.
+    TapeBuilder numbered;
+    numbered.header(3, "1234567890", 1, 0, 0).data(1);
+    const auto named = minijson::parse(runLister({"--json", dir.write("n.tap", numbered.tap())}).out);
+    EXPECT_EQ(named["rows"][0]["values"]["name"].type, minijson::Value::Type::String);
+    EXPECT_EQ(named["rows"][0]["values"]["name"].text, "1234567890");
+
+    const auto disk = minijson::parse(runLister({"--json", dir.write("disk.trd", sampleDisk().trd())}).out);
+    const auto& screen = disk["rows"][1]["values"];
+    EXPECT_EQ(screen["name"].text, "screen  ");
+    EXPECT_EQ(screen["type"].text, "Screen image");
+    EXPECT_EQ(screen["start"].integer(), 16384);
+    EXPECT_EQ(screen["size"].integer(), 6912);
+    EXPECT_EQ(screen["var1"].text, "001:01") << "a position is no integer";
+    EXPECT_EQ(screen["var2"].type, minijson::Value::Type::Number);
+    EXPECT_EQ(screen["var2"].integer(), 27);
+}
+
+TEST(ListerJson, APathThatIsNotUtf8KeepsItsBytes)
+{
+    TempDir dir;
+    const std::string path = dir.write("caf\xe9.tap", sampleTape().tap());
+    const auto run = runLister({"--json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("caf\\u00e9.tap"), std::string::npos) << run.out.substr(0, 200);
+    const auto json = minijson::parse(run.out);
+    EXPECT_EQ(json["path"].text, dir.path() + "/caf\xc3\xa9.tap");
+    // The text listing and its heading keep the bytes as they are.
+    const auto text = runLister({path, path});
+    EXPECT_EQ(text.out.rfind("==> " + path + " <==\n", 0), 0u);
 }
 
 // ---- the bundled samples ----------------------------------------------------------------------

@@ -1,4 +1,8 @@
 // The lister's parts in-process: arguments, sort words, the JSON writer.
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,24 +46,24 @@ TEST(SortWords, UnknownWordsAndDirectionsAreRefused)
     }
 }
 
-TEST(Arguments, OptionsAndTheImageInAnyOrder)
+TEST(Arguments, OptionsAndImagesInAnyOrder)
 {
     listing::Options options;
     std::string problem;
-    ASSERT_TRUE(
-        listing::parseArguments({"--hide-erased", "disk.trd", "--sort", "size:desc", "--json"}, options, problem));
+    ASSERT_TRUE(listing::parseArguments({"--hide-erased", "disk.trd", "--sort", "size:desc", "--json", "tape.tap"},
+                                        options, problem));
     EXPECT_TRUE(options.json);
     EXPECT_TRUE(options.hideErased);
     EXPECT_EQ(options.sortType, 0x0022);
-    EXPECT_EQ(options.path, "disk.trd");
+    EXPECT_EQ(options.paths, (std::vector<std::string>{"disk.trd", "tape.tap"}));
 
-    ASSERT_TRUE(listing::parseArguments({"--sort=name", "--", "--odd.tap"}, options, problem));
+    ASSERT_TRUE(listing::parseArguments({"--sort=name", "a.tap", "--", "--odd.tap", "--json"}, options, problem));
     EXPECT_EQ(options.sortType, 0x0004);
-    EXPECT_EQ(options.path, "--odd.tap");
+    EXPECT_EQ(options.paths, (std::vector<std::string>{"a.tap", "--odd.tap", "--json"}));
     EXPECT_FALSE(options.json);
 
     ASSERT_TRUE(listing::parseArguments({"-"}, options, problem));
-    EXPECT_EQ(options.path, "-");
+    EXPECT_EQ(options.paths, (std::vector<std::string>{"-"}));
 }
 
 struct UsageCase {
@@ -80,10 +84,10 @@ TEST_P(UsageErrors, NameTheProblem)
 INSTANTIATE_TEST_SUITE_P(
     Table, UsageErrors,
     ::testing::Values(UsageCase{{}, "no image given"}, UsageCase{{"--json"}, "no image given"},
-                      UsageCase{{"a.trd", "b.trd"}, "only one image can be listed at a time"},
                       UsageCase{{"--sort"}, "--sort needs a key"},
                       UsageCase{{"--frobnicate", "a.trd"}, "unknown option '--frobnicate'"},
-                      UsageCase{{""}, "the image path is empty"},
+                      UsageCase{{"--json=yes", "a.trd"}, "unknown option '--json=yes'"},
+                      UsageCase{{"a.trd", ""}, "an image path is empty"},
                       UsageCase{{"--sort", "colour", "a.trd"},
                                 "unknown sort key 'colour' (use name, type, start, size, var1, var2, native or "
                                 "original, with :desc to reverse)"}));
@@ -99,19 +103,69 @@ TEST(Arguments, HelpAndVersionNeedNoImage)
     EXPECT_EQ(listing::versionText(), std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION);
 }
 
+TEST(Arguments, EveryOptionOfTheTableIsInTheUsageTextWithItsExample)
+{
+    const std::string usage = listing::usageText();
+    for (const listing::OptionSpec& option : listing::OptionTable()) {
+        EXPECT_NE(usage.find(std::string("  ") + option.name), std::string::npos) << option.name;
+        EXPECT_NE(usage.find(std::string("example: ") + option.example + "\n"), std::string::npos) << option.name;
+        if (option.alias != nullptr) {
+            EXPECT_NE(usage.find(std::string(", ") + option.alias), std::string::npos) << option.alias;
+        }
+        // Every option parses from its own example.
+        std::vector<std::string> words;
+        std::string example = option.example;
+        for (std::size_t at = 0; at != std::string::npos;) {
+            const std::size_t space = example.find(' ', at);
+            words.push_back(example.substr(at, space == std::string::npos ? space : space - at));
+            at = space == std::string::npos ? space : space + 1;
+        }
+        ASSERT_EQ(words.front(), "veltrane-ls") << option.example;
+        words.erase(words.begin());
+        listing::Options options;
+        std::string problem;
+        EXPECT_TRUE(listing::parseArguments(words, options, problem)) << option.example << ": " << problem;
+    }
+}
+
+// The manual page describes every option that --help names, in roff's escaped dashes.
+TEST(Arguments, TheManualPageHasEveryOptionOfTheUsageText)
+{
+    const char* source = std::getenv("VELTRANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/packaging/man/veltrane-ls.1.in");
+    ASSERT_TRUE(in) << "no manual page source";
+    std::ostringstream page;
+    page << in.rdbuf();
+    const std::regex optionWord("(^|\\s)(--?[a-z][a-z-]*)");
+    const std::string usage = listing::usageText();
+    int found = 0;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), optionWord); it != std::sregex_iterator(); ++it) {
+        std::string roff;
+        for (char c : (*it)[2].str())
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.str().find(roff), std::string::npos) << (*it)[2].str() << " is not in veltrane-ls(1)";
+        ++found;
+    }
+    EXPECT_GE(found, static_cast<int>(listing::OptionTable().size()));
+}
+
 struct QuoteCase {
     std::string raw;
     std::string quoted;
+    listing::JsonText kind = listing::JsonText::Utf8;
 };
 
 class JsonQuoting : public ::testing::TestWithParam<QuoteCase> {};
 
 TEST_P(JsonQuoting, EscapesWhatJsonForbidsAndKeepsTheRest)
 {
-    const std::string quoted = listing::JsonWriter::quote(GetParam().raw);
+    const std::string quoted = listing::JsonWriter::quote(GetParam().raw, GetParam().kind);
     EXPECT_EQ(quoted, GetParam().quoted);
     EXPECT_NO_THROW(minijson::parse(quoted)) << quoted;
 }
+
+using listing::JsonText;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonQuoting,
@@ -125,29 +179,44 @@ INSTANTIATE_TEST_SUITE_P(
                       // slash, a surrogate) become U+FFFD so the document stays valid.
                       QuoteCase{"\x95", "\"\xef\xbf\xbd\""}, QuoteCase{"a\xe2\x80", "\"a\xef\xbf\xbd\xef\xbf\xbd\""},
                       QuoteCase{"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
-                      QuoteCase{"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""}));
+                      QuoteCase{"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+                      // A path keeps its bytes: what is not UTF-8 is written as \u0080..\u00ff, and a real
+                      // character of that range as itself, so the two never meet.
+                      QuoteCase{"caf\xe9.tap", "\"caf\\u00e9.tap\"", JsonText::Bytes},
+                      QuoteCase{"caf\xc3\xa9.tap", "\"caf\xc3\xa9.tap\"", JsonText::Bytes},
+                      QuoteCase{"\xff\xe2\x80\x9c\x80", "\"\\u00ff\xe2\x80\x9c\\u0080\"", JsonText::Bytes},
+                      QuoteCase{"a\"\x01", "\"a\\\"\\u0001\"", JsonText::Bytes},
+                      // Display text is Windows-1252: its bullet, dagger and section sign become UTF-8.
+                      QuoteCase{"\x95(13)\x86\xa7\"", "\"\xe2\x80\xa2(13)\xe2\x80\xa0\xc2\xa7\\\"\"",
+                                JsonText::Cp1252}));
 
 TEST(JsonWriter, PlacesCommasBetweenMembersAndItems)
 {
-    listing::JsonWriter json;
-    json.beginObject();
-    json.key("a");
-    json.value(1);
-    json.key("b");
-    json.beginArray();
-    json.value("x");
-    json.beginObject();
-    json.endObject();
-    json.beginArray();
-    json.endArray();
-    json.value(true);
-    json.value(-2LL);
-    json.endArray();
-    json.key("c");
-    json.value(false);
-    json.endObject();
-    EXPECT_EQ(json.text(), R"({"a":1,"b":["x",{},[],true,-2],"c":false})");
-    EXPECT_NO_THROW(minijson::parse(json.text()));
+    listing::StringSink sink;
+    {
+        listing::Writer out(sink);
+        listing::JsonWriter json(out);
+        json.beginObject();
+        json.key("a");
+        json.value(1);
+        json.key("b");
+        json.beginArray();
+        json.value("x");
+        json.beginObject();
+        json.endObject();
+        json.beginArray();
+        json.endArray();
+        json.value(true);
+        json.value(-2LL);
+        json.null();
+        json.hexValue("\x01\xab");
+        json.endArray();
+        json.key("c");
+        json.value(false);
+        json.endObject();
+    }
+    EXPECT_EQ(sink.text, R"({"a":1,"b":["x",{},[],true,-2,null,"01ab"],"c":false})");
+    EXPECT_NO_THROW(minijson::parse(sink.text));
 }
 
 TEST(HexBytes, TwoLowerCaseDigitsPerByte)
@@ -158,5 +227,88 @@ TEST(HexBytes, TwoLowerCaseDigitsPerByte)
               "0001abff41");
     EXPECT_EQ(listing::hexBytes(""), "");
 }
+
+// A sink that takes a given number of bytes and then fails, as a full disk does.
+class FullSink : public listing::ByteSink {
+public:
+    explicit FullSink(std::size_t room) : m_room(room) {}
+    bool write(const char* data, std::size_t size) override
+    {
+        ++writes;
+        if (size > m_room)
+            return false;
+        text.append(data, size);
+        m_room -= size;
+        return true;
+    }
+    std::string failureReason() const override { return "No space left on device"; }
+    std::string text;
+    int writes = 0;
+
+private:
+    std::size_t m_room;
+};
+
+TEST(Writer, BuffersLargeAndSmallPiecesInOrder)
+{
+    listing::StringSink sink;
+    std::string expected;
+    {
+        listing::Writer out(sink);
+        const std::string big(listing::Writer::Capacity * 2 + 17, 'x');
+        out.append("head ");
+        out.append(big);
+        out.repeat(' ', listing::Writer::Capacity + 3);
+        out.decimal(-9223372036854775807LL - 1);
+        out.put('|');
+        out.cp1252("a\x95\x86\xa9z 12345678\x80");
+        out.utf8(0x1F600);
+        expected = "head " + big + std::string(listing::Writer::Capacity + 3, ' ') + "-9223372036854775808|a" +
+                   "\xe2\x80\xa2\xe2\x80\xa0\xc2\xa9z 12345678\xe2\x82\xac\xf0\x9f\x98\x80";
+        EXPECT_LT(sink.text.size(), expected.size()) << "nothing is held back until the buffer fills";
+    }
+    EXPECT_EQ(sink.text, expected);
+}
+
+TEST(Writer, AFailedWriteIsKeptAndLaterOutputDropped)
+{
+    FullSink sink(listing::Writer::Capacity);
+    listing::Writer out(sink);
+    out.repeat('a', listing::Writer::Capacity);
+    EXPECT_TRUE(out.flush());
+    out.append("more");
+    EXPECT_FALSE(out.flush());
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.failureReason(), "No space left on device");
+    out.append("and more");
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(sink.writes, 2) << "nothing is written after the failure";
+    EXPECT_EQ(sink.text.size(), listing::Writer::Capacity);
+}
+
+struct ReportLineCase {
+    veltrane::DialogType kind;
+    std::string text;
+    std::string detail;
+    std::string line;
+};
+
+class ReportLines : public ::testing::TestWithParam<ReportLineCase> {};
+
+TEST_P(ReportLines, JoinTheLinesOfAReportWithOneSpace)
+{
+    const listing::ListedReport report{veltrane::Report{GetParam().kind, GetParam().text}, GetParam().detail};
+    EXPECT_EQ(listing::reportLine("dir/x.tap", report), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReportLines,
+    ::testing::Values(
+        ReportLineCase{veltrane::DialogType::Error, "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: x.",
+                       "",
+                       "veltrane-ls: dir/x.tap: error: Unit 'zxMedia' reports exception. Message ID: #019 Causon: x."},
+        ReportLineCase{veltrane::DialogType::Warning, "a\rb\r\nc\nd", "", "veltrane-ls: dir/x.tap: warning: a b c d"},
+        ReportLineCase{veltrane::DialogType::Error, "Causon: \x95.", "Permission denied",
+                       "veltrane-ls: dir/x.tap: error: Causon: \xe2\x80\xa2. (Permission denied)"}));
 
 } // namespace
