@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +310,43 @@ TEST_F(FileStreamTest, FolderAndEmptyNameFailWithMessage1)
     EXPECT_FALSE(OpenFileStream(s, ""));
     EXPECT_FALSE(s);
     EXPECT_EQ(texts(), (Texts{kOpenFailed, kOpenFailed}));
+}
+
+// The reports keep their texts; the system's reason for a failed open is there for who asks.
+TEST_F(FileStreamTest, TheSystemsReasonForAFailedOpenIsKept)
+{
+    FileStreamRef s;
+    EXPECT_FALSE(OpenFileStream(s, m_dir + "/missing.trd"));
+    EXPECT_EQ(LastSystemError(), ENOENT);
+    EXPECT_EQ(SystemErrorText(LastSystemError()), std::strerror(ENOENT));
+    EXPECT_FALSE(OpenFileStream(s, m_dir));
+    EXPECT_EQ(LastSystemError(), EISDIR);
+    EXPECT_FALSE(FileExists(m_dir + "/missing.trd"));
+    EXPECT_EQ(LastSystemError(), ENOENT);
+    EXPECT_FALSE(FileExists(m_dir));
+    EXPECT_EQ(LastSystemError(), EISDIR);
+
+    const std::string path = write("there.trd", pattern(10));
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(LastSystemError(), 0);
+    EXPECT_TRUE(OpenFileStream(s, path));
+    EXPECT_EQ(LastSystemError(), 0) << "a success clears the reason of an earlier failure";
+    ReleaseFileStream(s);
+
+    // A FIFO is refused by the stream's own check: the system gave no reason.
+    const std::string fifo = m_dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(OpenFileStream(s, fifo));
+    EXPECT_EQ(LastSystemError(), 0);
+
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        EXPECT_FALSE(OpenFileStream(s, path));
+        EXPECT_EQ(LastSystemError(), EACCES);
+    }
+    EXPECT_EQ(texts().size(), ::geteuid() != 0 ? 4u : 3u) << "the texts of the reports are as they were";
+    for (const std::string& text : texts())
+        EXPECT_EQ(text, kOpenFailed);
 }
 
 // Opening a FIFO used to wait for a writer forever; it is no image and is refused at once.

@@ -67,8 +67,15 @@ inline catalogue::CatalogueRow rowOf(int index) { return catalogue::CatalogueRow
 inline std::vector<std::string> cellsOf(const zxMedia::MediaState& media, const catalogue::CatalogueRow& row)
 {
     std::vector<std::string> cells;
-    for (int c = 0; c <= catalogue::ColumnCount; ++c)
+    std::string appended = "before|";
+    for (int c = 0; c <= catalogue::ColumnCount; ++c) {
         cells.push_back(catalogue::CellText(media, row, c));
+        // The appending form gives the same text after whatever the buffer holds.
+        const std::size_t start = appended.size();
+        catalogue::AppendCellText(appended, media, row, c);
+        EXPECT_EQ(appended.substr(start), cells.back()) << "column " << c;
+        EXPECT_EQ(appended.compare(0, 7, "before|"), 0);
+    }
     return cells;
 }
 

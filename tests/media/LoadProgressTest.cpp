@@ -1,0 +1,153 @@
+// How far a load got: the records read whole and where a tape's damage starts, for every way a
+// load can end. The records and reports themselves are the loaders' own, tested elsewhere.
+#include <string>
+#include <vector>
+
+#include "MediaTestSupport.h"
+
+using namespace mediatest;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
+
+namespace {
+
+TapeBuilder threeFiles()
+{
+    TapeBuilder tape;
+    tape.file("one", 10).file("two", 20).file("three", 30);
+    return tape;
+}
+
+Bytes cut(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes withStrayByte(Bytes bytes)
+{
+    bytes.push_back(0);
+    return bytes;
+}
+
+DiskImageBuilder fourFiles()
+{
+    DiskImageBuilder disk;
+    disk.diskType(25)
+        .addFile("a", 'B', 1, 1, 1)
+        .addFile("b", 'C', 2, 2, 1)
+        .addFile("c", 'C', 3, 3, 1)
+        .addFile("d", 'D', 4, 4, 1);
+    return disk;
+}
+
+// The FDI of fourFiles whose catalogue sector lies at the end of the file, which ends after
+// `entries` whole entries and a part of the next.
+Bytes fdiCutAfter(std::size_t entries)
+{
+    DiskImageBuilder::FdiOptions options;
+    options.cylinders = 40;
+    options.heads = 1;
+    options.omitTrackData = true;
+    Bytes bytes = fourFiles().fdi(options);
+    const std::size_t data = DiskImageBuilder::fdiDataOffset(options);
+    const std::size_t moved = 4096 - 16 * entries - 5;
+    Bytes catalogue(bytes.begin() + static_cast<long>(data),
+                    bytes.begin() + static_cast<long>(data + 16 * entries + 5));
+    std::copy(catalogue.begin(), catalogue.end(), bytes.begin() + static_cast<long>(data + moved));
+    const std::size_t sector0 = DiskImageBuilder::fdiTrackHeadersOffset(options) + 7;
+    bytes[sector0 + 5] = static_cast<std::uint8_t>(moved & 0xFF);
+    bytes[sector0 + 6] = static_cast<std::uint8_t>(moved >> 8);
+    return bytes;
+}
+
+struct ProgressCase {
+    const char* label;
+    const char* fileName;
+    Bytes bytes;
+    bool loaded;
+    bool walkBegun;
+    std::size_t recordsWhole;
+    std::int64_t tapeDamage;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.label; }
+
+class LoadProgress : public MediaTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(LoadProgress, SaysHowManyRecordsAreWholeAndWhereTheDamageStarts)
+{
+    const ProgressCase& c = GetParam();
+    zxMedia::LoadProgress progress;
+    progress.recordsWhole = 99;
+    const auto result = zxMedia::LoadImageFile(m_dir.write(c.fileName, c.bytes), m_media, {}, &progress);
+    EXPECT_EQ(result == zxMedia::LoadResult::Loaded, c.loaded);
+    EXPECT_EQ(progress.walkBegun, c.walkBegun);
+    EXPECT_EQ(progress.recordsWhole, c.recordsWhole);
+    EXPECT_EQ(progress.tapeDamage, c.tapeDamage);
+    // The records read whole are among those the loader left.
+    const std::size_t left = m_media.MediaInfo.MediaType == zxMedia::mtTape ? blocks().size() : catalogue().size();
+    EXPECT_LE(progress.recordsWhole, left);
+}
+
+const Bytes kTap = threeFiles().tap();
+const Bytes kSpc = threeFiles().spc();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadProgress,
+    ::testing::Values(ProgressCase{"whole tape", "t.tap", kTap, true, true, 6, -1},
+                      ProgressCase{"empty tape", "t.tap", {}, true, true, 0, -1},
+                      // Header 21 bytes, body 14, header 21, body 24: the cut lies in the second body.
+                      ProgressCase{"cut in the second file", "t.tap", cut(kTap, 21 + 14 + 21 + 10), false, true, 3, 56},
+                      ProgressCase{"cut in a length word", "t.tap", cut(kTap, 21 + 14 + 1), false, true, 2, 35},
+                      ProgressCase{"stray byte", "t.tap", withStrayByte(kTap), false, true, 6,
+                                   static_cast<std::int64_t>(kTap.size())},
+                      ProgressCase{"spc cut short", "t.spc", cut(kSpc, kSpc.size() - 1), false, true, 5,
+                                   static_cast<std::int64_t>(kSpc.size()) - 2 - 32},
+                      ProgressCase{"whole disk", "d.trd", fourFiles().trd(), true, true, 4, -1},
+                      ProgressCase{"disk without files", "d.trd", DiskImageBuilder().diskType(25).trd(), true, false, 0,
+                                   -1},
+                      ProgressCase{"disk of no size", "d.trd", cut(fourFiles().trd(), 4000), false, false, 0, -1},
+                      ProgressCase{"fdi cut in its catalogue", "d.fdi", fdiCutAfter(2), false, true, 2, -1},
+                      ProgressCase{"fdi whose catalogue sector is bad", "d.fdi",
+                                   [] {
+                                       DiskImageBuilder::FdiOptions options;
+                                       options.badSectorIndex = 0;
+                                       return fourFiles().fdi(options);
+                                   }(),
+                                   false, true, 0, -1}));
+
+// A block larger than what the stream's buffer holds is read field by field; when a read inside
+// it fails, the block it appended is not counted as whole.
+TEST_F(MediaTest, ABlockReadFieldByFieldThatFailsIsNotWhole)
+{
+    TapeBuilder tape;
+    for (int i = 0; i < 100; ++i)
+        tape.file("f", 500);
+    tape.header(3, "big", 60000, 0, 0).data(60000);
+    const Bytes bytes = tape.tap();
+    const std::string path = m_dir.write("big.tap", bytes);
+    FileStreaming::FileStreamRef stream;
+    ASSERT_TRUE(open(path, stream));
+    stream = testsupport::failingStream(bytes, static_cast<std::int64_t>(bytes.size()) - 1); // the checksum
+    zxMedia::LoadProgress progress;
+    EXPECT_FALSE(zxMedia::LoadMedia(m_media, stream, &progress));
+    EXPECT_EQ(reports(), error(kStreamReadingError));
+    EXPECT_EQ(blocks().size(), 202u) << "the last block was appended before its checksum could not be read";
+    EXPECT_EQ(progress.recordsWhole, 201u);
+    EXPECT_EQ(progress.tapeDamage, static_cast<std::int64_t>(bytes.size()) - 60004);
+}
+
+TEST(TapeFiles, AreCountedAmongTheBlocksGiven)
+{
+    zxMedia::MediaState media;
+    const Bytes bytes = threeFiles().tap();
+    imagebuilders::TempDir dir;
+    ASSERT_EQ(zxMedia::LoadImageFile(dir.write("t.tap", bytes), media), zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(zxMedia::CountTapeFiles(media.TapeBlocks, 6), 3);
+    EXPECT_EQ(zxMedia::CountTapeFiles(media.TapeBlocks, 5), 2) << "a header whose body is not among them";
+    EXPECT_EQ(zxMedia::CountTapeFiles(media.TapeBlocks, 0), 0);
+    EXPECT_EQ(zxMedia::CountTapeFiles(media.TapeBlocks, 100), 3);
+}
+
+} // namespace
