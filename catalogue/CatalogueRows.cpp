@@ -400,6 +400,23 @@ void AppendCellText(std::string& out, const zxMedia::MediaState& media, const Ca
         appendTapeCell(out, media, row, column);
 }
 
+void AppendRowCells(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row,
+                    std::array<std::size_t, ColumnCount>& ends)
+{
+    if (!rowValid(media, row)) {
+        ends.fill(out.size());
+        return;
+    }
+    const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (disk)
+            appendDiskCell(out, media, row, column);
+        else
+            appendTapeCell(out, media, row, column);
+        ends[static_cast<std::size_t>(column)] = out.size();
+    }
+}
+
 int ListView1Compare(const zxMedia::MediaState& media, std::uint16_t sortType, const CatalogueRow& a,
                      const CatalogueRow& b)
 {

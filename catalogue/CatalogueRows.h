@@ -63,6 +63,10 @@ std::vector<CatalogueRow> FillRows(const zxMedia::MediaState& media, bool showEr
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column);
 // The same text appended to `out`, so that a caller rendering many rows reuses one buffer.
 void AppendCellText(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row, int column);
+// The six shown cells (columns 0 to 5) of a row appended to `out` one after another; ends[c] is
+// where cell c ends in `out`, the previous end (or out's size before the call) where it starts.
+void AppendRowCells(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row,
+                    std::array<std::size_t, ColumnCount>& ends);
 
 // The letter of an array header, from the high byte of Param1 where the Spectrum keeps the array's
 // name: its low five bits 1 to 26 are the letters a to z; any other byte is shown as the ZX character

@@ -121,6 +121,8 @@ void writeQuoted(Writer& out, std::string_view text, JsonText kind)
 
 } // namespace
 
+void writeJsonString(Writer& out, std::string_view text, JsonText kind) { writeQuoted(out, text, kind); }
+
 void JsonWriter::value(std::string_view text, JsonText kind)
 {
     separate();

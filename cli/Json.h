@@ -102,6 +102,9 @@ private:
     bool m_afterKey = false;
 };
 
+// A quoted JSON string on its own, for callers that write the frame around it themselves.
+void writeJsonString(Writer& out, std::string_view text, JsonText kind);
+
 // Lowercase hexadecimal of raw bytes, two digits a byte.
 std::string hexBytes(std::string_view bytes);
 

@@ -24,8 +24,9 @@ using catalogue::CatalogueRow;
 constexpr int kCellCount = catalogue::ColumnCount; // caption and sub-items 0..4; the index is apart
 constexpr const char* kProgram = "veltrane-ls";
 
-// The names of the six columns in a JSON row's values.
-constexpr std::array<std::string_view, kCellCount> kValueNames{"name", "type", "start", "size", "var1", "var2"};
+// The members of a JSON row's values, one for each of the six columns, with the commas between.
+constexpr std::array<std::string_view, kCellCount> kValueKeys{
+    "\"name\":", ",\"type\":", ",\"start\":", ",\"size\":", ",\"var1\":", ",\"var2\":"};
 constexpr int kFirstNumberColumn = 2; // start, size, var1 and var2 may hold integers
 
 // Keeps every report of one image's load; the lister writes them once it knows how far the load got.
@@ -289,7 +290,9 @@ const MediumKind* mediumKind(std::uint8_t mediaType)
     return nullptr;
 }
 
-void writeRow(JsonWriter& json, const MediumKind& kind, const zxMedia::MediaState& media, const CatalogueRow& row,
+// One row. Its frame is the same for every row, so it is written as fixed pieces rather than
+// through the writer's commas: a million rows spend most of their time here.
+void writeRow(Writer& out, const MediumKind& kind, const zxMedia::MediaState& media, const CatalogueRow& row,
               std::array<std::string, kCellCount>& cells)
 {
     for (int c = 0; c < kCellCount; ++c) {
@@ -297,38 +300,35 @@ void writeRow(JsonWriter& json, const MediumKind& kind, const zxMedia::MediaStat
         cell.clear();
         catalogue::AppendCellText(cell, media, row, c);
     }
-    json.beginObject();
-    json.key("index");
-    json.value(static_cast<long long>(row.index));
-    json.key("cells");
-    json.beginArray();
-    for (const std::string& cell : cells)
-        json.value(cell, JsonText::Cp1252);
-    json.endArray();
-    json.key("values");
-    json.beginObject();
-    for (int c = 0; c < kCellCount; ++c) {
-        const std::string& cell = cells[static_cast<std::size_t>(c)];
-        const std::string_view name = kValueNames[static_cast<std::size_t>(c)];
-        json.key(name.data(), name.size());
+    out.append("{\"index\":");
+    out.decimal(row.index);
+    out.append(",\"cells\":[");
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0)
+            out.put(',');
+        writeJsonString(out, cells[c], JsonText::Cp1252);
+    }
+    out.append("],\"values\":{");
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const std::string& cell = cells[c];
+        out.append(kValueKeys[c]);
         long long number = 0;
         if (cell.empty())
-            json.null();
+            out.append("null");
         else if (c >= kFirstNumberColumn && cellInteger(cell, number))
-            json.value(number);
+            out.decimal(number);
         else
-            json.value(cell, JsonText::Cp1252);
+            writeJsonString(out, cell, JsonText::Cp1252);
     }
-    json.endObject();
-    if (kind.erasable) {
-        json.key("erased");
-        json.value(row.cut);
-    }
-    json.key("record");
-    json.beginObject();
-    kind.record(json, media, static_cast<std::size_t>(row.index));
-    json.endObject();
-    json.endObject();
+    out.put('}');
+    if (kind.erasable)
+        out.append(row.cut ? std::string_view(",\"erased\":true") : std::string_view(",\"erased\":false"));
+    out.append(",\"record\":");
+    JsonWriter record(out);
+    record.beginObject();
+    kind.record(record, media, static_cast<std::size_t>(row.index));
+    record.endObject();
+    out.put('}');
 }
 
 // The records that a failed load read whole, made into a medium that lists like a loaded one:
@@ -457,15 +457,17 @@ const std::vector<OptionSpec>& OptionTable()
 {
     static const std::vector<OptionSpec> table{
         {"--json", nullptr, nullptr,
-         "one JSON object per image instead of the table, one per line (JSON Lines)\n"
-         "when several images are given",
+         "one JSON object per image instead of the table, one\n"
+         "per line (JSON Lines) when several images are given",
          "veltrane-ls --json game.tap", applyJson},
         {"--sort", nullptr, "KEY[:desc]",
-         "sort by name, type, start, size, var1, var2 or native, or keep the catalogue\n"
-         "order with original (the default); var1 is Position on a disk, Basic size on a\n"
-         "tape; var2 is Sectors on a disk, Block size on a tape; :desc reverses",
+         "sort by name, type, start, size, var1, var2 or native,\n"
+         "or keep the catalogue order with original (the\n"
+         "default); var1 is Position on a disk, Basic size on a\n"
+         "tape; var2 is Sectors on a disk, Block size on a tape;\n"
+         ":desc reverses the order",
          "veltrane-ls --sort size:desc game.trd", applySort},
-        {"--hide-erased", nullptr, nullptr, "leave erased disk files out (they are listed and marked * otherwise)",
+        {"--hide-erased", nullptr, nullptr, "leave erased disk files out (listed and marked *\notherwise)",
          "veltrane-ls --hide-erased game.trd", applyHideErased},
         {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyHelp},
         {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyVersion},
@@ -588,19 +590,20 @@ std::string usageText()
     text += "  --                 end the options: every later argument is an image\n"
             "                     example: veltrane-ls -- *.tap\n"
             "\n"
-            "Reports go to standard error, one line each, \"veltrane-ls: IMAGE: warning: TEXT\" or\n"
-            "\"veltrane-ls: IMAGE: error: TEXT\", with the system's reason in parentheses where\n"
-            "there is one. When an image is damaged part-way, the records read whole before the\n"
-            "damage are listed with the summary of what was read, and the error says where the\n"
-            "damage starts.\n"
+            "Reports go to standard error, one line each:\n"
+            "  veltrane-ls: IMAGE: warning: TEXT\n"
+            "  veltrane-ls: IMAGE: error: TEXT (REASON)\n"
+            "with the system's reason in parentheses where there is one. When an image is\n"
+            "damaged part-way, the records read whole before the damage are listed with the\n"
+            "summary of what was read, and the error says where the damage starts.\n"
             "\n"
             "JSON text is UTF-8. A path keeps its bytes: a byte that is not part of UTF-8 is\n"
             "written as one of the escapes \\u0080 to \\u00ff, which are never used for the\n"
             "characters of a path, so the bytes can be recovered exactly.\n"
             "\n"
-            "Exit status: 0 every image was listed (warnings go to standard error), 1 an image\n"
-            "could not be loaded whole or the output could not be written, 2 the command line\n"
-            "was not understood.\n";
+            "Exit status: 0 every image was listed (warnings go to standard error),\n"
+            "1 an image could not be loaded whole or the output could not be written,\n"
+            "2 the command line was not understood.\n";
     return text;
 }
 
@@ -617,13 +620,15 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
     std::array<std::size_t, kCellCount> widths{};
     for (std::size_t c = 0; c < widths.size(); ++c)
         widths[c] = std::char_traits<char>::length(captions[c]);
-    std::string cell;
+    std::string cells;
+    std::array<std::size_t, kCellCount> ends{};
     for (const CatalogueRow& row : rows) {
-        for (int c = 0; c < kCellCount; ++c) {
-            cell.clear();
-            catalogue::AppendCellText(cell, media, row, c);
-            auto& width = widths[static_cast<std::size_t>(c)];
-            width = std::max(width, cell.size());
+        cells.clear();
+        catalogue::AppendRowCells(cells, media, row, ends);
+        std::size_t start = 0;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            widths[c] = std::max(widths[c], ends[c] - start);
+            start = ends[c];
         }
     }
 
@@ -632,39 +637,44 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
     for (std::size_t width : widths)
         lineWidth += width;
     std::vector<char> line(lineWidth);
-    auto writeLine = [&](bool erased, auto&& cellAt) {
+    std::array<bool, kCellCount> right{};
+    for (std::size_t c = 0; c < right.size(); ++c)
+        right[c] = catalogue::ColumnRightAligned(static_cast<int>(c));
+    // cells holds the row's cells back to back, ends[c] where cell c ends. The line starts as
+    // spaces, so that only the cells are copied into it.
+    auto writeLine = [&](bool erased) {
         char* const begin = line.data();
+        std::memset(begin, ' ', line.size());
         char* at = begin;
         // Erased disk files are listed, as the window lists them ghosted, behind a mark.
         if (disk) {
             *at++ = erased ? '*' : ' ';
             *at++ = ' ';
         }
+        std::size_t start = 0;
         for (std::size_t c = 0; c < widths.size(); ++c) {
-            if (c > 0) {
-                *at++ = ' ';
-                *at++ = ' ';
-            }
-            cell.clear();
-            cellAt(static_cast<int>(c));
-            const std::size_t padding = widths[c] - cell.size();
-            if (catalogue::ColumnRightAligned(static_cast<int>(c))) {
-                std::memset(at, ' ', padding);
-                std::memcpy(at + padding, cell.data(), cell.size());
-            } else {
-                std::memcpy(at, cell.data(), cell.size());
-                std::memset(at + cell.size(), ' ', padding);
-            }
+            if (c > 0)
+                at += 2;
+            const std::size_t length = ends[c] - start;
+            std::memcpy(right[c] ? at + widths[c] - length : at, cells.data() + start, length);
             at += widths[c];
+            start = ends[c];
         }
         while (at > begin && at[-1] == ' ')
             --at;
         *at++ = '\n';
         out.cp1252(std::string_view(begin, static_cast<std::size_t>(at - begin)));
     };
-    writeLine(false, [&](int c) { cell += captions[static_cast<std::size_t>(c)]; });
+    cells.clear();
+    for (std::size_t c = 0; c < captions.size(); ++c) {
+        cells += captions[c];
+        ends[c] = cells.size();
+    }
+    writeLine(false);
     for (const CatalogueRow& row : rows) {
-        writeLine(row.cut, [&](int c) { catalogue::AppendCellText(cell, media, row, c); });
+        cells.clear();
+        catalogue::AppendRowCells(cells, media, row, ends);
+        writeLine(row.cut);
         if (out.failed())
             return;
     }
@@ -745,8 +755,10 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
     json.beginArray();
     if (kind != nullptr && outcome.opened) {
         std::array<std::string, kCellCount> cells;
-        for (const CatalogueRow& row : rows) {
-            writeRow(json, *kind, media, row, cells);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                out.put(',');
+            writeRow(out, *kind, media, rows[i], cells);
             if (out.failed())
                 break;
         }

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # scripts/bench-lister.sh [BUILD_DIR] [RUNS]
-# Times veltrane-ls on generated tapes of 1,000, 100,000 and 1,000,000 blocks, best of RUNS runs
-# (default 5), beside the bare loop (veltrane-mktape --walk: read the file, walk its length words)
-# on the same file. Both are whole processes, so start-up counts on both sides.
+# Times veltrane-ls, text and --json, on the benchmark tapes that veltrane-mktape makes (1,000
+# files; 100,000 blocks; 1,000,000 blocks of files; 1,000,000 tiny blocks), best of RUNS runs
+# (default 5), beside the bare loop (veltrane-mktape --walk: read the file, walk its length
+# words) and Debian's tape lister tzxlist on the same file, and measures the peak memory of each
+# with /usr/bin/time. All are whole processes, so start-up counts on every side. Then it checks
+# the goals on the two tapes of a million blocks: the text listing at least 5 times faster than
+# tzxlist, at most 64 MiB of memory, and --json at most 2.5 times the text listing's time.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -15,31 +19,105 @@ for tool in "$lister" "$mktape"; do
         exit 2
     fi
 done
+tzxlist="$(command -v tzxlist || true)"
+if [ -z "$tzxlist" ]; then
+    echo "bench-lister: tzxlist is not installed (Debian's fuse-emulator-utils; scripts/install-deps.sh"
+    echo "              installs it where the archive has it): the comparison with it is left out"
+fi
+timer=""
+if [ -x /usr/bin/time ]; then
+    timer=/usr/bin/time
+else
+    echo "bench-lister: /usr/bin/time is not installed (Debian's time): peak memory is left out"
+fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-bench-lister.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # Best wall time of a command over the runs, in milliseconds; output goes to /dev/null.
 best_ms() {
-    local best="" start end ms
+    local best="" start end us
     for _ in $(seq "$runs"); do
         start=$(date +%s%N)
-        "$@" >/dev/null
+        "$@" >/dev/null 2>&1 || true
         end=$(date +%s%N)
-        ms=$(( (end - start) / 1000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+        us=$(((end - start) / 1000))
+        if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
     done
-    printf '%d.%03d' $((best / 1000)) $((best % 1000))
+    printf '%d.%d' $((best / 1000)) $((best % 1000 / 100))
 }
 
-printf '%-10s %10s %12s %12s %12s %8s\n' blocks "file MB" "bare ms" "lister ms" "--json ms" ratio
-for blocks in 1000 100000 1000000; do
-    tape="$work/tape$blocks.tap"
-    "$mktape" "$blocks" "$tape"
-    "$mktape" --walk "$tape" >/dev/null # warms the page cache for both sides
+# Peak resident memory of one run, in MiB.
+peak_mib() {
+    if [ -z "$timer" ]; then
+        echo "-"
+        return
+    fi
+    local kb
+    kb=$("$timer" -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+    awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+# name, the generator's arguments
+tapes=(
+    "files-1k|--pairs 1000"
+    "blocks-100k|100000"
+    "blocks-1m|1000000"
+    "tiny-1m|--tiny 1000000"
+)
+
+printf '%-12s %8s %8s %10s %10s %10s %10s %9s %9s %9s %8s %8s\n' tape blocks "file MB" "bare ms" "text ms" \
+    "json ms" "tzxlist ms" "text MiB" "json MiB" "tzx MiB" "tzx/text" "json/text"
+goals=()
+for entry in "${tapes[@]}"; do
+    name="${entry%%|*}"
+    read -r -a args <<<"${entry#*|}"
+    tape="$work/$name.tap"
+    "$mktape" "${args[@]}" "$tape"
+    blocks=$("$mktape" --walk "$tape" | awk '{ print $1 }') # also warms the page cache
     size_mb=$(awk -v b="$(stat -c %s "$tape")" 'BEGIN { printf "%.1f", b / 1048576 }')
     bare=$(best_ms "$mktape" --walk "$tape")
-    plain=$(best_ms "$lister" "$tape")
+    text=$(best_ms "$lister" "$tape")
     json=$(best_ms "$lister" --json "$tape")
-    ratio=$(awk -v l="$plain" -v b="$bare" 'BEGIN { printf "%.1fx", (b > 0 ? l / b : 0) }')
-    printf '%-10s %10s %12s %12s %12s %8s\n' "$blocks" "$size_mb" "$bare" "$plain" "$json" "$ratio"
+    text_mib=$(peak_mib "$lister" "$tape")
+    json_mib=$(peak_mib "$lister" --json "$tape")
+    peer="-"
+    peer_mib="-"
+    if [ -n "$tzxlist" ]; then
+        peer=$(best_ms "$tzxlist" "$tape")
+        peer_mib=$(peak_mib "$tzxlist" "$tape")
+    fi
+    faster=$(ratio "$peer" "$text")
+    json_ratio=$(ratio "$json" "$text")
+    printf '%-12s %8s %8s %10s %10s %10s %10s %9s %9s %9s %8s %8s\n' "$name" "$blocks" "$size_mb" "$bare" "$text" \
+        "$json" "$peer" "$text_mib" "$json_mib" "$peer_mib" "$faster" "$json_ratio"
+    if [ "$blocks" = 1000000 ]; then
+        goals+=("$name|$faster|$text_mib|$json_ratio")
+    fi
 done
+
+echo
+echo "goals on the tapes of a million blocks:"
+met=0
+missed=0
+check() { # text, value, comparison (ge or le), bound
+    local verdict
+    if [ "$2" = "-" ]; then
+        verdict="not measured"
+    elif awk -v v="$2" -v b="$4" -v op="$3" 'BEGIN { exit !((op == "ge") ? v >= b : v <= b) }'; then
+        verdict="met"
+        met=$((met + 1))
+    else
+        verdict="MISSED"
+        missed=$((missed + 1))
+    fi
+    printf '  %-46s %8s  %s\n' "$1" "$2" "$verdict"
+}
+for goal in "${goals[@]}"; do
+    IFS='|' read -r name faster text_mib json_ratio <<<"$goal"
+    check "$name: tzxlist time / text time (>= 5)" "$faster" ge 5
+    check "$name: text peak memory in MiB (<= 64)" "$text_mib" le 64
+    check "$name: --json time / text time (<= 2.5)" "$json_ratio" le 2.5
+done
+echo "  $met met, $missed missed"

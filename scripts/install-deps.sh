@@ -12,10 +12,13 @@ required=(
     # the package tools, and strace to see which package file the installed program opens.
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
     file man-db strace dpkg-dev lintian
+    # /usr/bin/time measures the lister's peak memory in scripts/bench-lister.sh.
+    time
 )
 # Not every release packages these under one name; the build works around their absence, and
 # the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them,
-# as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine.
+# as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine, and
+# scripts/bench-lister.sh leaves out its comparison with tzxlist (fuse-emulator-utils).
 optional=(libclang-rt-dev xvfb xauth zmakebas fuse-emulator-utils
     g++-mingw-w64-x86-64-posix googletest wine wine64)
 

@@ -36,6 +36,19 @@ inline Bytes makeTape(std::size_t blocks)
     return tape.tap();
 }
 
+// A TAP of `pairs` files: a program header and its data block each, 2 x pairs blocks.
+inline Bytes makePairsTape(std::size_t pairs) { return makeTape(2 * pairs); }
+
+// A TAP of `blocks` of the smallest kind there is: a data flag and a checksum around no payload,
+// four bytes each, so that a listing is all per-block work and hardly any reading.
+inline Bytes makeTinyTape(std::size_t blocks)
+{
+    imagebuilders::TapeBuilder tape;
+    for (std::size_t i = 0; i < blocks; ++i)
+        tape.block(0xFF, {});
+    return tape.tap();
+}
+
 // The baseline: the least any tape lister must do, reading the whole file into memory and
 // stepping from length word to length word. Returns the number of blocks, or -1 when a length
 // runs past the end.
