@@ -1,5 +1,6 @@
 #pragma once
 // Media records filled by hand, so each test shows its rows directly.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ inline std::vector<std::string> cellsOf(const zxMedia::MediaState& media, const 
         EXPECT_EQ(appended.substr(start), cells.back()) << "column " << c;
         EXPECT_EQ(appended.compare(0, 7, "before|"), 0);
     }
+    // And the row's six shown cells in one call, back to back.
+    std::string row6 = "x";
+    std::array<std::size_t, catalogue::ColumnCount> ends{};
+    catalogue::AppendRowCells(row6, media, row, ends);
+    std::size_t start = 1;
+    for (std::size_t c = 0; c < ends.size(); ++c) {
+        EXPECT_EQ(row6.substr(start, ends[c] - start), cells[c]) << "column " << c;
+        start = ends[c];
+    }
+    EXPECT_EQ(row6.size(), start);
     return cells;
 }
 
