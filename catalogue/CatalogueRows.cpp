@@ -125,6 +125,8 @@ std::int8_t diskImage(std::uint8_t fileType)
 
 std::int8_t tapeImage(const zxMedia::TTape_BlockDescriptor& block)
 {
+    if (block.TzxNamedBlock)
+        return NoImage;
     if (block.Flag == kDataFlag)
         return TapeFile_Block;
     if (block.Flag != kHeaderFlag)
@@ -204,6 +206,12 @@ void appendTapeCell(std::string& out, const zxMedia::MediaState& media, const Ca
     // selection summary find its record like any other block's.
     if (column == kIndexColumn) {
         appendDecimal(out, row.index);
+        return;
+    }
+    // A TZX block without Spectrum data has its name in the type cell and nothing else.
+    if (block.TzxNamedBlock) {
+        if (column == kTypeColumn)
+            out += zxMedia::TzxBlockText(media, static_cast<std::size_t>(row.index));
         return;
     }
     if (column == kVar2Column) {
@@ -311,7 +319,7 @@ SortKey makeKey(const zxMedia::MediaState& media, std::uint16_t key, const Catal
             result.text.assign(1, static_cast<char>(entry.FileType));
         } else {
             const auto& block = media.TapeBlocks[static_cast<std::size_t>(row.index)];
-            result.number = block.Flag == kHeaderFlag ? block.Header.HeaderType : 0;
+            result.number = block.Flag == kHeaderFlag && !block.TzxNamedBlock ? block.Header.HeaderType : 0;
         }
         break;
     default:
@@ -527,6 +535,8 @@ std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector
             sum += zxMedia::FileOccupiedSize(media, static_cast<std::uint16_t>(index));
         } else {
             const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[index];
+            if (block.TzxNamedBlock)
+                continue;
             if (block.Flag == kDataFlag || showTapeHeaderSizes)
                 sum += static_cast<double>(static_cast<long long>(block.BlockLength) - 2);
         }

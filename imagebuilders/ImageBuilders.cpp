@@ -224,6 +224,29 @@ Bytes DiskImageBuilder::disk(std::size_t size) const
 
 Bytes DiskImageBuilder::trd(std::size_t size) const { return disk(size == 0 ? sizeForType(m_diskType) : size); }
 
+Bytes DiskImageBuilder::scl(std::uint32_t sumDelta) const
+{
+    Bytes out{'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'};
+    out.push_back(static_cast<std::uint8_t>(m_entries.size()));
+    for (const Entry& e : m_entries) {
+        out.insert(out.end(), e.name.begin(), e.name.end());
+        out.push_back(e.type);
+        appendWord(out, e.start);
+        appendWord(out, e.length);
+        out.push_back(e.sectorCount);
+    }
+    for (const Entry& e : m_entries) {
+        Bytes sectors(static_cast<std::size_t>(e.sectorCount) * kSectorSize, 0);
+        std::copy_n(e.data.begin(), std::min(e.data.size(), sectors.size()), sectors.begin());
+        out.insert(out.end(), sectors.begin(), sectors.end());
+    }
+    std::uint32_t sum = 0;
+    for (const std::uint8_t b : out)
+        sum += b;
+    appendLong(out, sum + sumDelta);
+    return out;
+}
+
 std::size_t DiskImageBuilder::fdiCommentOffset(const FdiOptions& options)
 {
     const std::size_t tracks = static_cast<std::size_t>(options.cylinders) * options.heads;
@@ -349,6 +372,216 @@ Bytes TapeBuilder::spc() const
         blocks.emplace_back(b.flag, &b.payload);
     return frame(blocks, false);
 }
+
+std::vector<Bytes> TapeBuilder::blockBytes() const
+{
+    std::vector<Bytes> out;
+    for (const Block& b : m_blocks) {
+        Bytes bytes{b.flag};
+        bytes.insert(bytes.end(), b.payload.begin(), b.payload.end());
+        std::uint8_t checksum = b.flag;
+        for (std::uint8_t x : b.payload)
+            checksum = static_cast<std::uint8_t>(checksum ^ x);
+        bytes.push_back(checksum);
+        out.push_back(std::move(bytes));
+    }
+    return out;
+}
+
+// ---- TzxBuilder ----
+
+namespace {
+
+void appendTriple(Bytes& bytes, std::size_t value)
+{
+    for (int i = 0; i < 3; ++i)
+        bytes.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
+}
+
+Bytes lengthPrefixed(const std::string& text)
+{
+    Bytes body{static_cast<std::uint8_t>(text.size())};
+    body.insert(body.end(), text.begin(), text.end());
+    return body;
+}
+
+} // namespace
+
+TzxBuilder::TzxBuilder(std::uint8_t major, std::uint8_t minor)
+    : m_bytes{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, major, minor}
+{
+}
+
+TzxBuilder& TzxBuilder::block(std::uint8_t id, const Bytes& body)
+{
+    m_bytes.push_back(id);
+    m_bytes.insert(m_bytes.end(), body.begin(), body.end());
+    ++m_blockCount;
+    return *this;
+}
+
+TzxBuilder& TzxBuilder::standard(const Bytes& data, std::uint16_t pauseMs)
+{
+    Bytes body;
+    appendWord(body, pauseMs);
+    appendWord(body, static_cast<std::uint16_t>(data.size()));
+    body.insert(body.end(), data.begin(), data.end());
+    return block(0x10, body);
+}
+
+TzxBuilder& TzxBuilder::turbo(const Bytes& data)
+{
+    Bytes body;
+    for (const int timing : {2168, 667, 735, 855, 1710, 8063})
+        appendWord(body, static_cast<std::uint16_t>(timing));
+    body.push_back(8);
+    appendWord(body, 1000);
+    appendTriple(body, data.size());
+    body.insert(body.end(), data.begin(), data.end());
+    return block(0x11, body);
+}
+
+TzxBuilder& TzxBuilder::pureData(const Bytes& data)
+{
+    Bytes body;
+    appendWord(body, 855);
+    appendWord(body, 1710);
+    body.push_back(8);
+    appendWord(body, 1000);
+    appendTriple(body, data.size());
+    body.insert(body.end(), data.begin(), data.end());
+    return block(0x14, body);
+}
+
+TzxBuilder& TzxBuilder::tape(const TapeBuilder& tape)
+{
+    for (const Bytes& data : tape.blockBytes())
+        standard(data);
+    return *this;
+}
+
+TzxBuilder& TzxBuilder::pause(std::uint16_t ms)
+{
+    Bytes body;
+    appendWord(body, ms);
+    return block(0x20, body);
+}
+
+TzxBuilder& TzxBuilder::groupStart(const std::string& name) { return block(0x21, lengthPrefixed(name)); }
+
+TzxBuilder& TzxBuilder::text(const std::string& text) { return block(0x30, lengthPrefixed(text)); }
+
+TzxBuilder& TzxBuilder::archiveInfo(const std::vector<std::pair<std::uint8_t, std::string>>& texts)
+{
+    Bytes inner{static_cast<std::uint8_t>(texts.size())};
+    for (const auto& [id, text] : texts) {
+        inner.push_back(id);
+        inner.push_back(static_cast<std::uint8_t>(text.size()));
+        inner.insert(inner.end(), text.begin(), text.end());
+    }
+    Bytes body;
+    appendWord(body, static_cast<std::uint16_t>(inner.size()));
+    body.insert(body.end(), inner.begin(), inner.end());
+    return block(0x32, body);
+}
+
+namespace {
+
+struct SampleBlock {
+    std::uint8_t id;
+    Bytes body;
+    std::string name; // what its row names; empty for a data block
+};
+
+std::vector<SampleBlock> sampleBlocks()
+{
+    TapeBuilder files;
+    files.header(3, "every", 6, 32768, 32768).data(6);
+    const std::vector<Bytes> data = files.blockBytes();
+    auto dword = [](const Bytes& rest) {
+        Bytes body;
+        appendLong(body, static_cast<std::uint32_t>(rest.size()));
+        body.insert(body.end(), rest.begin(), rest.end());
+        return body;
+    };
+    // The bodies that the builder's own methods write, taken from a tape of one block each.
+    auto bodyOf = [](const TzxBuilder& one) {
+        const Bytes bytes = one.tzx();
+        return Bytes(bytes.begin() + 11, bytes.end());
+    };
+    Bytes custom{'P', 'O', 'K', 'E', 's', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    appendLong(custom, 2);
+    custom.push_back(0);
+    custom.push_back(0);
+    // Generalized data of no pilot and no data symbols: the smallest body the format allows.
+    const Bytes generalized{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // CSW: pause, 44100 Hz, run-length coded, one pulse.
+    const Bytes csw{0, 0, 0x44, 0xAC, 0x00, 1, 1, 0, 0, 0, 10};
+    return {
+        {0x10, bodyOf(TzxBuilder().standard(data[0])), ""},
+        {0x11, bodyOf(TzxBuilder().turbo(data[1])), ""},
+        {0x12, {0x78, 0x08, 0x7F, 0x1F}, "TZX: Pure tone"},
+        {0x13, {2, 0x9B, 0x02, 0xDF, 0x02}, "TZX: Pulse sequence"},
+        {0x14, bodyOf(TzxBuilder().pureData(data[1])), ""},
+        {0x15, {0x4F, 0x00, 0x00, 0x00, 8, 3, 0, 0, 0xFF, 0x00, 0xFF}, "TZX: Direct recording"},
+        {0x16, dword({1, 2, 3}), "TZX: C64 ROM data"},
+        {0x17, dword({1, 2}), "TZX: C64 turbo data"},
+        {0x18, dword(csw), "TZX: CSW recording"},
+        {0x19, dword(generalized), "TZX: Generalized data"},
+        {0x20, {0xD0, 0x07}, "TZX: Pause 2000 ms"},
+        {0x21, {6, 'L', 'o', 'a', 'd', 'e', 'r'}, "TZX: Group start \"Loader\""},
+        {0x22, {}, "TZX: Group end"},
+        {0x23, {0xFE, 0xFF}, "TZX: Jump to block -2"},
+        {0x24, {5, 0}, "TZX: Loop start, 5 times"},
+        {0x25, {}, "TZX: Loop end"},
+        {0x26, {2, 0, 1, 0, 0xFF, 0xFF}, "TZX: Call sequence"},
+        {0x27, {}, "TZX: Return from sequence"},
+        {0x28, {6, 0, 1, 1, 0, 2, 'A', 'B'}, "TZX: Select block"},
+        {0x2A, dword({}), "TZX: Stop the tape in 48K mode"},
+        {0x2B, dword({1}), "TZX: Set signal level"},
+        {0x30, {6, 'S', 'i', 'd', 'e', ' ', 'A'}, "TZX: Text \"Side A\""},
+        {0x31, {5, 6, 'P', 'l', 'a', 'y', '\r', '!'}, "TZX: Message \"Play !\""},
+        {0x32,
+         bodyOf(TzxBuilder().archiveInfo(
+             {{0x00, "Every Block"}, {0x01, "Veltrane"}, {0x02, "The tests"}, {0x03, "2024"}})),
+         "TZX: Archive info"},
+        {0x33, {1, 0, 0, 1}, "TZX: Hardware type"},
+        {0x34, {0, 0, 0, 0, 0, 0, 0, 0}, "TZX: Emulation info"},
+        {0x35, custom, "TZX: Custom info \"POKEs\""},
+        {0x40, {0, 2, 0, 0, 0xAA, 0xBB}, "TZX: Snapshot"},
+        {0x5A, {'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}, "TZX: Glue"},
+        {0x4B, dword({7, 7, 7}), "TZX: Unknown block 0x4B"},
+    };
+}
+
+bool leftOut(const std::vector<std::uint8_t>& leaveOut, std::uint8_t id)
+{
+    return std::find(leaveOut.begin(), leaveOut.end(), id) != leaveOut.end();
+}
+
+} // namespace
+
+TzxBuilder TzxBuilder::everyBlock(const std::vector<std::uint8_t>& leaveOut)
+{
+    TzxBuilder tzx;
+    for (const SampleBlock& sample : sampleBlocks()) {
+        if (!leftOut(leaveOut, sample.id))
+            tzx.block(sample.id, sample.body);
+    }
+    return tzx;
+}
+
+std::vector<std::pair<std::uint8_t, std::string>> TzxBuilder::everyBlockNames(const std::vector<std::uint8_t>& leaveOut)
+{
+    std::vector<std::pair<std::uint8_t, std::string>> names;
+    for (const SampleBlock& sample : sampleBlocks()) {
+        if (!leftOut(leaveOut, sample.id))
+            names.emplace_back(sample.id, sample.name);
+    }
+    return names;
+}
+
+Bytes TzxBuilder::tzx() const { return m_bytes; }
 
 // ---- TempDir ----
 

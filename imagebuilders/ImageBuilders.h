@@ -43,6 +43,11 @@ public:
     // A plain TRD dump; size 0 means the size that the disk type implies.
     Bytes trd(std::size_t size = 0) const;
 
+    // The files as an SCL archive, in catalogue order, each with its sectors (its data, or zeros),
+    // then the sum of every byte before it; sumDelta is added to the stored sum. The system
+    // sector's values and the files' places are not kept: the archive has neither.
+    Bytes scl(std::uint32_t sumDelta = 0) const;
+
     struct FdiOptions {
         std::uint16_t cylinders = 80;
         std::uint16_t heads = 2;
@@ -110,6 +115,8 @@ public:
     Bytes tap() const;
     Bytes spc() const;
     std::size_t blockCount() const { return m_blocks.size(); }
+    // Each block's bytes as the tape holds them: flag, payload, checksum.
+    std::vector<Bytes> blockBytes() const;
 
 private:
     struct Block {
@@ -117,6 +124,38 @@ private:
         Bytes payload;
     };
     std::vector<Block> m_blocks;
+};
+
+// A TZX tape: the header, then blocks by ID. The data blocks take a block's bytes as a TAP block
+// holds them after its length word (flag, payload, checksum).
+class TzxBuilder {
+public:
+    explicit TzxBuilder(std::uint8_t major = 1, std::uint8_t minor = 20);
+
+    TzxBuilder& standard(const Bytes& data, std::uint16_t pauseMs = 1000); // 0x10
+    TzxBuilder& turbo(const Bytes& data);                                  // 0x11 with the ROM's timings
+    TzxBuilder& pureData(const Bytes& data);                               // 0x14
+    TzxBuilder& tape(const TapeBuilder& tape);                             // every block as a 0x10
+    TzxBuilder& pause(std::uint16_t ms);                                   // 0x20
+    TzxBuilder& groupStart(const std::string& name);                       // 0x21
+    TzxBuilder& text(const std::string& text);                             // 0x30
+    TzxBuilder& archiveInfo(const std::vector<std::pair<std::uint8_t, std::string>>& texts); // 0x32
+    // Any block: the ID and the bytes that follow it, as the file holds them.
+    TzxBuilder& block(std::uint8_t id, const Bytes& body);
+
+    // A tape with one block of every ID of version 1.20 and one of a later ID, 0x4B, in ID order
+    // but for that one, less the IDs left out; everyBlockNames gives each block's ID and what its
+    // row names (empty for the data blocks: a header, then its body as turbo and as pure data).
+    static TzxBuilder everyBlock(const std::vector<std::uint8_t>& leaveOut = {});
+    static std::vector<std::pair<std::uint8_t, std::string>>
+    everyBlockNames(const std::vector<std::uint8_t>& leaveOut = {});
+
+    Bytes tzx() const;
+    std::size_t blockCount() const { return m_blockCount; }
+
+private:
+    Bytes m_bytes;
+    std::size_t m_blockCount = 0;
 };
 
 // Writes bytes into a fresh temporary folder that is removed with the object.

@@ -49,7 +49,9 @@ bool LoadMedia(LoadContext& load);
 bool LoadDiskImage(LoadContext& load);
 bool LoadTrdImage(LoadContext& load);
 bool LoadFdiImage(LoadContext& load);
-bool LoadTapeImage(LoadContext& load);
+bool LoadTapeImage(LoadContext& load); // TAP and SPC, and TZX by its own reader
+bool LoadSclImage(LoadContext& load);
+bool LoadTzxImage(LoadContext& load);
 
 // Position the stream at a byte of a sector (a TRD image by arithmetic, an FDI image through its
 // track and sector headers). A failed check reports, releases the stream and gives false.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LoadContext.h"
 #include "zxMedia.h"
@@ -37,6 +38,12 @@ inline constexpr std::uint8_t kHighestDiskType = 25;
 
 inline constexpr const char* kFormattedByDcu = "Disk Control Utility";
 inline constexpr const char* kFormattedByTrdos = "TR-DOS service";
+
+// Tape blocks.
+inline constexpr std::uint8_t kHeaderFlag = 0;
+inline constexpr std::uint16_t kHeaderBlockLength = 19; // flag, 17 header bytes, checksum
+inline constexpr int kTapeNameLength = 10;
+inline constexpr std::uint16_t kFlagAndChecksum = 2;
 
 // Positions the load's stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
 using SectorSeek = bool (*)(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset);

@@ -18,10 +18,6 @@ enum class TapeLayout {
     Spc, // the length counts the payload only
 };
 
-constexpr std::uint8_t kHeaderFlag = 0;
-constexpr std::uint16_t kHeaderBlockLength = 19; // flag, 17 header bytes, checksum
-constexpr int kTapeNameLength = 10;
-constexpr std::uint16_t kFlagAndChecksum = 2;
 constexpr std::int64_t kLengthWordSize = 2;
 constexpr std::size_t kLengthWordBytes = 2;
 
@@ -129,6 +125,7 @@ bool loadTape(LoadContext& load, TapeLayout layout)
     progress.walkBegun = true;
     progress.recordsWhole = 0;
     progress.tapeDamage = 0;
+    s.TzxBlockTexts.clear();
 
     // Positions and the size are 32-bit, but sums with a block length are taken in 64 bits so that
     // a block near the end of a 2 GiB file cannot wrap round.
@@ -202,25 +199,34 @@ bool loadTape(LoadContext& load, TapeLayout layout)
 
 std::int32_t CountTapeFiles(const std::vector<TTape_BlockDescriptor>& blocks, std::size_t count)
 {
-    // A file is a header followed by the block whose payload it announces. The payload length is
+    // A file is a header followed by the block whose payload it announces; blocks that carry no
+    // Spectrum data (a TZX pause or text between the two) are passed over. The payload length is
     // taken in full int arithmetic: a block too short for flag and checksum has no payload that
     // any header announces, rather than one of 65534 or 65535 bytes.
     count = std::min(count, blocks.size());
     std::int32_t files = 0;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
+    std::size_t next = count;
+    for (std::size_t i = count; i-- > 0;) {
         const TTape_BlockDescriptor& block = blocks[i];
-        const std::int32_t nextPayload =
-            static_cast<std::int32_t>(blocks[i + 1].BlockLength) - static_cast<std::int32_t>(kFlagAndChecksum);
-        if (block.Flag == kHeaderFlag && static_cast<std::int32_t>(block.Header.DataLength) == nextPayload)
-            ++files;
+        if (block.TzxNamedBlock)
+            continue;
+        if (next < count && block.Flag == kHeaderFlag) {
+            const std::int32_t nextPayload =
+                static_cast<std::int32_t>(blocks[next].BlockLength) - static_cast<std::int32_t>(kFlagAndChecksum);
+            if (static_cast<std::int32_t>(block.Header.DataLength) == nextPayload)
+                ++files;
+        }
+        next = i;
     }
     return files;
 }
 
-static_assert(sizeof(TTape_BlockDescriptor) <= 32, "a tape of a million blocks should hold at most 32 MB of records");
+static_assert(sizeof(TTape_BlockDescriptor) <= 28, "a tape of a million blocks should hold at most 28 MB of records");
 
 bool LoadTapeImage(LoadContext& load)
 {
+    if (load.media.MediaInfo.FormatName == TzxDescription)
+        return LoadTzxImage(load);
     const bool spc = load.media.MediaInfo.FormatName == SpcDescription;
     return loadTape(load, spc ? TapeLayout::Spc : TapeLayout::Tap);
 }

@@ -21,6 +21,8 @@ void MediaState::reset()
     DiskCatalogue.shrink_to_fit();
     TapeBlocks.clear();
     TapeBlocks.shrink_to_fit();
+    TzxBlockTexts.clear();
+    TzxBlockTexts.shrink_to_fit();
 }
 
 MediaState& state()
@@ -36,6 +38,11 @@ const std::array<FormatDescriptor, 4> Formats{{
     {"TRD", TrdDescription, "*.trd", mtDisk},
     {"TAP", TapDescription, "*.tap", mtTape},
     {"SPC", SpcDescription, "*.spc", mtTape},
+}};
+
+const std::array<FormatDescriptor, 2> MoreFormats{{
+    {"SCL", SclDescription, "*.scl", mtDisk},
+    {"TZX", TzxDescription, "*.tzx", mtTape},
 }};
 
 std::string OpenDialogFilter()
@@ -79,6 +86,21 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgIncorrectOffset, "Incorrect data offset in sector"},
     {msgCorruptedTape, "Corrupted tape image file"},
     {msgNonstandardFdi, "This program not supports nonstandard diskettes for FDI yet"},
+
+    {msgSclBadSignature, "Invalid SCL archive: it does not begin with SINCLAIR"},
+    {msgSclHeaderCut, "SCL archive header is cut short"},
+    {msgSclCountPastEnd, "SCL archive declares ", veltrane::Embed::Text, " files: their headers run past its end"},
+    {msgSclSectorsPastEnd, "SCL archive is cut short: the files' sectors run past its end"},
+    {msgSclWrongSum, "SCL archive checksum is wrong: ", veltrane::Embed::Text},
+    {msgSclNoSum, "SCL archive has no checksum after its files"},
+    {msgSclTooManyFiles, "SCL archive holds ", veltrane::Embed::Text,
+     " files, more than a TR-DOS disk: the first 128 are listed"},
+    {msgSclPastLastTrack, "SCL files take more sectors than a TR-DOS disk holds"},
+
+    {msgTzxBadSignature, "Invalid TZX tape: it does not begin with ZXTape!"},
+    {msgTzxHeaderCut, "TZX header is cut short"},
+    {msgTzxBlockPastEnd, "TZX block runs past the end of the file: ", veltrane::Embed::Text},
+    {msgTzxUnknownBlock, "Unknown TZX block without a length: ", veltrane::Embed::Text},
 };
 
 // The name expanded against the current folder, as the host file is opened and kept in FileInfo.
@@ -96,6 +118,10 @@ std::string absolutePath(const std::string& path)
 const FormatDescriptor* FormatForExtension(std::string_view ext)
 {
     for (const FormatDescriptor& format : Formats) {
+        if (ext == extensionOf(format))
+            return &format;
+    }
+    for (const FormatDescriptor& format : MoreFormats) {
         if (ext == extensionOf(format))
             return &format;
     }
@@ -249,6 +275,8 @@ bool LoadDiskImage(LoadContext& load)
         return LoadFdiImage(load);
     if (format == TrdDescription)
         return LoadTrdImage(load);
+    if (format == SclDescription)
+        return LoadSclImage(load);
     FileStreaming::ReleaseFileStream(load.stream);
     return false;
 }
@@ -274,6 +302,8 @@ bool LoadDiskImage() { return LoadDiskImage(moduleLoad()); }
 bool LoadTrdImage() { return LoadTrdImage(moduleLoad()); }
 bool LoadFdiImage() { return LoadFdiImage(moduleLoad()); }
 bool LoadTapeImage() { return LoadTapeImage(moduleLoad()); }
+bool LoadSclImage() { return LoadSclImage(moduleLoad()); }
+bool LoadTzxImage() { return LoadTzxImage(moduleLoad()); }
 
 bool TrdSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
 {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FileStreaming.h"
@@ -37,6 +38,22 @@ enum MessageId : std::uint16_t {
     msgIncorrectOffset = 18,
     msgCorruptedTape = 19,
     msgNonstandardFdi = 21, // warning
+
+    // SCL archives
+    msgSclBadSignature = 31,
+    msgSclHeaderCut = 32,    // shorter than the signature and the file count
+    msgSclCountPastEnd = 33, // the file headers run past the end
+    msgSclSectorsPastEnd = 34,
+    msgSclWrongSum = 35,      // warning
+    msgSclNoSum = 36,         // warning
+    msgSclTooManyFiles = 37,  // warning: more than a TR-DOS catalogue holds
+    msgSclPastLastTrack = 38, // warning: more sectors than a TR-DOS disk holds
+
+    // TZX tapes
+    msgTzxBadSignature = 41,
+    msgTzxHeaderCut = 42,
+    msgTzxBlockPastEnd = 43,
+    msgTzxUnknownBlock = 44, // an ID without a length rule
 };
 extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
 
@@ -64,6 +81,18 @@ struct TVMediaInfo {
     std::uint8_t ErasedScanned = 0;
     std::int32_t TapeBlockCount = 0;
     std::int32_t TapeFileCount = 0;
+
+    // SCL: the files' sectors, and the archive's sum as stored (in whichever byte order makes it
+    // right) and as its bytes add up.
+    std::uint32_t SclSectors = 0;
+    bool SclHasSum = false;
+    std::uint32_t SclStoredSum = 0;
+    std::uint32_t SclComputedSum = 0;
+
+    // TZX: the version the header declares, and the texts of the first archive info block.
+    std::uint8_t TzxMajorVersion = 0;
+    std::uint8_t TzxMinorVersion = 0;
+    std::vector<std::pair<std::uint8_t, std::string>> TzxArchiveInfo; // text id, 8-bit text
 };
 
 struct TFileInfo {
@@ -134,6 +163,18 @@ struct TTape_BlockDescriptor {
     std::uint8_t Flag = 0;
     std::uint8_t Checksum = 0;
     TTape_FileHeader Header;
+    std::uint8_t TzxBlockId = 0; // the block's ID on a TZX tape (0x10 standard speed data ...); 0 on TAP and SPC
+    // A TZX block that is no tape block of TAP's kind (a pause, a text, a data block longer than
+    // a TAP block can be): its row names it (TzxBlockText), and Offset is where its body starts.
+    // Every other block, TZX data blocks included, is read as TAP reads its blocks.
+    bool TzxNamedBlock = false;
+};
+
+// The row text of a TZX block that is no tape block of TAP's kind, kept apart from the block
+// records so that a tape of data blocks holds nothing more per block.
+struct TTzx_BlockText {
+    std::int32_t Block = 0; // index in TapeBlocks
+    std::string Text;       // "Pause 2000 ms", "Text \"Side A\"", ...
 };
 
 // The records of one medium: what a load fills, and what the rows, the status texts and the
@@ -143,6 +184,7 @@ struct MediaState {
     TFileInfo FileInfo;
     std::vector<TDisk_FileHeader> DiskCatalogue; // at most 128 entries
     std::vector<TTape_BlockDescriptor> TapeBlocks;
+    std::vector<TTzx_BlockText> TzxBlockTexts; // in block order, one per TzxNamedBlock
 
     void reset();
 };
@@ -165,13 +207,21 @@ inline constexpr const char* TrdDescription = "TRD: Technology Research's native
 inline constexpr const char* TapDescription = "TAP: Pelmar's virtual tape format";
 inline constexpr const char* SpcDescription = "SPC: Tape format by Corvisk & Heddrin";
 
+// Two formats beyond the four: the extension is tried against them after the four, and the open
+// dialog's filter leaves them to "Any files".
+extern const std::array<FormatDescriptor, 2> MoreFormats;
+
+inline constexpr const char* SclDescription = "SCL: TR-DOS file archive format";
+inline constexpr const char* TzxDescription = "TZX: ZXTape! block tape format";
+
 inline constexpr const char* TapeKindText = "ZX Spectrum virtual tape";
 inline constexpr const char* DiskKindText = "ZX Spectrum virtual floppy disk";
 
 // "Any supported formats|*.fdi;*.trd;*.tap;*.spc|FDI: ...|*.fdi|...|Any files (*.*)|*.*"
 std::string OpenDialogFilter();
 
-// The descriptor whose extension equals ext exactly (".fdi" ...), or nullptr.
+// The descriptor whose extension equals ext exactly (".fdi" ...), or nullptr: the four first,
+// then SCL and TZX.
 const FormatDescriptor* FormatForExtension(std::string_view ext);
 
 // ---- opening an image ----
@@ -228,6 +278,10 @@ std::uint16_t FileOccupiedSize(const MediaState& media, std::uint16_t index);
 // What disk file `index` most likely is, from its catalogue fields; empty outside the catalogue.
 std::string DescribeNativeType(const MediaState& media, std::uint16_t index);
 
+// "TZX: " and what a block without Spectrum data is ("TZX: Pause 2000 ms"); empty for a block of
+// data and outside the tape.
+std::string TzxBlockText(const MediaState& media, std::size_t index);
+
 // Windows-1252 display text of raw ZX bytes; byte 1 shows as a dagger on a disk only.
 std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType);
 // The same text appended to `text`: for callers that render many names into one buffer.
@@ -243,6 +297,8 @@ bool LoadDiskImage();
 bool LoadTrdImage();
 bool LoadFdiImage();
 bool LoadTapeImage();
+bool LoadSclImage();
+bool LoadTzxImage();
 bool TrdSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 void DetectAutoboot();

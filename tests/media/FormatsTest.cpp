@@ -33,6 +33,21 @@ TEST(Formats, FourDescriptorsInOrder)
     EXPECT_STREQ(zxMedia::Formats[3].description, "SPC: Tape format by Corvisk & Heddrin");
 }
 
+TEST(Formats, TwoMoreAfterTheFour)
+{
+    ASSERT_EQ(zxMedia::MoreFormats.size(), 2u);
+    EXPECT_STREQ(zxMedia::MoreFormats[0].shortName, "SCL");
+    EXPECT_STREQ(zxMedia::MoreFormats[0].description, zxMedia::SclDescription);
+    EXPECT_STREQ(zxMedia::MoreFormats[0].mask, "*.scl");
+    EXPECT_EQ(zxMedia::MoreFormats[0].mediaKind, zxMedia::mtDisk);
+    EXPECT_STREQ(zxMedia::MoreFormats[1].shortName, "TZX");
+    EXPECT_STREQ(zxMedia::MoreFormats[1].description, zxMedia::TzxDescription);
+    EXPECT_STREQ(zxMedia::MoreFormats[1].mask, "*.tzx");
+    EXPECT_EQ(zxMedia::MoreFormats[1].mediaKind, zxMedia::mtTape);
+    for (const zxMedia::FormatDescriptor& f : zxMedia::MoreFormats)
+        EXPECT_EQ(std::string(f.description).substr(0, 3), f.shortName);
+}
+
 TEST(Formats, OpenDialogFilter)
 {
     const std::string filter = zxMedia::OpenDialogFilter();
@@ -85,6 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, ImageNameTest, ::testing::Values(
     NameCase{"NoExtensionIsFdi",   "game", "game.fdi", zxMedia::FdiDescription},
     NameCase{"DotInFolderOnly",    "dir.v2/game", "dir.v2/game.fdi", zxMedia::FdiDescription},
     NameCase{"Empty",              "", ".fdi", zxMedia::FdiDescription},
+    NameCase{"Scl",                "game.scl", "game.scl", zxMedia::SclDescription},
+    NameCase{"SclUpperCase",       "GAME.SCL", "GAME.SCL", zxMedia::SclDescription},
+    NameCase{"Tzx",                "side-a.Tzx", "side-a.Tzx", zxMedia::TzxDescription},
+    NameCase{"TzxAfterTap",        "game.tap.tzx", "game.tap.tzx", zxMedia::TzxDescription},
+    NameCase{"SclLonger",          "game.scl2", "game.scl2", nullptr},
+    NameCase{"TzxShorter",         "game.tz", "game.tz", nullptr},
     NameCase{"UnknownExtension",   "game.dsk", "game.dsk", nullptr},
     NameCase{"BareDot",            "game.", "game.", nullptr},
     NameCase{"LongerExtension",    "game.trdx", "game.trdx", nullptr},
@@ -456,6 +477,19 @@ INSTANTIATE_TEST_SUITE_P(Messages, MessageTableTest, ::testing::Values(
     MessageCase{19, "", "Corrupted tape image file"},
     MessageCase{20, "caller", "caller"},
     MessageCase{21, "", "This program not supports nonstandard diskettes for FDI yet"},
+    MessageCase{31, "", "Invalid SCL archive: it does not begin with SINCLAIR"},
+    MessageCase{32, "", "SCL archive header is cut short"},
+    MessageCase{33, "5", "SCL archive declares 5 files: their headers run past its end"},
+    MessageCase{34, "", "SCL archive is cut short: the files' sectors run past its end"},
+    MessageCase{35, "stored 0x00000001, the bytes add up to 0x00000002",
+                "SCL archive checksum is wrong: stored 0x00000001, the bytes add up to 0x00000002"},
+    MessageCase{36, "", "SCL archive has no checksum after its files"},
+    MessageCase{37, "130", "SCL archive holds 130 files, more than a TR-DOS disk: the first 128 are listed"},
+    MessageCase{38, "", "SCL files take more sectors than a TR-DOS disk holds"},
+    MessageCase{41, "", "Invalid TZX tape: it does not begin with ZXTape!"},
+    MessageCase{42, "", "TZX header is cut short"},
+    MessageCase{43, "ID 0x10 at offset 10", "TZX block runs past the end of the file: ID 0x10 at offset 10"},
+    MessageCase{44, "ID 0x05 at offset 10", "Unknown TZX block without a length: ID 0x05 at offset 10"},
     MessageCase{0, "abc", "abc"},
     MessageCase{1000, "big", "big"}));
 // clang-format on

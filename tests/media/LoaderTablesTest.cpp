@@ -1,7 +1,9 @@
 // What each loader makes of an image: whether it loads, every report it gives in order, and what
 // it leaves of the records. One table per loader; the cases of the TR-DOS catalogue, which both
 // disk loaders read, stand in both disk tables.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -455,6 +457,317 @@ std::vector<LoadCase> tapeCases()
     return cases;
 }
 
+// ---- SCL ----
+
+DiskImageBuilder threeFiles()
+{
+    DiskImageBuilder b;
+    b.addFile("boot", 'B', 120, 100, 1).addFile("screen", 'C', 16384, 6912, 27).addFile("data", 'D', 0, 40, 1);
+    return b;
+}
+
+Bytes text(const std::string& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
+Bytes cutBy(Bytes image, std::size_t bytes)
+{
+    image.resize(image.size() - bytes);
+    return image;
+}
+
+std::vector<LoadCase> sclCases()
+{
+    std::vector<LoadCase> cases;
+    const std::size_t headers = 9 + 3 * 14;
+    auto noCatalogue = [](const Records& r) { EXPECT_TRUE(r.DiskCatalogue.empty()); };
+    cases.push_back({"SclEmpty", "a.scl", [] { return Bytes{}; }, false, error(kSclHeaderCut), {}, noCatalogue});
+    cases.push_back({"SclPartOfTheSignature", "a.scl", [] { return text("SINC"); }, false, error(kSclHeaderCut)});
+    cases.push_back({"SclNoFileCount", "a.scl", [] { return text("SINCLAIR"); }, false, error(kSclHeaderCut)});
+    cases.push_back(
+        {"SclOtherSignature", "a.scl", [] { return text("SINCLAIX\x01"); }, false, error(kSclBadSignature)});
+    cases.push_back({"SclShortOtherBytes", "a.scl", [] { return text("TR"); }, false, error(kSclBadSignature)});
+    cases.push_back({"SclTrdRenamed", "a.scl", [] { return threeFiles().trd(); }, false, error(kSclBadSignature)});
+    cases.push_back({"SclCountPastTheHeaders",
+                     "a.scl",
+                     [=] {
+                         Bytes image = threeFiles().scl();
+                         image.resize(headers);
+                         image[8] = 4;
+                         return image;
+                     },
+                     false,
+                     error(sclCountPastEnd(4)),
+                     {},
+                     noCatalogue});
+    cases.push_back({"SclHeaderCutShort", "a.scl",
+                     [=] {
+                         Bytes image = threeFiles().scl();
+                         image.resize(headers - 5);
+                         return image;
+                     },
+                     false, error(sclCountPastEnd(3))});
+    cases.push_back({"SclLastSectorCutShort",
+                     "a.scl",
+                     [] { return cutBy(threeFiles().scl(), 5); },
+                     false,
+                     error(kSclSectorsPastEnd),
+                     {},
+                     // the catalogue is read before the sectors are measured
+                     [](const Records& r) { EXPECT_EQ(r.DiskCatalogue.size(), 3u); }});
+    cases.push_back({"SclHeadersOnly", "a.scl", [=] { return cutBy(threeFiles().scl(), 29 * 256 + 4); }, false,
+                     error(kSclSectorsPastEnd)});
+    cases.push_back({"SclWithoutItsSum",
+                     "a.scl",
+                     [] { return cutBy(threeFiles().scl(), 4); },
+                     true,
+                     warning(kSclNoSum),
+                     {},
+                     [](const Records& r) {
+                         EXPECT_EQ(r.DiskCatalogue.size(), 3u);
+                         EXPECT_FALSE(r.MediaInfo.SclHasSum);
+                     }});
+    cases.push_back({"SclSumCutShort", "a.scl", [] { return cutBy(threeFiles().scl(), 1); }, true, warning(kSclNoSum)});
+    std::uint32_t sum = 0;
+    for (const std::uint8_t b : cutBy(threeFiles().scl(), 4))
+        sum += b;
+    char sums[64];
+    std::snprintf(sums, sizeof sums, "stored 0x%08X, the bytes add up to 0x%08X", sum + 0x100, sum);
+    cases.push_back({"SclWrongSumWarns",
+                     "a.scl",
+                     [] { return threeFiles().scl(0x100); },
+                     true,
+                     warning(sclWrongSum(sums)),
+                     {},
+                     [](const Records& r) {
+                         EXPECT_TRUE(r.MediaInfo.SclHasSum);
+                         EXPECT_EQ(r.MediaInfo.SclStoredSum, r.MediaInfo.SclComputedSum + 0x100);
+                         EXPECT_EQ(r.DiskCatalogue.size(), 3u);
+                     }});
+    cases.push_back({"SclSumHighByteFirstIsRight",
+                     "a.scl",
+                     [] {
+                         Bytes image = threeFiles().scl();
+                         std::reverse(image.end() - 4, image.end());
+                         return image;
+                     },
+                     true,
+                     {},
+                     {},
+                     [](const Records& r) { EXPECT_EQ(r.MediaInfo.SclStoredSum, r.MediaInfo.SclComputedSum); }});
+    cases.push_back({"SclBytesAfterTheSumIgnored",
+                     "a.scl",
+                     [] {
+                         Bytes image = threeFiles().scl();
+                         image.insert(image.end(), {1, 2, 3, 4, 5});
+                         return image;
+                     },
+                     true,
+                     {},
+                     {},
+                     [](const Records& r) { EXPECT_EQ(r.DiskCatalogue.size(), 3u); }});
+    cases.push_back({"SclWithoutFiles",
+                     "a.scl",
+                     [] { return DiskImageBuilder().scl(); },
+                     true,
+                     {},
+                     [](Records& r) { r.DiskCatalogue.resize(4); },
+                     [](const Records& r) {
+                         EXPECT_TRUE(r.DiskCatalogue.empty());
+                         EXPECT_EQ(r.MediaInfo.FilesTotal, 0);
+                         EXPECT_EQ(r.MediaInfo.SclSectors, 0u);
+                     }});
+    // A TR-DOS catalogue has 128 entries: the rest of the files are not listed, but their sectors
+    // are still measured and summed.
+    cases.push_back({"SclOf130FilesListsTheFirst128",
+                     "a.scl",
+                     [] {
+                         DiskImageBuilder b;
+                         for (int i = 0; i < 130; ++i)
+                             b.addFile("f" + std::to_string(i), 'C', 32768, 256, 1);
+                         return b.scl();
+                     },
+                     true,
+                     warning(sclTooManyFiles(130)),
+                     {},
+                     [](const Records& r) {
+                         ASSERT_EQ(r.DiskCatalogue.size(), 128u);
+                         EXPECT_EQ(r.DiskCatalogue[127].Name, "f127    ");
+                         EXPECT_EQ(r.MediaInfo.FilesTotal, 130);
+                         EXPECT_EQ(r.MediaInfo.FilesScanned, 128);
+                         EXPECT_EQ(r.MediaInfo.SclSectors, 130u);
+                     }});
+    // Past the 160th track the places go on as a copier writes them, the track in a byte.
+    cases.push_back({"SclPastTheLastTrackWarns",
+                     "a.scl",
+                     [] {
+                         DiskImageBuilder b;
+                         for (int i = 0; i < 17; ++i)
+                             b.addFile("f" + std::to_string(i), 'C', 0, 65280, 255);
+                         return b.scl();
+                     },
+                     true,
+                     warning(kSclPastLastTrack),
+                     {},
+                     [](const Records& r) {
+                         ASSERT_EQ(r.DiskCatalogue.size(), 17u);
+                         EXPECT_EQ(r.DiskCatalogue[10].FirstTrack, 160);
+                         EXPECT_EQ(r.DiskCatalogue[10].FirstSector, 6);
+                         EXPECT_EQ(r.DiskCatalogue[16].FirstTrack, 0); // sector 4096: track 256
+                         EXPECT_EQ(r.DiskCatalogue[16].FirstSector, 0);
+                     }});
+    // Nothing of a system sector is left from a disk loaded before: an archive has none.
+    cases.push_back({"SclKeepsNoDiskFactsOfTheDiskBefore",
+                     "a.scl",
+                     [] { return threeFiles().scl(); },
+                     true,
+                     {},
+                     [](Records& r) {
+                         r.MediaInfo.DiskName = "OLDLABEL";
+                         r.MediaInfo.DiskType = 22;
+                         r.MediaInfo.FilesErased = 3;
+                         r.MediaInfo.FreeSectors = 100;
+                         r.MediaInfo.TrackCount = 160;
+                         r.MediaInfo.FormattedBy = "TR-DOS service";
+                         r.MediaInfo.Comment = "fdi";
+                         r.MediaInfo.Autoboot = 0;
+                     },
+                     [](const Records& r) {
+                         EXPECT_EQ(r.MediaInfo.DiskName, "");
+                         EXPECT_EQ(r.MediaInfo.DiskType, 0);
+                         EXPECT_EQ(r.MediaInfo.FilesErased, 0);
+                         EXPECT_EQ(r.MediaInfo.FreeSectors, 0);
+                         EXPECT_EQ(r.MediaInfo.TrackCount, 0);
+                         EXPECT_EQ(r.MediaInfo.FormattedBy, "");
+                         EXPECT_EQ(r.MediaInfo.Comment, "");
+                         EXPECT_EQ(r.MediaInfo.Autoboot, 1); // from the archive's own "boot"
+                         EXPECT_EQ(r.MediaInfo.BytesPerSector, 256);
+                     }});
+    return cases;
+}
+
+// ---- TZX ----
+
+using imagebuilders::TzxBuilder;
+
+// Where a block that follows a pause stands: after the header and the pause's ID and WORD.
+std::string blockAt13(int id)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "ID 0x%02X at offset 13", static_cast<unsigned>(id));
+    return text;
+}
+
+std::vector<LoadCase> tzxCases()
+{
+    std::vector<LoadCase> cases;
+    auto withBlock = [](std::uint8_t id, const Bytes& body) {
+        return [=] { return TzxBuilder().pause(100).block(id, body).tzx(); };
+    };
+    cases.push_back({"TzxEmpty", "a.tzx", [] { return Bytes{}; }, false, error(kTzxHeaderCut)});
+    cases.push_back(
+        {"TzxSignatureWithoutVersion", "a.tzx", [] { return text("ZXTape!\x1A\x01"); }, false, error(kTzxHeaderCut)});
+    cases.push_back(
+        {"TzxOtherSignature", "a.tzx", [] { return text("ZXTape?\x1A\x01\x14"); }, false, error(kTzxBadSignature)});
+    cases.push_back({"TzxTapRenamed", "a.tzx", [] { return TapeBuilder().file("game", 20).tap(); }, false,
+                     error(kTzxBadSignature)});
+    cases.push_back({"TzxHeaderOnly",
+                     "a.tzx",
+                     [] { return TzxBuilder(1, 13).tzx(); },
+                     true,
+                     {},
+                     [](Records& r) { r.TapeBlocks.resize(2); },
+                     [](const Records& r) {
+                         EXPECT_TRUE(r.TapeBlocks.empty());
+                         EXPECT_EQ(r.MediaInfo.TapeBlockCount, 0);
+                         EXPECT_EQ(r.MediaInfo.TzxMajorVersion, 1);
+                         EXPECT_EQ(r.MediaInfo.TzxMinorVersion, 13);
+                     }});
+    // Real tapes declare versions that were never issued.
+    for (const auto& [major, minor] : {std::pair<int, int>{10, 1}, {1, 0}, {2, 0}, {0, 0}})
+        cases.push_back({"TzxVersion" + std::to_string(major) + "_" + std::to_string(minor) + "Read",
+                         "a.tzx",
+                         [major = major, minor = minor] {
+                             return TzxBuilder(static_cast<std::uint8_t>(major), static_cast<std::uint8_t>(minor))
+                                 .tape(TapeBuilder().file("game", 20))
+                                 .tzx();
+                         },
+                         true,
+                         {},
+                         {},
+                         [](const Records& r) { EXPECT_EQ(r.MediaInfo.TapeFileCount, 1); }});
+    // IDs below the first block ID have no length rule in any version: the walk cannot go on.
+    for (const int id : {0x00, 0x05, 0x0F})
+        cases.push_back({"TzxUnknownId" + std::to_string(id) + "Stops",
+                         "a.tzx",
+                         withBlock(static_cast<std::uint8_t>(id), {1, 2, 3, 4}),
+                         false,
+                         error(tzxUnknownBlock(blockAt13(id))),
+                         {},
+                         [](const Records& r) {
+                             EXPECT_EQ(r.TapeBlocks.size(), 1u); // the pause before it
+                             EXPECT_EQ(r.MediaInfo.TapeBlockCount, 0);
+                         }});
+    // Any other unknown ID says its length in a DWORD, and the walk steps over it.
+    for (const int id : {0x1A, 0x29, 0x4B, 0x7F, 0x80, 0xFF})
+        cases.push_back({"TzxUnknownId" + std::to_string(id) + "SteppedOver",
+                         "a.tzx",
+                         [id] {
+                             return TzxBuilder()
+                                 .block(static_cast<std::uint8_t>(id), {3, 0, 0, 0, 0x10, 0x20, 0x30})
+                                 .tape(TapeBuilder().data(4))
+                                 .tzx();
+                         },
+                         true,
+                         {},
+                         {},
+                         [id](const Records& r) {
+                             ASSERT_EQ(r.TapeBlocks.size(), 2u);
+                             EXPECT_TRUE(r.TapeBlocks[0].TzxNamedBlock);
+                             EXPECT_EQ(r.TapeBlocks[0].TzxBlockId, id);
+                             EXPECT_EQ(r.TapeBlocks[1].BlockLength, 6);
+                             EXPECT_EQ(r.TapeBlocks[1].Offset, 10 + 8 + 5 + 1);
+                         }});
+    struct PastEnd {
+        const char* label;
+        std::uint8_t id;
+        Bytes body;
+    };
+    const std::vector<PastEnd> pastEnd = {
+        {"StandardDataLonger", 0x10, {0xE8, 0x03, 0x05, 0x00, 0xFF, 1, 2, 3}},
+        {"StandardFixedPartCut", 0x10, {0xE8, 0x03, 0x05}},
+        {"TurboFixedPartCut", 0x11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {"TurboDataLonger", 0x11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 1, 0xFF}},
+        {"PureDataLonger", 0x14, {1, 2, 3, 4, 5, 6, 7, 2, 0, 0, 0xFF}},
+        {"PureToneCut", 0x12, {1, 2, 3}},
+        {"PulsesLonger", 0x13, {3, 1, 2, 3, 4, 5}},
+        {"PauseCut", 0x20, {0xD0}},
+        {"GroupNameLonger", 0x21, {10, 'L', 'o', 'a', 'd'}},
+        {"JumpCut", 0x23, {1}},
+        {"CallsLonger", 0x26, {3, 0, 1, 0}},
+        {"SelectionsLonger", 0x28, {9, 0, 1}},
+        {"TextLonger", 0x30, {7, 'S', 'i', 'd', 'e'}},
+        {"MessageLonger", 0x31, {5, 9, 'P'}},
+        {"ArchiveInfoLonger", 0x32, {0x20, 0, 1, 0, 2, 'A'}},
+        {"HardwareLonger", 0x33, {2, 0, 0, 1}},
+        {"EmulationInfoCut", 0x34, {0, 0, 0, 0, 0, 0, 0}},
+        {"CustomInfoCut", 0x35, {'P', 'O', 'K', 'E', 's'}},
+        {"SnapshotLonger", 0x40, {0, 9, 0, 0, 1}},
+        {"GlueCut", 0x5A, {'X', 'T', 'a', 'p', 'e'}},
+        {"CswLonger", 0x18, {9, 0, 0, 0, 1, 2}},
+        {"DwordLengthNearFourGiB", 0x19, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
+        {"UnknownDwordLonger", 0x4B, {0, 1, 0, 0, 1, 2}},
+        {"UnknownDwordCut", 0x4B, {0, 1}},
+    };
+    for (const PastEnd& c : pastEnd)
+        cases.push_back({std::string("Tzx") + c.label + "Stops",
+                         "a.tzx",
+                         withBlock(c.id, c.body),
+                         false,
+                         error(tzxBlockPastEnd(blockAt13(c.id))),
+                         {},
+                         [](const Records& r) { EXPECT_EQ(r.MediaInfo.TapeBlockCount, 0); }});
+    return cases;
+}
+
 class LoaderTable : public MediaTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoaderTable, LoadsOrStopsAsItsTableSays)
@@ -477,5 +790,7 @@ std::string caseName(const ::testing::TestParamInfo<LoadCase>& p) { return p.par
 INSTANTIATE_TEST_SUITE_P(Trd, LoaderTable, ::testing::ValuesIn(trdCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Fdi, LoaderTable, ::testing::ValuesIn(fdiCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Tape, LoaderTable, ::testing::ValuesIn(tapeCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Scl, LoaderTable, ::testing::ValuesIn(sclCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Tzx, LoaderTable, ::testing::ValuesIn(tzxCases()), caseName);
 
 } // namespace

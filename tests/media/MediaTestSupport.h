@@ -41,6 +41,18 @@ inline const std::string kMsg017 = zxReport(zxMedia::msgIncorrectSector);
 inline const std::string kMsg018 = zxReport(zxMedia::msgIncorrectOffset);
 inline const std::string kMsg019 = zxReport(zxMedia::msgCorruptedTape);
 inline const std::string kMsg021 = zxReport(zxMedia::msgNonstandardFdi);
+inline const std::string kSclBadSignature = zxReport(zxMedia::msgSclBadSignature);
+inline const std::string kSclHeaderCut = zxReport(zxMedia::msgSclHeaderCut);
+inline const std::string kSclSectorsPastEnd = zxReport(zxMedia::msgSclSectorsPastEnd);
+inline const std::string kSclNoSum = zxReport(zxMedia::msgSclNoSum);
+inline const std::string kSclPastLastTrack = zxReport(zxMedia::msgSclPastLastTrack);
+inline std::string sclCountPastEnd(int count) { return zxReport(zxMedia::msgSclCountPastEnd, std::to_string(count)); }
+inline std::string sclWrongSum(const std::string& sums) { return zxReport(zxMedia::msgSclWrongSum, sums); }
+inline std::string sclTooManyFiles(int count) { return zxReport(zxMedia::msgSclTooManyFiles, std::to_string(count)); }
+inline const std::string kTzxBadSignature = zxReport(zxMedia::msgTzxBadSignature);
+inline const std::string kTzxHeaderCut = zxReport(zxMedia::msgTzxHeaderCut);
+inline std::string tzxBlockPastEnd(const std::string& where) { return zxReport(zxMedia::msgTzxBlockPastEnd, where); }
+inline std::string tzxUnknownBlock(const std::string& where) { return zxReport(zxMedia::msgTzxUnknownBlock, where); }
 inline std::string msg011(const std::string& where) { return zxReport(zxMedia::msgBadBlock, where); }
 inline std::string msg014(const std::string& cylinders) { return zxReport(zxMedia::msgNonTypicalCylinders, cylinders); }
 inline std::string msg015(const std::string& heads) { return zxReport(zxMedia::msgBadHeadCount, heads); }

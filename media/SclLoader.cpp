@@ -1,0 +1,180 @@
+// The SCL loader: an archive of TR-DOS files, read as the disk that a TR-DOS copier would write
+// from it, the files one after another from track 1 sector 0 on.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "LittleEndian.h"
+#include "MediaInternal.h"
+#include "zxMedia.h"
+
+namespace zxMedia {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view kSclSignature = "SINCLAIR";
+constexpr std::int64_t kSclHeaderSize = 9;   // the signature and the file count
+constexpr std::int64_t kFileHeaderSize = 14; // a catalogue entry without its first sector and track
+constexpr std::int64_t kSumSize = 4;
+
+// Offsets in a file header: the first 14 bytes of a TR-DOS catalogue entry.
+constexpr int kEntryType = 8;
+constexpr int kEntryStart = 9;
+constexpr int kEntryLength = 11;
+constexpr int kEntrySectors = 13;
+
+// The copier's first file goes to track 1 sector 0, after the catalogue track; a disk of 160
+// tracks has room for the sectors of the 159 after it.
+constexpr std::uint32_t kFirstFileSector = kTrdosSectorsPerTrack;
+constexpr std::uint32_t kDiskSectors = 160u * kTrdosSectorsPerTrack;
+
+std::string hex32(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The sum of the bytes of the stream from its position up to end, modulo 2^32.
+bool sumBytes(FileStreaming::FileStreamRef& stream, std::int64_t end, std::uint32_t& sum)
+{
+    std::int64_t position = FileStreaming::FileStreamPosition(stream);
+    while (position < end) {
+        const std::uint8_t* data = nullptr;
+        std::int32_t available = 0;
+        if (!FileStreaming::ViewFileStream(stream, data, available))
+            return false;
+        const std::int64_t used = std::min<std::int64_t>(available, end - position);
+        if (used <= 0)
+            break; // cannot happen: the caller has checked that the file reaches end
+        for (std::int64_t i = 0; i < used; ++i)
+            sum += data[i];
+        position += used;
+        if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadSclImage(LoadContext& load)
+{
+    StreamRelease release(load.stream);
+    MediaState& s = load.media;
+    TVMediaInfo& info = s.MediaInfo;
+    FileStreaming::FileStreamRef& stream = load.stream;
+
+    // An archive has no system sector: nothing of one is kept from a disk loaded before.
+    info.BytesPerSector = kTrdosBytesPerSector;
+    info.SectorsPerTrack = kTrdosSectorsPerTrack;
+    info.DiskName.clear();
+    info.DiskType = 0;
+    info.FilesTotal = 0;
+    info.FilesErased = 0;
+    info.FirstFreeSector = 0;
+    info.FirstFreeTrack = 0;
+    info.FreeSectors = 0;
+    info.DcuSectors = 0;
+    info.TrackCount = 0;
+    info.WriteProtected = 0;
+    info.FormattedBy.clear();
+    info.Comment.clear();
+    info.FilesScanned = 0;
+    info.ErasedScanned = 0;
+    info.Autoboot = 0;
+    info.SclSectors = 0;
+    info.SclHasSum = false;
+    info.SclStoredSum = 0;
+    info.SclComputedSum = 0;
+    s.DiskCatalogue.clear();
+
+    const std::int64_t size = s.FileInfo.FileSize;
+    const auto signatureBytes = static_cast<int>(std::min<std::int64_t>(size, kSclSignature.size()));
+    std::string signature;
+    if (!FileStreaming::ReadFixedString(stream, signature, signatureBytes))
+        return false;
+    if (signature != kSclSignature.substr(0, static_cast<std::size_t>(signatureBytes)))
+        return stop(load, msgSclBadSignature);
+    if (size < kSclHeaderSize)
+        return stop(load, msgSclHeaderCut);
+    std::uint8_t count = 0;
+    if (!FileStreaming::ReadStreamByte(stream, count))
+        return false;
+    if (kSclHeaderSize + kFileHeaderSize * count > size)
+        return stop(load, msgSclCountPastEnd, std::to_string(count));
+
+    // The catalogue holds what a TR-DOS disk can; the sectors of every file still count, since
+    // the archive keeps them all.
+    const std::size_t listed = std::min<std::size_t>(count, kCatalogueEntries);
+    s.DiskCatalogue.reserve(listed);
+    std::uint32_t sector = kFirstFileSector;
+    std::uint8_t erased = 0;
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t bytes[kFileHeaderSize];
+        if (!FileStreaming::ReadFileStream(stream, bytes, static_cast<std::int32_t>(kFileHeaderSize)))
+            return false;
+        const veltrane::LittleEndianRecord<kFileHeaderSize> header(bytes);
+        const std::uint8_t sectors = header.u8<kEntrySectors>();
+        if (static_cast<std::size_t>(i) < listed) {
+            TDisk_FileHeader& entry = s.DiskCatalogue.emplace_back();
+            entry.Name.assign(reinterpret_cast<const char*>(bytes), kEntryNameLength);
+            entry.FileType = header.u8<kEntryType>();
+            entry.Start = header.u16<kEntryStart>();
+            entry.Length = header.u16<kEntryLength>();
+            entry.SectorCount = sectors;
+            // The catalogue keeps the track in a byte: a file past the 255th track wraps round,
+            // as on the disk that the copier writes.
+            entry.FirstSector = static_cast<std::uint8_t>(sector % kTrdosSectorsPerTrack);
+            entry.FirstTrack = static_cast<std::uint8_t>(sector / kTrdosSectorsPerTrack);
+            if (bytes[0] == kErasedMark)
+                ++erased;
+        }
+        sector += sectors;
+    }
+    const std::uint32_t allSectors = sector - kFirstFileSector;
+    info.FilesTotal = count;
+    info.FilesScanned = static_cast<std::uint8_t>(listed);
+    info.ErasedScanned = erased;
+    info.SclSectors = allSectors;
+    DetectAutoboot(s);
+
+    const std::int64_t dataEnd =
+        kSclHeaderSize + kFileHeaderSize * count + static_cast<std::int64_t>(allSectors) * kTrdosBytesPerSector;
+    if (dataEnd > size)
+        return stop(load, msgSclSectorsPastEnd);
+    if (count > listed)
+        warn(msgSclTooManyFiles, std::to_string(count));
+    if (sector > kDiskSectors)
+        warn(msgSclPastLastTrack);
+
+    std::uint32_t sum = 0;
+    if (!FileStreaming::SeekFileStream(stream, 0) || !sumBytes(stream, dataEnd, sum))
+        return false;
+    info.SclComputedSum = sum;
+    if (size - dataEnd < kSumSize) {
+        warn(msgSclNoSum);
+        return true;
+    }
+    std::uint8_t stored[kSumSize];
+    if (!FileStreaming::ReadFileStream(stream, stored, static_cast<std::int32_t>(kSumSize)))
+        return false;
+    info.SclHasSum = true;
+    info.SclStoredSum = veltrane::LittleEndianRecord<kSumSize>(stored).u32<0>();
+    // Some archivers write the sum high byte first (real archives come so): read that way, it
+    // is as right as the other.
+    const std::uint32_t highFirst = static_cast<std::uint32_t>(stored[0]) << 24 |
+                                    static_cast<std::uint32_t>(stored[1]) << 16 |
+                                    static_cast<std::uint32_t>(stored[2]) << 8 | stored[3];
+    if (info.SclStoredSum != sum && highFirst == sum)
+        info.SclStoredSum = highFirst;
+    if (info.SclStoredSum != info.SclComputedSum)
+        warn(msgSclWrongSum, "stored " + hex32(info.SclStoredSum) + ", the bytes add up to " + hex32(sum));
+    return true;
+}
+
+} // namespace zxMedia
