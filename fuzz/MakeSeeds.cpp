@@ -17,6 +17,7 @@ namespace {
 using imagebuilders::Bytes;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
+using imagebuilders::TzxBuilder;
 
 std::filesystem::path g_out;
 
@@ -169,6 +170,26 @@ int main(int argc, char* argv[])
     put("fuzz_tape", "varied.spc", tagged(1, tape.spc()));
     put("fuzz_tape", "one-file.tap", tagged(0, TapeBuilder().file("game", 40).tap()));
     put("fuzz_tape", "empty.tap", Bytes{0});
+
+    // SCL: the varied files, one with its data and a wrong sum, and an archive without files.
+    put("fuzz_scl", "varied.scl", varied.scl());
+    DiskImageBuilder withData;
+    withData.addFileData("boot", 'B', 40, 30, Bytes(40, 0x0D)).addFile("code", 'C', 32768, 600, 3);
+    put("fuzz_scl", "data-wrong-sum.scl", withData.scl(1));
+    put("fuzz_scl", "no-files.scl", DiskImageBuilder().scl());
+
+    // TZX: a block of every ID, the tape above as standard speed blocks with texts around it,
+    // and data blocks that a TAP block could not hold.
+    put("fuzz_tzx", "every-block.tzx", TzxBuilder::everyBlock().tzx());
+    put("fuzz_tzx", "tape.tzx",
+        TzxBuilder(1, 10)
+            .archiveInfo({{0x00, "Seed"}, {0x03, "2024"}})
+            .groupStart("Files")
+            .tape(tape)
+            .block(0x22, {})
+            .pause(0)
+            .tzx());
+    put("fuzz_tzx", "long-data.tzx", TzxBuilder().standard({}).pureData(Bytes(65536, 0x55)).turbo({0xFF}).tzx());
 
     // Catalogues: the first 2304 bytes of track 0 (the target builds the rest of the disk).
     put("fuzz_catalogue", "varied", cut(varied.trd(), 2304));

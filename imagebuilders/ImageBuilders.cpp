@@ -416,7 +416,7 @@ TzxBuilder& TzxBuilder::block(std::uint8_t id, const Bytes& body)
 {
     m_bytes.push_back(id);
     m_bytes.insert(m_bytes.end(), body.begin(), body.end());
-    ++m_blockCount;
+    m_blockEnds.push_back(m_bytes.size());
     return *this;
 }
 
@@ -582,6 +582,13 @@ std::vector<std::pair<std::uint8_t, std::string>> TzxBuilder::everyBlockNames(co
 }
 
 Bytes TzxBuilder::tzx() const { return m_bytes; }
+
+std::vector<std::size_t> TzxBuilder::blockEnds() const
+{
+    std::vector<std::size_t> ends{10};
+    ends.insert(ends.end(), m_blockEnds.begin(), m_blockEnds.end());
+    return ends;
+}
 
 // ---- TempDir ----
 

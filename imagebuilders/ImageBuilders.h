@@ -151,11 +151,13 @@ public:
     everyBlockNames(const std::vector<std::uint8_t>& leaveOut = {});
 
     Bytes tzx() const;
-    std::size_t blockCount() const { return m_blockCount; }
+    std::size_t blockCount() const { return m_blockEnds.size(); }
+    // The file's length after the header and after each block.
+    std::vector<std::size_t> blockEnds() const;
 
 private:
     Bytes m_bytes;
-    std::size_t m_blockCount = 0;
+    std::vector<std::size_t> m_blockEnds;
 };
 
 // Writes bytes into a fresh temporary folder that is removed with the object.

@@ -25,6 +25,7 @@ using hardening::zx;
 using imagebuilders::Bytes;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
+using imagebuilders::TzxBuilder;
 
 DiskImageBuilder sampleDisk(std::uint8_t type = 25)
 {
@@ -198,7 +199,121 @@ TEST_F(DamagedInput, FullFdiCutAtSampledLengths)
     });
 }
 
+// An archive cut inside its header, its file headers, its sectors or its sum: each part has
+// its own outcome.
+TEST_F(DamagedInput, SclCutAtEveryLength)
+{
+    const DiskImageBuilder disk = sampleDisk();
+    const Bytes image = disk.scl();
+    const std::size_t headersEnd = 9 + 3 * 14;
+    const std::size_t dataEnd = image.size() - 4;
+    forEachCut("cut.scl", image, everyLength(image.size()), [&](std::size_t length, const Outcome& o) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        EXPECT_EQ(hardening::judge(o, hardening::sclTable()), "");
+        if (length == image.size()) {
+            EXPECT_TRUE(o.loaded);
+            EXPECT_TRUE(o.reports.empty());
+        } else if (length >= dataEnd) {
+            EXPECT_TRUE(o.loaded);
+            ASSERT_EQ(o.reports.size(), 1u);
+            EXPECT_EQ(o.reports[0].text, hardening::expectedReportText(zx(36)));
+            EXPECT_EQ(o.media.DiskCatalogue.size(), 3u);
+        } else if (length >= headersEnd) {
+            EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(zx(34)));
+        } else if (length >= 9) {
+            EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(zx(33)));
+        } else {
+            EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(zx(32)));
+        }
+    });
+}
+
+// A tape cut at a block's end loads the blocks before it; cut anywhere else it stops, whichever
+// block and whichever of its fields the cut falls in.
+TEST_F(DamagedInput, TzxCutAtEveryLength)
+{
+    TzxBuilder tape = TzxBuilder::everyBlock();
+    tape.tape(sampleTape());
+    const Bytes image = tape.tzx();
+    const std::vector<std::size_t> ends = tape.blockEnds();
+    forEachCut("cut.tzx", image, everyLength(image.size()), [&](std::size_t length, const Outcome& o) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        EXPECT_EQ(hardening::judge(o, hardening::tzxTable()), "");
+        const auto whole = std::find(ends.begin(), ends.end(), length);
+        if (whole != ends.end()) {
+            EXPECT_TRUE(o.loaded);
+            EXPECT_TRUE(o.reports.empty());
+            EXPECT_EQ(o.media.MediaInfo.TapeBlockCount, whole - ends.begin());
+        } else if (length < 10) {
+            EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(zx(42)));
+        } else {
+            EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(zx(43)));
+        }
+    });
+}
+
 // ---- single damaged bytes -----------------------------------------------------------------
+
+// Every byte of an archive's header and file headers, and of its sum, set to 0 and to 0xFF.
+TEST_F(DamagedInput, SclHeaderBytesZeroAndFF)
+{
+    const Bytes image = sampleDisk().scl();
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = 0; at < 9 + 3 * 14; ++at)
+        offsets.push_back(at);
+    for (std::size_t at = image.size() - 4; at < image.size(); ++at)
+        offsets.push_back(at);
+    for (const std::size_t at : offsets) {
+        for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xFF}}) {
+            Bytes damaged = image;
+            damaged[at] = value;
+            SCOPED_TRACE("byte " + std::to_string(at) + " := " + std::to_string(value));
+            EXPECT_EQ(hardening::judge(load("byte.scl", damaged), hardening::sclTable()), "");
+        }
+    }
+}
+
+// Every byte of a tape of every block set to 0, to 0xFF and to 0x10: a length or an ID spoilt
+// either walks on by the block's own rule or stops with one error.
+TEST_F(DamagedInput, TzxBytesZeroFFAndDataId)
+{
+    const Bytes image = TzxBuilder::everyBlock().tzx();
+    for (std::size_t at = 0; at < image.size(); ++at) {
+        for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xFF}, std::uint8_t{0x10}}) {
+            Bytes damaged = image;
+            damaged[at] = value;
+            SCOPED_TRACE("byte " + std::to_string(at) + " := " + std::to_string(value));
+            EXPECT_EQ(hardening::judge(load("byte.tzx", damaged), hardening::tzxTable()), "");
+        }
+    }
+}
+
+// Random bytes after each signature, of every length up to a few hundred.
+TEST_F(DamagedInput, RandomBytesAfterSclAndTzxSignatures)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const std::string scl = "SINCLAIR";
+    const std::string tzx = "ZXTape!\x1A\x01\x14";
+    for (std::size_t length = 0; length < 400; ++length) {
+        Bytes bytes(length);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(byte(random));
+        SCOPED_TRACE("length " + std::to_string(length));
+        EXPECT_EQ(hardening::judge(load("r.scl", bytes), hardening::sclTable()), "");
+        EXPECT_EQ(hardening::judge(load("r.tzx", bytes), hardening::tzxTable()), "");
+        Bytes signed_ = bytes;
+        std::copy_n(scl.begin(), std::min(scl.size(), signed_.size()), signed_.begin());
+        if (signed_.size() > scl.size())
+            signed_[scl.size()] = static_cast<std::uint8_t>(length % 4); // a few files, so the walk goes on
+        EXPECT_EQ(hardening::judge(load("s.scl", signed_), hardening::sclTable()), "");
+        signed_ = bytes;
+        std::copy_n(tzx.begin(), std::min(tzx.size(), signed_.size()), signed_.begin());
+        EXPECT_EQ(hardening::judge(load("s.tzx", signed_), hardening::tzxTable()), "");
+    }
+}
+
+// ---- single damaged bytes, the four formats ----------------------------------------------
 
 // Every byte of the FDI header, track 0's header and its sector headers set to 0 and to 0xFF.
 TEST_F(DamagedInput, FdiHeaderBytesZeroAndFF)

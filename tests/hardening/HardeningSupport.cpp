@@ -82,10 +82,23 @@ const MessageTable& tapeTable()
     return table;
 }
 
+const MessageTable& sclTable()
+{
+    static const MessageTable table{{zx(31), zx(32), zx(33), zx(34), stream(2), stream(4)},
+                                    {zx(35), zx(36), zx(37), zx(38)}};
+    return table;
+}
+
+const MessageTable& tzxTable()
+{
+    static const MessageTable table{{zx(41), zx(42), zx(43), zx(44), stream(2), stream(4)}, {}};
+    return table;
+}
+
 namespace {
 
-// A report of a known cause must read exactly as its table says. The causes of 11, 14 and 15
-// carry a number from the image: the text around it is the table's, the number of the form given.
+// A report of a known cause must read exactly as its table says. Some causes carry a value from
+// the image: the text around it is the table's, the value of the form given.
 std::string checkText(const veltrane::Report& report, const ReportId& id)
 {
     const std::string expected = expectedReportText(id);
@@ -95,6 +108,11 @@ std::string checkText(const veltrane::Report& report, const ReportId& id)
         {zxMedia::msgBadBlock, "Trk: [0-9]{3,}, Sec: [0-9]{3,}"},
         {zxMedia::msgNonTypicalCylinders, "[0-9]+"},
         {zxMedia::msgBadHeadCount, "[0-9]+"},
+        {zxMedia::msgSclCountPastEnd, "[0-9]+"},
+        {zxMedia::msgSclWrongSum, "stored 0x[0-9A-F]{8}, the bytes add up to 0x[0-9A-F]{8}"},
+        {zxMedia::msgSclTooManyFiles, "[0-9]+"},
+        {zxMedia::msgTzxBlockPastEnd, "ID 0x[0-9A-F]{2} at offset [0-9]+"},
+        {zxMedia::msgTzxUnknownBlock, "ID 0x[0-9A-F]{2} at offset [0-9]+"},
     };
     const auto number = id.unit == zxMedia::UnitName ? numbers.find(id.id) : numbers.end();
     if (number == numbers.end())

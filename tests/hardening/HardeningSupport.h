@@ -48,6 +48,8 @@ struct MessageTable {
 const MessageTable& trdTable();
 const MessageTable& fdiTable();
 const MessageTable& tapeTable();
+const MessageTable& sclTable();
+const MessageTable& tzxTable();
 
 // Empty when the outcome is sound for the table; otherwise what is wrong with it.
 std::string judge(const Outcome& outcome, const MessageTable& table);

@@ -77,7 +77,7 @@ std::vector<ListerCase> listerCases()
     if (!samples.empty()) {
         for (const auto& entry : std::filesystem::directory_iterator(samples)) {
             const std::string ext = entry.path().extension().string();
-            if (ext == ".trd" || ext == ".fdi" || ext == ".tap" || ext == ".spc")
+            if (ext == ".trd" || ext == ".fdi" || ext == ".tap" || ext == ".spc" || ext == ".scl" || ext == ".tzx")
                 cases.push_back({entry.path().filename().string(), {}, entry.path().string()});
         }
     }

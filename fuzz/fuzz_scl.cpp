@@ -1,0 +1,26 @@
+// The SCL loader over any bytes: the input is the whole archive. A loaded archive is then shown
+// as the table would show it, which reads every catalogue field the loader filled.
+#include <cstddef>
+#include <cstdint>
+
+#include "CatalogueRows.h"
+#include "FuzzSupport.h"
+#include "zxMedia.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzzsupport::SilentReportSink sink;
+    veltrane::ScopedReportSink guard(sink);
+    zxMedia::MediaState media;
+    const std::string& path = fuzzsupport::writeInput(".scl", data, size);
+    if (!fuzzsupport::loadThroughFile(path, media))
+        return 0;
+    std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, true);
+    for (const catalogue::CatalogueRow& row : rows)
+        for (int column = 0; column <= catalogue::ColumnCount; ++column)
+            (void)catalogue::CellText(media, row, column);
+    catalogue::SortRows(media, catalogue::sfByVar1, rows);
+    (void)catalogue::CatalogueSummary(media);
+    (void)catalogue::SelectionSummary(media, rows, false);
+    return 0;
+}
