@@ -248,8 +248,15 @@ void writeTapeRecord(JsonWriter& json, const zxMedia::MediaState& media, std::si
     json.value(block.Flag);
     json.key("checksum");
     json.value(block.Checksum);
+    // A TZX block says its ID; one that is no tape block of TAP's kind has its name in its row.
+    if (block.TzxBlockId != 0) {
+        json.key("tzx_block_id");
+        json.value(block.TzxBlockId);
+        json.key("tzx_named");
+        json.value(block.TzxNamedBlock);
+    }
     // Only a flag-0 block of the header length carries a decoded header.
-    if (block.Flag == 0 && block.BlockLength == 19) {
+    if (block.Flag == 0 && block.BlockLength == 19 && !block.TzxNamedBlock) {
         json.key("header");
         json.beginObject();
         json.key("type");

@@ -37,7 +37,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # --- Layout: the programs and their package in a folder of their own, links in bin/.
 sizes="16 32 48 64 128 256"
-types="application-x-spectrum-trd application-x-spectrum-fdi application-x-spectrum-tap application-x-spectrum-spc"
+types="application-x-spectrum-trd application-x-spectrum-fdi application-x-spectrum-tap application-x-spectrum-spc
+    application-x-spectrum-scl application-x-spectrum-tzx"
 {
     echo usr/bin/veltrane
     echo usr/bin/veltrane-ls
@@ -114,7 +115,7 @@ for type in $types; do
     echo "$package_types" | grep -qx "${type/-//}" || fail "the icon $type names no type of the MIME package"
 done
 
-# --- MIME types: each format by its name, the FDI signature under any name. xdg-mime (here
+# --- MIME types: each format by its name, the FDI, SCL and TZX signatures under any name. xdg-mime (here
 # through File::MimeInfo) reads the installed database alone; gio reads it with the
 # distribution's beside it, which gives *.spc to PKCS#7 certificates at a lower weight. (With
 # both, File::MimeInfo lets the distribution's glob win whatever its weight.)
@@ -131,6 +132,11 @@ cp "$build/samples/sample.tap" "$stage/files/sample.spc"
     head -c 509 /dev/zero
 } >"$stage/files/sample.fdi"
 cp "$stage/files/sample.fdi" "$stage/files/floppy-without-extension"
+# An archive of no files with its sum, and a tape of one pause.
+printf 'SINCLAIR\000\125\002\000\000' >"$stage/files/sample.scl"
+cp "$stage/files/sample.scl" "$stage/files/archive-without-extension"
+printf 'ZXTape!\032\001\024\040\350\003' >"$stage/files/sample.tzx"
+cp "$stage/files/sample.tzx" "$stage/files/tape-without-extension"
 expect_type() { # FILE TYPE
     local file="$stage/files/$1" expected="$2" by_xdg by_gio
     by_xdg="$(env -u XDG_CURRENT_DESKTOP -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
@@ -148,6 +154,10 @@ expect_type sample.fdi application/x-spectrum-fdi
 expect_type floppy-without-extension application/x-spectrum-fdi
 expect_type sample.tap application/x-spectrum-tap
 expect_type sample.spc application/x-spectrum-spc
+expect_type sample.scl application/x-spectrum-scl
+expect_type archive-without-extension application/x-spectrum-scl
+expect_type sample.tzx application/x-spectrum-tzx
+expect_type tape-without-extension application/x-spectrum-tzx
 [ "$failed" = 0 ] && ok "the MIME type of each format (xdg-mime and gio)"
 [ "$failed_before" = 0 ] || failed=1
 

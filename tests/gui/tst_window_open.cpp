@@ -20,6 +20,7 @@ using namespace guitest;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
 using imagebuilders::TempDir;
+using imagebuilders::TzxBuilder;
 using Unit1::LampState;
 using Unit1::QueuedOpenDialogAnswers;
 
@@ -114,6 +115,48 @@ private slots:
             QStringLiteral("Any supported formats (*.fdi *.trd *.tap *.spc);;FDI: ")));
     }
 
+    // The filter offers the four formats, as it always did; an archive or a TZX is chosen under
+    // "Any files", and opens from the dialog and from the command line like the others.
+    void sclAndTzxOpenFromTheCommandLineAndTheDialog()
+    {
+        TempDir dir;
+        DiskImageBuilder files;
+        files.addFile("boot", 'B', 10, 300, 2).addFile("screen", 'C', 16384, 6912, 27);
+        const QString archive = writeFile(dir, "games.scl", files.scl());
+        const QString tape = writeFile(
+            dir, "side-a.tzx", TzxBuilder().text("Side A").tape(TapeBuilder().file("manic", 100)).pause(0).tzx());
+        Capture capture;
+        auto form = startWindow({archive});
+        QVERIFY(!form->startupFailed());
+        const QString filter = Access::openDialog(*form).filter;
+        QVERIFY(filter.endsWith(QStringLiteral(";;Any files (*.*)")));
+        QCOMPARE(filter.split(QStringLiteral(";;")).size(), 6);
+        QVERIFY(!filter.contains(QStringLiteral("scl"), Qt::CaseInsensitive));
+        QVERIFY(!filter.contains(QStringLiteral("tzx"), Qt::CaseInsensitive));
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - games.scl"));
+        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtDisk));
+        QCOMPARE(catalogueModel(*form)->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Position"));
+        QCOMPARE(columnTexts(*form, 0), (QStringList{"boot    ", "screen  "}));
+        QCOMPARE(columnTexts(*form, 1), (QStringList{"Auto-bootable file", "Screen image"}));
+        QCOMPARE(columnTexts(*form, 4), (QStringList{"001:00", "001:02"}));
+        QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show &erased files"));
+        QCOMPARE(statusBar(*form)->panelText(1).left(13), QStringLiteral("Total 2 files"));
+
+        QueuedOpenDialogAnswers answers;
+        answers.choose(tape);
+        clickOpen(*form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - side-a.tzx"));
+        QCOMPARE(Access::lastGoodFile(*form), tape);
+        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtTape));
+        QCOMPARE(columnTexts(*form, 1),
+                 (QStringList{"TZX: Text \"Side A\"", "File header: Program", "File body", "TZX: Stop the tape"}));
+        QCOMPARE(columnTexts(*form, 5), (QStringList{"", "17", "100", ""}));
+        QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show  &headers size"));
+        QCOMPARE(statusBar(*form)->panelText(1).left(24), QStringLiteral("Total 1 file / 4 blocks "));
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
     // Extensions are compared lower-cased; a name without one opens with ".fdi".
     void extensionChoosesTheFormat_data()
     {
@@ -129,6 +172,12 @@ private slots:
                                   << "tape.Tap" << true << 1;
         QTest::newRow("tape.SPC") << "tape.SPC"
                                   << "tape.SPC" << true << 1;
+        QTest::newRow("ARCHIVE.SCL") << "ARCHIVE.SCL"
+                                     << "ARCHIVE.SCL" << true << 2;
+        QTest::newRow("tape.Tzx") << "tape.Tzx"
+                                  << "tape.Tzx" << true << 1;
+        QTest::newRow("tape.tzx2") << "tape.tzx2"
+                                   << "tape.tzx2" << false << 0;
         QTest::newRow("GAME") << "GAME"
                               << "GAME.fdi" << true << 2;
         QTest::newRow("dot in a folder only") << "my.dir/game"
@@ -148,11 +197,22 @@ private slots:
         QFETCH(int, mediaType);
         TempDir dir;
         const bool tape = mediaType == 1;
-        const Bytes bytes =
-            tape ? (opened.endsWith(QStringLiteral("SPC")) ? TapeBuilder().file("t", 10).spc()
-                                                           : TapeBuilder().file("t", 10).tap())
-                 : (opened.endsWith(QStringLiteral(".fdi")) ? DiskImageBuilder().addFile("d", 'B', 0, 1, 1).fdi()
-                                                            : DiskImageBuilder().addFile("d", 'B', 0, 1, 1).trd());
+        const QString extension = QFileInfo(opened).suffix().toLower();
+        const TapeBuilder tapeFile = TapeBuilder().file("t", 10);
+        const DiskImageBuilder diskFile = DiskImageBuilder().addFile("d", 'B', 0, 1, 1);
+        Bytes bytes;
+        if (extension == QStringLiteral("spc"))
+            bytes = tapeFile.spc();
+        else if (extension == QStringLiteral("tzx"))
+            bytes = TzxBuilder().tape(tapeFile).tzx();
+        else if (tape)
+            bytes = tapeFile.tap();
+        else if (extension == QStringLiteral("fdi"))
+            bytes = diskFile.fdi();
+        else if (extension == QStringLiteral("scl"))
+            bytes = diskFile.scl();
+        else
+            bytes = diskFile.trd();
         QDir(QString::fromStdString(dir.path())).mkpath(QStringLiteral("my.dir"));
         const QString onDisk =
             fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() + QLatin1Char('/') + opened : opened;

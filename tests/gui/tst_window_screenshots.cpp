@@ -1,4 +1,5 @@
-// Pictures of the window with a disk and with a tape open, for a look at the layout.
+// Pictures of the window with a disk, a tape, an SCL archive and a TZX tape open, for a look at
+// the layout.
 #include <QDir>
 #include <QHeaderView>
 #include <QStandardPaths>
@@ -11,6 +12,7 @@
 using namespace guitest;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
+using imagebuilders::TzxBuilder;
 
 class WindowScreenshots : public QObject {
     Q_OBJECT
@@ -81,6 +83,61 @@ private slots:
         listView(*form)->selectRow(1);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tape.png")));
+        QVERIFY(capture.reportTexts().isEmpty());
+        form->close();
+    }
+
+    void sclWindow()
+    {
+        Capture capture;
+        imagebuilders::TempDir dir;
+        DiskImageBuilder files;
+        files.addFile("boot", 'B', 10, 1200, 5)
+            .addFile("exolon", 'C', 24576, 40000, 157)
+            .addFile("screen", 'C', 16384, 6912, 27)
+            .addFile("hiscore", 'D', 0, 256, 1)
+            .addFile("readme", 'C', 30000, 700, 3);
+        const QString path = writeFile(dir, "exolon.scl", files.scl());
+        auto form = startWindow({path});
+        QVERIFY(!form->startupFailed());
+        form->resize(620, 380);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        listView(*form)->selectRow(1);
+        QTest::qWait(50);
+        QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-scl.png")));
+        QVERIFY(capture.reportTexts().isEmpty());
+        form->close();
+    }
+
+    void tzxWindow()
+    {
+        Capture capture;
+        imagebuilders::TempDir dir;
+        TapeBuilder loader;
+        loader.file("Manic", 300);
+        TapeBuilder code;
+        code.header(3, "ManicScr", 6912, 16384, 32768).data(6912).header(3, "ManicCode", 33000, 32768, 32768);
+        TzxBuilder tzx;
+        tzx.archiveInfo({{0x00, "Manic Miner"}, {0x01, "Bug-Byte"}, {0x03, "1983"}})
+            .text("Side A")
+            .groupStart("Loader")
+            .tape(loader)
+            .block(0x22, {})
+            .pause(2000)
+            .tape(code)
+            .turbo(TapeBuilder().data(33000).blockBytes()[0])
+            .block(0x12, {0x78, 0x08, 0x7F, 0x1F})
+            .pause(0);
+        const QString path = writeFile(dir, "manic.tzx", tzx.tzx());
+        auto form = startWindow({path});
+        QVERIFY(!form->startupFailed());
+        form->resize(620, 380);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        listView(*form)->selectRow(4);
+        QTest::qWait(50);
+        QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tzx.png")));
         QVERIFY(capture.reportTexts().isEmpty());
         form->close();
     }

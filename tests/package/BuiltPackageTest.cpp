@@ -92,7 +92,7 @@ class BuiltPackageAtDepth : public PackageFixture, public ::testing::WithParamIn
 TEST_P(BuiltPackageAtDepth, everyPictureLoadsWithItsSizeAndTransparency)
 {
     const auto pictures = packagetest::guiPicturePaths(GetParam());
-    ASSERT_EQ(pictures.size(), 21u);
+    ASSERT_EQ(pictures.size(), 23u);
     for (const GuiPicture& picture : pictures) {
         SCOPED_TRACE(picture.path);
         if (picture.role == PictureRole::FormatIcon) {
@@ -152,12 +152,13 @@ INSTANTIATE_TEST_SUITE_P(ColourDepths, BuiltPackageAtDepth, ::testing::Values(8,
                              return "depth" + std::to_string(param.param);
                          });
 
-TEST_F(PackageFixture, holdsTheTwentyNinePicturesEachOnce)
+// The 29 pictures of the four formats, and the icons of the two formats read beyond them.
+TEST_F(PackageFixture, holdsTheThirtyOnePicturesEachOnce)
 {
     const auto all = packagetest::allPackagePictures();
-    ASSERT_EQ(all.size(), 29u);
+    ASSERT_EQ(all.size(), 31u);
     const auto& header = PAK_format::PakHeader();
-    EXPECT_EQ(header.DirectoryLength, 29 * 64);
+    EXPECT_EQ(header.DirectoryLength, 31 * 64);
     for (const GuiPicture& picture : all) {
         PAK_format::TPackageEntry entry;
         ASSERT_TRUE(PAK_format::PakFindEntry(picture.path, entry)) << picture.path;

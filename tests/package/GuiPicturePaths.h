@@ -1,5 +1,6 @@
 #pragma once
-// The 21 pictures the window loads at start-up, with the folder each one comes from at a colour depth.
+// The 23 pictures the window loads at start-up, with the folder each one comes from at a colour depth:
+// the 21 of the four formats, then the icons of SCL and TZX.
 #include <string>
 #include <vector>
 
@@ -29,12 +30,12 @@ inline std::vector<GuiPicture> guiPicturePaths(int colourDepth)
             {std::string("Glyphs/") + (palette16 ? "c16/" : "c16M/") + name + ".bmp", PictureRole::ButtonGlyph});
     for (const char* name : {"Ball_grey", "Ball_red", "Ball_green"})
         out.push_back({std::string("Glyphs/") + (palette16 ? "c16/" : "c16M/") + name + ".bmp", PictureRole::Lamp});
-    for (const char* name : {"FDIdisk5", "TRDdisk5", "SPCtape", "TAPtape"})
+    for (const char* name : {"FDIdisk5", "TRDdisk5", "SPCtape", "TAPtape", "SCLdisk", "TZXtape"})
         out.push_back({std::string("Icons/") + name + ".ico", PictureRole::FormatIcon});
     return out;
 }
 
-// Every picture a package for all depths holds (29 paths, each once).
+// Every picture a package for all depths holds (31 paths, each once).
 inline std::vector<GuiPicture> allPackagePictures()
 {
     std::vector<GuiPicture> out = guiPicturePaths(8);

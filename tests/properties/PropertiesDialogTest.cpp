@@ -42,14 +42,16 @@ using imagebuilders::Bytes;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
 using imagebuilders::TempDir;
+using imagebuilders::TzxBuilder;
 
 namespace {
 
-const std::array<QColor, 4> kIconColours{QColor(200, 0, 0), QColor(0, 160, 0), QColor(0, 0, 220), QColor(220, 180, 0)};
+const std::array<QColor, 6> kIconColours{QColor(200, 0, 0),   QColor(0, 160, 0),   QColor(0, 0, 220),
+                                         QColor(220, 180, 0), QColor(120, 0, 120), QColor(0, 140, 140)};
 
-std::array<QIcon, 4> testIcons()
+std::array<QIcon, 6> testIcons()
 {
-    std::array<QIcon, 4> icons;
+    std::array<QIcon, 6> icons;
     for (std::size_t i = 0; i < icons.size(); ++i) {
         QPixmap picture(32, 32);
         picture.fill(kIconColours[i]);
@@ -107,6 +109,12 @@ private slots:
     void fdiImageRowsAndWriteProtect();
     void tapeImages_data();
     void tapeImages();
+    void sclArchiveShowsWhatItHasAndNoDiskFacts();
+    void sclChecksum_data();
+    void sclChecksum();
+    void tzxTapeShowsItsVersionAndArchiveInfo();
+    void tzxFieldsAreHiddenOnOtherTapes_data();
+    void tzxFieldsAreHiddenOnOtherTapes();
     void attributeBoxes_data();
     void attributeBoxes();
     void actualSizeRoundsUpToAllocationUnit();
@@ -158,8 +166,10 @@ private:
     static QString rowValue(const QWidget* dialog, const QString& name);
     static QColor iconColour(const QWidget* dialog);
     static QStringList labelTexts(const QWidget* dialog, const char* pageName);
+    // Whether the label beside a field is shown (the field's buddy label).
+    static bool labelShownFor(const QWidget* dialog, const char* editName);
 
-    std::array<QIcon, 4> m_icons;
+    std::array<QIcon, 6> m_icons;
     std::optional<TempDir> m_dir;
     veltrane::CapturingReportSink m_sink;
     std::optional<veltrane::ScopedReportSink> m_guard;
@@ -227,6 +237,16 @@ QStringList PropertiesDialogTest::labelTexts(const QWidget* dialog, const char* 
     for (const QLabel* label : child<QWidget>(dialog, pageName)->findChildren<QLabel*>())
         texts << label->text();
     return texts;
+}
+
+bool PropertiesDialogTest::labelShownFor(const QWidget* dialog, const char* editName)
+{
+    const QLineEdit* field = child<QLineEdit>(dialog, editName);
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->buddy() == field)
+            return !label->isHidden();
+    }
+    qFatal("no label beside %s", editName);
 }
 
 QColor PropertiesDialogTest::iconColour(const QWidget* dialog)
@@ -508,6 +528,127 @@ void PropertiesDialogTest::tapeImages()
     QVERIFY(headings.contains(QStringLiteral("Tape properties:")));
     QCOMPARE(child<QTableWidget>(dialog.get(), "ListView1")->rowCount(), 0);
     QVERIFY(m_sink.reports.empty());
+}
+
+// ---- SCL and TZX ---------------------------------------------------------------------------------------------
+
+// An archive has files and a sum, but no disk of its own: no label, no disk type, no system sector.
+void PropertiesDialogTest::sclArchiveShowsWhatItHasAndNoDiskFacts()
+{
+    DiskImageBuilder files;
+    files.addFile("boot", 'B', 10, 300, 2).addFile("screen", 'C', 16384, 6912, 27);
+    load("GAMES.SCL", files.scl());
+    const zxMedia::TVMediaInfo& info = zxMedia::media().MediaInfo;
+    auto dialog = makeDialog();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Property: GAMES.SCL"));
+    QCOMPARE(text(dialog.get(), "Edit2"), QString::fromLatin1(zxMedia::SclDescription));
+    QCOMPARE(text(dialog.get(), "Edit3"), QStringLiteral("ZX Spectrum virtual floppy disk"));
+    QCOMPARE(iconColour(dialog.get()), kIconColours[4]);
+    auto* pages = child<QTabWidget>(dialog.get(), "PageControl1");
+    QVERIFY(pages->isTabVisible(1));
+    QVERIFY(!pages->isTabVisible(2));
+
+    QCOMPARE(text(dialog.get(), "Edit11"), QStringLiteral("SCL"));
+    QCOMPARE(text(dialog.get(), "Edit13"), QStringLiteral("TR-DOS"));
+    for (const char* absent : {"Edit10", "Edit12"}) {
+        QVERIFY2(child<QLineEdit>(dialog.get(), absent)->isHidden(), absent);
+        QVERIFY2(!labelShownFor(dialog.get(), absent), absent);
+    }
+    QVERIFY(labelShownFor(dialog.get(), "Edit11"));
+    QCOMPARE(rowNames(dialog.get()), (QStringList{"Autoboot feature", "Checksum", "Size on disk", "Total files"}));
+    QCOMPARE(rowValue(dialog.get(), "Total files"), QStringLiteral("2"));
+    QCOMPARE(rowValue(dialog.get(), "Autoboot feature"), QStringLiteral("present"));
+    QCOMPARE(rowValue(dialog.get(), "Size on disk"), QStringLiteral("29 sectors, 7,424 bytes"));
+    QCOMPARE(rowValue(dialog.get(), "Checksum"), QString::asprintf("0x%08X, right", info.SclComputedSum));
+    QCOMPARE(child<QTableWidget>(dialog.get(), "ListView1")->height(), 121);
+    QVERIFY(child<QCheckBox>(dialog.get(), "CheckBox4")->isHidden());
+    auto* comment = child<QLineEdit>(dialog.get(), "Edit14");
+    QCOMPARE(comment->text(), QStringLiteral("not supported by format"));
+    QVERIFY(!comment->isEnabled());
+}
+
+void PropertiesDialogTest::sclChecksum_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("sumDelta");
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<bool>("ofTheBytesShown");
+    // One BASIC file of 1 sector of zeros: "SINCLAIR" (597), the count 1 and the header "a" 'B'
+    // 1 1 1 (390) add up to 988, 0x3DC.
+    QTest::newRow("right") << 0 << 0 << "0x000003DC, right" << false;
+    QTest::newRow("wrong") << 0 << 0x1000 << "0x000013DC, wrong" << true;
+    QTest::newRow("missing") << 4 << 0 << "missing" << true;
+}
+
+void PropertiesDialogTest::sclChecksum()
+{
+    QFETCH(int, cut);
+    QFETCH(int, sumDelta);
+    QFETCH(bool, ofTheBytesShown);
+    Bytes image = DiskImageBuilder().addFile("a", 'B', 1, 1, 1).scl(static_cast<std::uint32_t>(sumDelta));
+    image.resize(image.size() - static_cast<std::size_t>(cut));
+    const std::string path = m_dir->write("sum.scl", image);
+    QVERIFY(zxMedia::LoadImageFile(path, zxMedia::state()) == zxMedia::LoadResult::Loaded);
+    QCOMPARE(m_sink.reports.size(), std::size_t(sumDelta != 0 || cut != 0 ? 1 : 0));
+    auto dialog = makeDialog();
+    QTEST(rowValue(dialog.get(), "Checksum"), "checksum");
+    QCOMPARE(rowNames(dialog.get()).contains(QStringLiteral("Checksum of the bytes")), ofTheBytesShown);
+    if (ofTheBytesShown)
+        QCOMPARE(rowValue(dialog.get(), "Checksum of the bytes"), QStringLiteral("0x000003DC"));
+}
+
+void PropertiesDialogTest::tzxTapeShowsItsVersionAndArchiveInfo()
+{
+    TzxBuilder tzx(1, 13);
+    tzx.archiveInfo(
+        {{0x00, "Manic Miner"}, {0x01, "Bug-Byte"}, {0x02, "Matthew Smith"}, {0x03, "1983"}, {0x00, "second title"}});
+    tzx.text("Side A").tape(TapeBuilder().file("manic", 100).file("miner", 200)).pause(0);
+    load("manic.tzx", tzx.tzx());
+    auto dialog = makeDialog();
+    QCOMPARE(text(dialog.get(), "Edit2"), QString::fromLatin1(zxMedia::TzxDescription));
+    QCOMPARE(text(dialog.get(), "Edit3"), QStringLiteral("ZX Spectrum virtual tape"));
+    QCOMPARE(iconColour(dialog.get()), kIconColours[5]);
+    auto* pages = child<QTabWidget>(dialog.get(), "PageControl1");
+    QVERIFY(!pages->isTabVisible(1));
+    QVERIFY(pages->isTabVisible(2));
+    QCOMPARE(text(dialog.get(), "Edit15"), QStringLiteral("TZX"));
+    QCOMPARE(text(dialog.get(), "Edit16"), QStringLiteral("7"));
+    QCOMPARE(text(dialog.get(), "Edit17"), QStringLiteral("2"));
+    QCOMPARE(text(dialog.get(), "Edit18"), QStringLiteral("1.13"));
+    QCOMPARE(text(dialog.get(), "Edit19"), QStringLiteral("Manic Miner"));
+    QCOMPARE(text(dialog.get(), "Edit20"), QStringLiteral("Bug-Byte"));
+    QCOMPARE(text(dialog.get(), "Edit21"), QStringLiteral("Matthew Smith"));
+    QCOMPARE(text(dialog.get(), "Edit22"), QStringLiteral("1983"));
+    for (const char* name : {"Edit18", "Edit19", "Edit20", "Edit21", "Edit22"}) {
+        QVERIFY2(!child<QLineEdit>(dialog.get(), name)->isHidden(), name);
+        QVERIFY2(labelShownFor(dialog.get(), name), name);
+    }
+    QVERIFY(labelTexts(dialog.get(), "TabSheet3").contains(QStringLiteral("Archive info:")));
+}
+
+void PropertiesDialogTest::tzxFieldsAreHiddenOnOtherTapes_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("TAP") << "game.tap";
+    QTest::newRow("SPC") << "game.spc";
+}
+
+void PropertiesDialogTest::tzxFieldsAreHiddenOnOtherTapes()
+{
+    QFETCH(QString, fileName);
+    const TapeBuilder tape = TapeBuilder().file("game", 10);
+    load(fileName.toStdString(), fileName.endsWith(QStringLiteral(".spc")) ? tape.spc() : tape.tap());
+    auto dialog = makeDialog();
+    for (const char* name : {"Edit18", "Edit19", "Edit20", "Edit21", "Edit22"}) {
+        QVERIFY2(child<QLineEdit>(dialog.get(), name)->isHidden(), name);
+        QVERIFY2(!labelShownFor(dialog.get(), name), name);
+    }
+    for (const QLabel* label : child<QWidget>(dialog.get(), "TabSheet3")->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Archive info:"))
+            QVERIFY(label->isHidden());
+    }
+    for (const char* shown : {"Edit15", "Edit16", "Edit17"})
+        QVERIFY2(!child<QLineEdit>(dialog.get(), shown)->isHidden(), shown);
 }
 
 // ---- host-file facts -----------------------------------------------------------------------------------------
@@ -1018,6 +1159,31 @@ void PropertiesDialogTest::screenshots()
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         child<QTabWidget>(dialog.get(), "PageControl1")->setCurrentIndex(2);
         QVERIFY(dialog->grab().save(folder + QStringLiteral("/properties-tape.png")));
+        dialog->close();
+    }
+    DiskImageBuilder files;
+    files.addFile("boot", 'B', 10, 300, 2).addFile("Exolon", 'C', 24576, 40000, 157);
+    load("Exolon.scl", files.scl());
+    {
+        auto dialog = makeDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(dialog->grab().save(folder + QStringLiteral("/properties-scl-general.png")));
+        child<QTabWidget>(dialog.get(), "PageControl1")->setCurrentIndex(1);
+        QVERIFY(dialog->grab().save(folder + QStringLiteral("/properties-scl.png")));
+        dialog->close();
+    }
+    TzxBuilder tzx(1, 20);
+    tzx.archiveInfo(
+        {{0x00, "Jetpac"}, {0x01, "Ultimate Play The Game"}, {0x02, "Tim Stamper, Chris Stamper"}, {0x03, "1983"}});
+    tzx.tape(TapeBuilder().file("Jetpac", 6912)).pause(0);
+    load("Jetpac.tzx", tzx.tzx());
+    {
+        auto dialog = makeDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        child<QTabWidget>(dialog.get(), "PageControl1")->setCurrentIndex(2);
+        QVERIFY(dialog->grab().save(folder + QStringLiteral("/properties-tzx.png")));
         dialog->close();
     }
 }

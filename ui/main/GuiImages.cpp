@@ -20,7 +20,7 @@ const char* const GlyphNames[11] = {"DiskFile_Basic",   "DiskFile_Codes", "DiskF
                                     "TapeFile_Program", "SortUp",         "SortDown"};
 const char* const ButtonGlyphNames[3] = {"Btn_New", "Btn_Open", "Btn_Utils"};
 const char* const LampNames[3] = {"Ball_grey", "Ball_red", "Ball_green"};
-const char* const IconNames[4] = {"FDIdisk5", "TRDdisk5", "SPCtape", "TAPtape"};
+const char* const IconNames[6] = {"FDIdisk5", "TRDdisk5", "SPCtape", "TAPtape", "SCLdisk", "TZXtape"};
 
 std::string glyphPath(const char* folder, const char* name)
 {
@@ -69,7 +69,7 @@ bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures)
         }
         pictures.StatusLamps[k] = QPixmap::fromImage(transparentByBottomLeft(bitmap));
     }
-    for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < pictures.FormatIcons.size(); ++k) {
         QIcon icon;
         if (!PAK_format::LoadPackageIcon(std::string(Vars::IconsFolder) + IconNames[k] + Vars::IconExtension, icon)) {
             pictures.FormatIcons[k] = QIcon();

@@ -16,11 +16,11 @@ namespace Unit1 {
 struct TGuiPictures {
     TImageList ImageList16;             // row glyphs 0 to 8, sort arrows 9 (up) and 10 (down)
     std::array<QPixmap, 3> StatusLamps; // grey, red, green
-    std::array<QIcon, 4> FormatIcons;   // FDI, TRD, SPC, TAP
+    std::array<QIcon, 6> FormatIcons;   // FDI, TRD, SPC, TAP, then SCL and TZX
 };
 
 // Loads the eleven list glyphs, the three button glyphs (each given to the form's child
-// "SpeedButton" n), the three lamps and the four icons, in that order. Stops at the first picture
+// "SpeedButton" n), the three lamps and the six icons, in that order. Stops at the first picture
 // that fails, after its report, and returns false; what was loaded before stays. A picture that
 // cannot be decoded or does not fit the image list throws instead.
 bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -70,7 +71,7 @@ std::string disketteTypeText(std::uint8_t diskType)
     return std::string(tracks) + " - Tracks, " + sides + " Sided";
 }
 
-void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons)
+void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons)
 {
     auto dialog = std::make_unique<TForm2>(owner, media, formatIcons);
     const QPointer<TForm2> alive(dialog.get());
@@ -119,12 +120,12 @@ private:
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons)
+TForm2::TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons)
     : TForm2(parent, media, formatIcons, QCursor::pos())
 {
 }
 
-TForm2::TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons,
+TForm2::TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons,
                QPoint cursor)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
@@ -169,7 +170,7 @@ void TForm2::AddPropertyRow(const QString& name, const QString& value)
     ListView1->setItem(row, 1, subItem);
 }
 
-void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons)
+void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons)
 {
     const zxMedia::TFileInfo& file = media.FileInfo;
     const zxMedia::TVMediaInfo& info = media.MediaInfo;
@@ -233,6 +234,12 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
         iconIndex = 2;
     } else if (info.FormatName == zxMedia::TapDescription) {
         iconIndex = 3;
+    } else if (info.FormatName == zxMedia::SclDescription) {
+        iconIndex = 4;
+        CheckBox4->setVisible(false);
+        ListView1->resize(ListView1->width(), 121);
+    } else if (info.FormatName == zxMedia::TzxDescription) {
+        iconIndex = 5;
     }
     if (iconIndex >= 0) {
         m_icon = formatIcons[static_cast<std::size_t>(iconIndex)];
@@ -242,7 +249,17 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     const QString shortName = veltrane::fromCp1252(info.FormatName.substr(0, 3));
     PageControl1->setTabVisible(1, info.MediaType == zxMedia::mtDisk);
     PageControl1->setTabVisible(2, info.MediaType == zxMedia::mtTape);
-    if (info.MediaType == zxMedia::mtDisk) {
+    const bool isScl = info.FormatName == zxMedia::SclDescription;
+    if (info.MediaType == zxMedia::mtDisk && isScl) {
+        // An archive has no disk of its own: no label, no disk type, no system sector.
+        setField(Edit11, shortName);
+        hideWithLabel(Edit10);
+        setField(Edit13, QStringLiteral("TR-DOS"));
+        hideWithLabel(Edit12);
+        fillSclRows(media);
+        setField(Edit14, QStringLiteral("not supported by format"));
+        Edit14->setEnabled(false);
+    } else if (info.MediaType == zxMedia::mtDisk) {
         setField(Edit11, shortName);
         setField(Edit10, veltrane::fromCp1252(zxMedia::ZxToDisplayText(info.DiskName, info.MediaType)));
         setField(Edit13, QStringLiteral("TR-DOS"));
@@ -283,7 +300,11 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
         setField(Edit15, shortName);
         setField(Edit16, fromUtf8(Utilities::FormatGroupedNumber(info.TapeBlockCount)));
         setField(Edit17, fromUtf8(Utilities::FormatGroupedNumber(info.TapeFileCount)));
+        if (info.FormatName == zxMedia::TzxDescription)
+            fillTzxFields(media);
     }
+    for (QWidget* control : m_tzxControls)
+        control->setVisible(info.FormatName == zxMedia::TzxDescription);
 
     // Installed after filling, so that it limits only what the user types. The disk name has no
     // limit of its own: its 8 characters are only a hint.
@@ -292,6 +313,58 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     // Rows stand sorted by property name, compared case-sensitively; the headers stay unclickable.
     ListView1->sortItems(0, Qt::AscendingOrder);
     PageControl1->setCurrentIndex(0);
+}
+
+namespace {
+
+QString hex32(std::uint32_t value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+// What an archive has: its files, the sectors they would take on a disk, and its sum.
+void TForm2::fillSclRows(const zxMedia::MediaState& media)
+{
+    const zxMedia::TVMediaInfo& info = media.MediaInfo;
+    ListView1->setSortingEnabled(false);
+    ListView1->setRowCount(0);
+    AddPropertyRow(QStringLiteral("Total files"), QString::number(info.FilesTotal));
+    AddPropertyRow(QStringLiteral("Autoboot feature"),
+                   info.Autoboot == 1 ? QStringLiteral("present") : QStringLiteral("absent"));
+    const QLocale locale;
+    const auto bytes = static_cast<qlonglong>(info.SclSectors) * info.BytesPerSector;
+    AddPropertyRow(QStringLiteral("Size on disk"),
+                   QStringLiteral("%1 sectors, %2 bytes")
+                       .arg(locale.toString(static_cast<qlonglong>(info.SclSectors)), locale.toString(bytes)));
+    if (!info.SclHasSum)
+        AddPropertyRow(QStringLiteral("Checksum"), QStringLiteral("missing"));
+    else if (info.SclStoredSum == info.SclComputedSum)
+        AddPropertyRow(QStringLiteral("Checksum"), hex32(info.SclStoredSum) + QStringLiteral(", right"));
+    else
+        AddPropertyRow(QStringLiteral("Checksum"), hex32(info.SclStoredSum) + QStringLiteral(", wrong"));
+    if (!info.SclHasSum || info.SclStoredSum != info.SclComputedSum)
+        AddPropertyRow(QStringLiteral("Checksum of the bytes"), hex32(info.SclComputedSum));
+}
+
+// The version the tape declares, and the first text of each kind its archive info holds.
+void TForm2::fillTzxFields(const zxMedia::MediaState& media)
+{
+    const zxMedia::TVMediaInfo& info = media.MediaInfo;
+    Edit18->setText(
+        QStringLiteral("%1.%2").arg(info.TzxMajorVersion).arg(info.TzxMinorVersion, 2, 10, QLatin1Char('0')));
+    const std::pair<std::uint8_t, QLineEdit*> fields[] = {
+        {0x00, Edit19}, {0x01, Edit20}, {0x02, Edit21}, {0x03, Edit22}};
+    for (const auto& [id, field] : fields) {
+        for (const auto& [textId, text] : info.TzxArchiveInfo) {
+            if (textId == id) {
+                field->setText(veltrane::fromCp1252(text));
+                field->setCursorPosition(0);
+                break;
+            }
+        }
+    }
 }
 
 void TForm2::Button1Click()

@@ -6,12 +6,14 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,8 +28,8 @@ struct MediaState;
 namespace Unit2 {
 
 // Creates the modal dialog, fills it from the open medium, runs it and destroys it.
-// formatIcons: FDI, TRD, SPC, TAP, as the main window loaded them.
-void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons);
+// formatIcons: FDI, TRD, SPC, TAP, SCL, TZX, as the main window loaded them.
+void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons);
 
 // Top-left corner of a window of outer size `outer` opened at the cursor: pushed left to end on the
 // screen's right edge, or up to end 5 pixels above its bottom edge.
@@ -47,9 +49,9 @@ class TForm2 : public QDialog {
 
 public:
     // Shows the facts of the medium, read once here. Opens at the mouse pointer.
-    TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons);
+    TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons);
     // Opens at the given screen position (as if the pointer were there).
-    TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons, QPoint cursor);
+    TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons, QPoint cursor);
 
     void AddPropertyRow(const QString& name, const QString& value);
 
@@ -65,13 +67,18 @@ private:
     void buildGeneralPage(QWidget* page);
     void buildDiskPage(QWidget* page);
     void buildTapePage(QWidget* page);
-    void FormCreate(QPoint cursor, const zxMedia::MediaState& media, const std::array<QIcon, 4>& formatIcons);
+    void FormCreate(QPoint cursor, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons);
     QSize outerSizeEstimate() const;
+
+    void fillSclRows(const zxMedia::MediaState& media);
+    void fillTzxFields(const zxMedia::MediaState& media);
 
     QLabel* label(QWidget* page, const QString& text, int y, QLineEdit* buddy);
     QLineEdit* readOnlyField(QWidget* page, const QString& name, int y);
-    void rule(QWidget* page, int y);
-    void heading(QWidget* page, const QString& text, int y, bool bold);
+    QFrame* rule(QWidget* page, int y);
+    QLabel* heading(QWidget* page, const QString& text, int y, bool bold);
+    // Hides a field and the label beside it.
+    void hideWithLabel(QLineEdit* field);
 
     QIcon m_icon;
     int m_labelCount = 0;
@@ -99,6 +106,13 @@ private:
     QLineEdit* Edit15 = nullptr;
     QLineEdit* Edit16 = nullptr;
     QLineEdit* Edit17 = nullptr;
+    // A TZX tape's version and the texts of its archive info, hidden on the other tapes.
+    QLineEdit* Edit18 = nullptr;
+    QLineEdit* Edit19 = nullptr;
+    QLineEdit* Edit20 = nullptr;
+    QLineEdit* Edit21 = nullptr;
+    QLineEdit* Edit22 = nullptr;
+    QList<QWidget*> m_tzxControls;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox3 = nullptr;

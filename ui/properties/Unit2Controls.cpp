@@ -57,16 +57,17 @@ QLineEdit* TForm2::readOnlyField(QWidget* page, const QString& name, int y)
     return field;
 }
 
-void TForm2::rule(QWidget* page, int y)
+QFrame* TForm2::rule(QWidget* page, int y)
 {
     auto* line = new QFrame(page);
     line->setObjectName(QStringLiteral("Bevel%1").arg(++m_ruleCount));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(kLeft, y, kRight - kLeft, 2);
+    return line;
 }
 
-void TForm2::heading(QWidget* page, const QString& text, int y, bool bold)
+QLabel* TForm2::heading(QWidget* page, const QString& text, int y, bool bold)
 {
     auto* title = new QLabel(text, page);
     title->setObjectName(QStringLiteral("Label%1").arg(++m_labelCount));
@@ -76,6 +77,16 @@ void TForm2::heading(QWidget* page, const QString& text, int y, bool bold)
         QFont boldFont = title->font();
         boldFont.setBold(true);
         title->setFont(boldFont);
+    }
+    return title;
+}
+
+void TForm2::hideWithLabel(QLineEdit* field)
+{
+    field->hide();
+    for (QLabel* caption : field->parentWidget()->findChildren<QLabel*>()) {
+        if (caption->buddy() == field)
+            caption->hide();
     }
 }
 
@@ -248,4 +259,17 @@ void TForm2::buildTapePage(QWidget* page)
     Edit17 = readOnlyField(page, QStringLiteral("Edit17"), y += 22);
     label(page, QStringLiteral("Total files:"), y, Edit17);
     rule(page, y += 30);
+
+    auto tzxField = [&](const char* name, const QString& caption, int at) {
+        QLineEdit* field = readOnlyField(page, QString::fromLatin1(name), at);
+        m_tzxControls << field << label(page, caption, at, field);
+        return field;
+    };
+    Edit18 = tzxField("Edit18", QStringLiteral("TZX version:"), y += 8);
+    m_tzxControls << rule(page, y += 30);
+    m_tzxControls << heading(page, QStringLiteral("Archive info:"), y += 8, false);
+    Edit19 = tzxField("Edit19", QStringLiteral("Title:"), y += 24);
+    Edit20 = tzxField("Edit20", QStringLiteral("Publisher:"), y += 22);
+    Edit21 = tzxField("Edit21", QStringLiteral("Authors:"), y += 22);
+    Edit22 = tzxField("Edit22", QStringLiteral("Year:"), y += 22);
 }
