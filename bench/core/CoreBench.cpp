@@ -1,4 +1,4 @@
-// Core speed: loading tapes of 1,000 to 1,000,000 blocks and a full disk, against a bare loop
+// Core speed: loading tapes of 1,000 to 1,000,000 blocks (TAP, and TZX beside it) and a full disk, against a bare loop
 // that only reads the file and walks its length words; memory held per tape block; filling the
 // table's rows and sorting them by name.
 //
@@ -45,6 +45,14 @@ public:
         return m_tapes.emplace(blocks, write("tape" + std::to_string(blocks) + ".tap", benchgen::makeTape(blocks)))
             .first->second;
     }
+    const std::string& tzx(std::size_t blocks)
+    {
+        auto found = m_tzxs.find(blocks);
+        if (found != m_tzxs.end())
+            return found->second;
+        return m_tzxs.emplace(blocks, write("tape" + std::to_string(blocks) + ".tzx", benchgen::makeTzx(blocks)))
+            .first->second;
+    }
     const std::string& disk()
     {
         if (m_disk.empty())
@@ -75,6 +83,7 @@ private:
     }
     std::string m_folder;
     std::map<std::size_t, std::string> m_tapes;
+    std::map<std::size_t, std::string> m_tzxs;
     std::string m_disk;
 };
 
@@ -171,6 +180,44 @@ void BM_LoadTape(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(blocks));
 }
 BENCHMARK(BM_LoadTape)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same blocks as a TZX, with a text block after every thousand: its time against the TAP's
+// ("x_tap_load"), and the bytes held per block, the named blocks' texts included.
+void BM_LoadTzx(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::string& path = Files::instance().tzx(count);
+    zxMedia::MediaState tap;
+    double tapSeconds = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        tap.reset();
+        const auto start = std::chrono::steady_clock::now();
+        load(Files::instance().tape(count), tap);
+        tapSeconds =
+            std::min(tapSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    zxMedia::MediaState media;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        media.reset();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!load(path, media)) {
+            state.SkipWithError("the generated TZX did not load");
+            return;
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const auto blocks = static_cast<double>(media.TapeBlocks.size());
+    double held = static_cast<double>(heldByTapeBlocks(media));
+    held += static_cast<double>(media.TzxBlockTexts.capacity() * sizeof(zxMedia::TTzx_BlockText));
+    state.counters["blocks"] = blocks;
+    state.counters["x_tap_load"] = total / static_cast<double>(state.iterations()) / tapSeconds;
+    state.counters["held_bytes_per_block"] = held / blocks;
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(blocks));
+}
+BENCHMARK(BM_LoadTzx)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFullDisk(benchmark::State& state)
 {

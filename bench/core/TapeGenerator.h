@@ -49,6 +49,31 @@ inline Bytes makeTinyTape(std::size_t blocks)
     return tape.tap();
 }
 
+// The same blocks as a TZX of standard speed blocks, with a text block after every 1,000 blocks
+// as a tape of many sides would have.
+inline Bytes makeTzx(std::size_t blocks)
+{
+    imagebuilders::TzxBuilder tzx;
+    Bytes data(kDataPayload + 2);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        if (i % 2 == 0) {
+            char name[11];
+            std::snprintf(name, sizeof name, "f%09zu", (blocks - i) % 1000000000);
+            const Bytes header =
+                imagebuilders::TapeBuilder().header(0, name, kDataPayload, 0x8000, kDataPayload).blockBytes()[0];
+            tzx.standard(header);
+        } else {
+            data[0] = 0xFF;
+            for (std::size_t b = 0; b < kDataPayload; ++b)
+                data[1 + b] = static_cast<std::uint8_t>(b * 7);
+            tzx.standard(data);
+        }
+        if (i % 1000 == 999)
+            tzx.text("part " + std::to_string(i / 1000));
+    }
+    return tzx.tzx();
+}
+
 // The baseline: the least any tape lister must do, reading the whole file into memory and
 // stepping from length word to length word. Returns the number of blocks, or -1 when a length
 // runs past the end.
