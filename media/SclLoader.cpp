@@ -177,4 +177,14 @@ bool LoadSclImage(LoadContext& load)
     return true;
 }
 
+std::int64_t SclFileOffset(const MediaState& media, std::uint16_t index)
+{
+    if (index >= media.DiskCatalogue.size())
+        return -1;
+    std::int64_t offset = kSclHeaderSize + kFileHeaderSize * media.MediaInfo.FilesTotal;
+    for (std::uint16_t i = 0; i < index; ++i)
+        offset += static_cast<std::int64_t>(media.DiskCatalogue[i].SectorCount) * kTrdosBytesPerSector;
+    return offset;
+}
+
 } // namespace zxMedia

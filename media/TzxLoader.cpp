@@ -136,9 +136,9 @@ std::int16_t signedWord(std::uint16_t bits)
     return static_cast<std::int16_t>(bits >= 0x8000 ? bits - 0x10000 : bits);
 }
 
-// The row text of a block that is no tape block, from its fixed part and, for the blocks whose
-// text follows it, its whole body.
-std::string blockText(std::uint8_t id, const std::uint8_t* fixed, const std::vector<std::uint8_t>& body)
+// The names of the blocks whose rows say nothing of their contents: derived from the ID when a
+// row is shown, so that such a block holds no text of its own.
+const char* fixedBlockName(std::uint8_t id)
 {
     switch (id) {
     case 0x12:
@@ -155,20 +155,8 @@ std::string blockText(std::uint8_t id, const std::uint8_t* fixed, const std::vec
         return "CSW recording";
     case 0x19:
         return "Generalized data";
-    case 0x20: {
-        const std::uint16_t ms = veltrane::LittleEndianRecord<2>::inside(fixed).u16<0>();
-        return ms == 0 ? std::string("Stop the tape") : "Pause " + std::to_string(ms) + " ms";
-    }
-    case 0x21:
-        return quotedText("Group start", body.data() + 1, fixed[0]);
     case 0x22:
         return "Group end";
-    case 0x23: {
-        const int jump = signedWord(veltrane::LittleEndianRecord<2>::inside(fixed).u16<0>());
-        return "Jump to block " + std::string(jump > 0 ? "+" : "") + std::to_string(jump);
-    }
-    case 0x24:
-        return "Loop start, " + std::to_string(veltrane::LittleEndianRecord<2>::inside(fixed).u16<0>()) + " times";
     case 0x25:
         return "Loop end";
     case 0x26:
@@ -181,24 +169,56 @@ std::string blockText(std::uint8_t id, const std::uint8_t* fixed, const std::vec
         return "Stop the tape in 48K mode";
     case 0x2B:
         return "Set signal level";
-    case 0x30:
-        return quotedText("Text", body.data() + 1, fixed[0]);
-    case 0x31:
-        return quotedText("Message", body.data() + 2, fixed[1]);
     case 0x32:
         return "Archive info";
     case 0x33:
         return "Hardware type";
     case 0x34:
         return "Emulation info";
-    case 0x35:
-        return quotedText("Custom info", fixed, 16);
     case 0x40:
         return "Snapshot";
     case 0x5A:
         return "Glue";
     default:
-        return "Unknown block " + hexId(id);
+        return nullptr;
+    }
+}
+
+bool knownId(std::uint8_t id)
+{
+    for (const BlockRule& known : kBlockRules) {
+        if (known.id == id)
+            return true;
+    }
+    // Known to have a DWORD of its length, and a fixed name.
+    return fixedBlockName(id) != nullptr;
+}
+
+// The row text of a block that says something of its contents, from its fixed part and, for the
+// blocks whose text follows it, its whole body. Empty for the others.
+std::string blockText(std::uint8_t id, const std::uint8_t* fixed, const std::vector<std::uint8_t>& body)
+{
+    switch (id) {
+    case 0x20: {
+        const std::uint16_t ms = veltrane::LittleEndianRecord<2>::inside(fixed).u16<0>();
+        return ms == 0 ? std::string("Stop the tape") : "Pause " + std::to_string(ms) + " ms";
+    }
+    case 0x21:
+        return quotedText("Group start", body.data() + 1, fixed[0]);
+    case 0x23: {
+        const int jump = signedWord(veltrane::LittleEndianRecord<2>::inside(fixed).u16<0>());
+        return "Jump to block " + std::string(jump > 0 ? "+" : "") + std::to_string(jump);
+    }
+    case 0x24:
+        return "Loop start, " + std::to_string(veltrane::LittleEndianRecord<2>::inside(fixed).u16<0>()) + " times";
+    case 0x30:
+        return quotedText("Text", body.data() + 1, fixed[0]);
+    case 0x31:
+        return quotedText("Message", body.data() + 2, fixed[1]);
+    case 0x35:
+        return quotedText("Custom info", fixed, 16);
+    default:
+        return {};
     }
 }
 
@@ -319,29 +339,34 @@ bool LoadTzxImage(LoadContext& load)
             block.TzxNamedBlock = true;
             block.Offset = static_cast<std::int32_t>(bodyStart);
             std::string text;
-            if (dataBlock) {
+            if (!knownId(id) || fixedBlockName(id) != nullptr) {
+                // Named from its ID alone; an archive info is still read for its texts.
+                if (id == kArchiveInfoId && !archiveInfoSeen) {
+                    body.resize(static_cast<std::size_t>(bodyLength));
+                    if (!seekTo(stream, bodyStart) ||
+                        !FileStreaming::ReadFileStream(stream, body.data(), static_cast<std::int32_t>(bodyLength)))
+                        return false;
+                    info.TzxArchiveInfo = archiveTexts(body);
+                    archiveInfoSeen = true;
+                }
+            } else if (dataBlock) {
                 text = dataText(id == 0x10   ? "Standard speed data"
                                 : id == 0x11 ? "Turbo speed data"
                                              : "Pure data",
                                 count);
             } else {
-                // Only the blocks that name something, and the first archive info, are read whole.
-                const bool named = id == 0x21 || id == 0x30 || id == 0x31;
-                const bool archive = id == kArchiveInfoId && !archiveInfoSeen;
+                // Only the blocks whose text follows their fixed part are read whole.
                 body.clear();
-                if (named || archive) {
+                if (id == 0x21 || id == 0x30 || id == 0x31) {
                     body.resize(static_cast<std::size_t>(bodyLength));
                     if (!seekTo(stream, bodyStart) ||
                         !FileStreaming::ReadFileStream(stream, body.data(), static_cast<std::int32_t>(bodyLength)))
                         return false;
                 }
-                if (archive) {
-                    info.TzxArchiveInfo = archiveTexts(body);
-                    archiveInfoSeen = true;
-                }
                 text = blockText(id, fixed, body);
             }
-            s.TzxBlockTexts.push_back(TTzx_BlockText{index, std::move(text)});
+            if (!text.empty())
+                s.TzxBlockTexts.push_back(TTzx_BlockText{index, std::move(text)});
         }
         position = bodyStart + bodyLength;
     }
@@ -356,6 +381,11 @@ std::string TzxBlockText(const MediaState& media, std::size_t index)
 {
     if (index >= media.TapeBlocks.size() || !media.TapeBlocks[index].TzxNamedBlock)
         return {};
+    const std::uint8_t id = media.TapeBlocks[index].TzxBlockId;
+    if (const char* name = fixedBlockName(id))
+        return std::string("TZX: ") + name;
+    if (!knownId(id))
+        return "TZX: Unknown block " + hexId(id);
     const auto& texts = media.TzxBlockTexts;
     const auto found =
         std::lower_bound(texts.begin(), texts.end(), index, [](const TTzx_BlockText& text, std::size_t i) {

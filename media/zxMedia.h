@@ -170,8 +170,9 @@ struct TTape_BlockDescriptor {
     bool TzxNamedBlock = false;
 };
 
-// The row text of a TZX block that is no tape block of TAP's kind, kept apart from the block
-// records so that a tape of data blocks holds nothing more per block.
+// The row text of a TZX block that is no tape block of TAP's kind and says something of its
+// contents (a pause's length, a text), kept apart from the block records so that a tape of data
+// blocks holds nothing more per block. A block named by its kind alone has none.
 struct TTzx_BlockText {
     std::int32_t Block = 0; // index in TapeBlocks
     std::string Text;       // "Pause 2000 ms", "Text \"Side A\"", ...
@@ -184,7 +185,7 @@ struct MediaState {
     TFileInfo FileInfo;
     std::vector<TDisk_FileHeader> DiskCatalogue; // at most 128 entries
     std::vector<TTape_BlockDescriptor> TapeBlocks;
-    std::vector<TTzx_BlockText> TzxBlockTexts; // in block order, one per TzxNamedBlock
+    std::vector<TTzx_BlockText> TzxBlockTexts; // in block order
 
     void reset();
 };
@@ -277,6 +278,10 @@ void DetectAutoboot(MediaState& media);
 std::uint16_t FileOccupiedSize(const MediaState& media, std::uint16_t index);
 // What disk file `index` most likely is, from its catalogue fields; empty outside the catalogue.
 std::string DescribeNativeType(const MediaState& media, std::uint16_t index);
+
+// Where the bytes of file `index` of an SCL archive start in the archive: after the headers, the
+// sectors of the files before it. -1 outside the catalogue.
+std::int64_t SclFileOffset(const MediaState& media, std::uint16_t index);
 
 // "TZX: " and what a block without Spectrum data is ("TZX: Pause 2000 ms"); empty for a block of
 // data and outside the tape.

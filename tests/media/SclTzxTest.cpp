@@ -1,5 +1,6 @@
 // SCL archives read as the disks their files make, and TZX tapes read block by block: the data
 // blocks as TAP's, every other block by its own length rule and named.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -145,6 +146,23 @@ TEST_F(MediaTest, SclSectorsAndSumCountEveryByteOfTheFiles)
     EXPECT_NE(info().SclStoredSum, info().SclComputedSum);
 }
 
+// The bytes of each file lie where the archive's headers and the files before it end.
+TEST_F(MediaTest, SclFileOffsetFindsEachFilesBytes)
+{
+    DiskImageBuilder b;
+    b.addFileData("one", 'C', 32768, 300, pattern(300, 9)).addFile("empty", 'C', 0, 0, 0);
+    b.addFileData("two", 'C', 32768, 600, pattern(600, 77));
+    const Bytes image = b.scl();
+    ASSERT_TRUE(load("files.scl", image));
+    EXPECT_EQ(zxMedia::SclFileOffset(m_media, 0), 9 + 3 * 14);
+    EXPECT_EQ(zxMedia::SclFileOffset(m_media, 1), 9 + 3 * 14 + 2 * 256);
+    const std::int64_t two = zxMedia::SclFileOffset(m_media, 2);
+    EXPECT_EQ(two, 9 + 3 * 14 + 2 * 256);
+    const Bytes expected = pattern(600, 77);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image.begin() + two));
+    EXPECT_EQ(zxMedia::SclFileOffset(m_media, 3), -1);
+}
+
 // ---- TZX ----
 
 std::uint8_t fileByte(const Bytes& image, std::int64_t at) { return image.at(static_cast<std::size_t>(at)); }
@@ -186,6 +204,9 @@ TEST_F(MediaTest, TzxEveryBlockIdListsAsExpected)
         EXPECT_EQ(blocks()[data].BlockLength, 8);
     }
     EXPECT_EQ(info().TapeFileCount, 1); // the header and the turbo block after it
+    // Only the blocks that say something of their contents keep a text: pause, group start, jump,
+    // loop start, text, message and custom info. The rest are named by their IDs.
+    EXPECT_EQ(m_media.TzxBlockTexts.size(), 7u);
     const std::vector<std::pair<std::uint8_t, std::string>> archive = {
         {0x00, "Every Block"}, {0x01, "Veltrane"}, {0x02, "The tests"}, {0x03, "2024"}};
     EXPECT_EQ(info().TzxArchiveInfo, archive);
