@@ -112,6 +112,8 @@ bool LoadSclImage(LoadContext& load)
     // the archive keeps them all.
     const std::size_t listed = std::min<std::size_t>(count, kCatalogueEntries);
     s.DiskCatalogue.reserve(listed);
+    load.progress.walkBegun = true;
+    load.progress.recordsWhole = 0;
     std::uint32_t sector = kFirstFileSector;
     std::uint8_t erased = 0;
     for (int i = 0; i < count; ++i) {
@@ -133,6 +135,7 @@ bool LoadSclImage(LoadContext& load)
             entry.FirstTrack = static_cast<std::uint8_t>(sector / kTrdosSectorsPerTrack);
             if (bytes[0] == kErasedMark)
                 ++erased;
+            load.progress.recordsWhole = s.DiskCatalogue.size();
         }
         sector += sectors;
     }

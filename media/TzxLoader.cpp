@@ -310,6 +310,10 @@ bool LoadTzxImage(LoadContext& load)
     bool archiveInfoSeen = false;
     std::int64_t position = kTzxHeaderSize;
     std::vector<std::uint8_t> body;
+    LoadProgress& progress = load.progress;
+    progress.walkBegun = true;
+    progress.recordsWhole = 0;
+    progress.tapeDamage = position;
     while (position < size) {
         std::uint8_t id = 0;
         if (!seekTo(stream, position) || !FileStreaming::ReadStreamByte(stream, id))
@@ -369,9 +373,12 @@ bool LoadTzxImage(LoadContext& load)
                 s.TzxBlockTexts.push_back(TTzx_BlockText{index, std::move(text)});
         }
         position = bodyStart + bodyLength;
+        progress.recordsWhole = s.TapeBlocks.size();
+        progress.tapeDamage = position;
     }
 
     info.TapeBlockCount = static_cast<std::int32_t>(s.TapeBlocks.size());
+    progress.tapeDamage = -1;
     FileStreaming::ReleaseFileStream(stream);
     info.TapeFileCount = CountTapeFiles(s.TapeBlocks, s.TapeBlocks.size());
     return true;

@@ -1071,7 +1071,7 @@ TEST(SharedSamples, EveryImageListsOrFailsWithAReport)
             continue;
         std::string ext = entry.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext != ".trd" && ext != ".fdi" && ext != ".tap" && ext != ".spc")
+        if (ext != ".trd" && ext != ".fdi" && ext != ".tap" && ext != ".spc" && ext != ".scl" && ext != ".tzx")
             continue;
         const auto run = runLister({"--json", entry.path().string()});
         ASSERT_TRUE(run.exited) << entry.path();

@@ -84,7 +84,8 @@ TEST(ListerSclTzx, TzxOfATapListsItsRowsAndNamesTheOtherBlocks)
     EXPECT_EQ(json["medium"]["file_count"].integer(), 2);
 }
 
-TEST(ListerSclTzx, DamagedArchiveAndTapeExitOneWithTheirReports)
+// What was read whole before the damage is still listed: an archive's headers, a tape's blocks.
+TEST(ListerSclTzx, DamagedArchiveAndTapeExitOneWithTheirReportsAndWhatTheyStillHold)
 {
     TempDir dir;
     Bytes cutScl = files().scl();
@@ -96,16 +97,17 @@ TEST(ListerSclTzx, DamagedArchiveAndTapeExitOneWithTheirReports)
         Bytes bytes;
         std::uint16_t id;
         std::string callerText;
+        std::string listed;
     };
     const std::vector<Case> cases = {
-        {"cut.scl", cutScl, zxMedia::msgSclSectorsPastEnd, ""},
-        {"unknown.tzx", unknown, zxMedia::msgTzxUnknownBlock, "ID 0x05 at offset 13"},
+        {"cut.scl", cutScl, zxMedia::msgSclSectorsPastEnd, "", "read.txt"},
+        {"unknown.tzx", unknown, zxMedia::msgTzxUnknownBlock, "ID 0x05 at offset 13", "TZX: Pause 1 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto run = runLister({dir.write(c.name, c.bytes)});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.out.find(c.listed), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(veltrane::causeText(zxMedia::Reporter, c.id, c.callerText)), std::string::npos)
             << run.err;
     }

@@ -8,6 +8,7 @@
 using namespace mediatest;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
+using imagebuilders::TzxBuilder;
 
 namespace {
 
@@ -92,6 +93,16 @@ TEST_P(LoadProgress, SaysHowManyRecordsAreWholeAndWhereTheDamageStarts)
 
 const Bytes kTap = threeFiles().tap();
 const Bytes kSpc = threeFiles().spc();
+// A text, then the three files as standard speed blocks: blocks of 1 + 1 + 6, 1 + 4 + 21, 1 + 4 + 14, ...
+const TzxBuilder kTzxBuilder = TzxBuilder().text("Side A").tape(threeFiles());
+const Bytes kTzx = kTzxBuilder.tzx();
+const std::vector<std::size_t> kTzxEnds = kTzxBuilder.blockEnds();
+
+Bytes withUnknownId(Bytes bytes)
+{
+    bytes.push_back(0x07);
+    return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadProgress,
@@ -104,6 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    static_cast<std::int64_t>(kTap.size())},
                       ProgressCase{"spc cut short", "t.spc", cut(kSpc, kSpc.size() - 1), false, true, 5,
                                    static_cast<std::int64_t>(kSpc.size()) - 2 - 32},
+                      ProgressCase{"whole tzx", "t.tzx", kTzx, true, true, 7, -1},
+                      ProgressCase{"tzx of no blocks", "t.tzx", TzxBuilder().tzx(), true, true, 0, -1},
+                      ProgressCase{"tzx cut in its third block", "t.tzx", cut(kTzx, kTzxEnds[3] - 1), false, true, 2,
+                                   static_cast<std::int64_t>(kTzxEnds[2])},
+                      ProgressCase{"tzx with an unknown id at its end", "t.tzx", withUnknownId(kTzx), false, true, 7,
+                                   static_cast<std::int64_t>(kTzx.size())},
+                      ProgressCase{"tzx of another signature", "t.tzx", kTap, false, false, 0, -1},
+                      ProgressCase{"whole scl", "d.scl", fourFiles().scl(), true, true, 4, -1},
+                      ProgressCase{"scl whose sectors are cut", "d.scl", cut(fourFiles().scl(), 9 + 4 * 14 + 100),
+                                   false, true, 4, -1},
+                      ProgressCase{"scl whose headers are cut", "d.scl", cut(fourFiles().scl(), 9 + 2 * 14), false,
+                                   false, 0, -1},
                       ProgressCase{"whole disk", "d.trd", fourFiles().trd(), true, true, 4, -1},
                       ProgressCase{"disk without files", "d.trd", DiskImageBuilder().diskType(25).trd(), true, false, 0,
                                    -1},
@@ -136,6 +159,20 @@ TEST_F(MediaTest, ABlockReadFieldByFieldThatFailsIsNotWhole)
     EXPECT_EQ(blocks().size(), 202u) << "the last block was appended before its checksum could not be read";
     EXPECT_EQ(progress.recordsWhole, 201u);
     EXPECT_EQ(progress.tapeDamage, static_cast<std::int64_t>(bytes.size()) - 60004);
+}
+
+// Blocks without Spectrum data between a header and its body leave the pair a file; among the
+// blocks given, a header whose body lies beyond them is none.
+TEST(TapeFiles, PassOverNamedTzxBlocks)
+{
+    zxMedia::MediaState media;
+    imagebuilders::TempDir dir;
+    const Bytes header = TapeBuilder().header(0, "prog", 10, 10, 10).blockBytes()[0];
+    const Bytes body = TapeBuilder().data(10).blockBytes()[0];
+    const Bytes tzx = TzxBuilder().standard(header).pause(100).text("x").standard(body).tzx();
+    ASSERT_EQ(zxMedia::LoadImageFile(dir.write("t.tzx", tzx), media), zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(zxMedia::CountTapeFiles(media.TapeBlocks, 4), 1);
+    EXPECT_EQ(zxMedia::CountTapeFiles(media.TapeBlocks, 3), 0);
 }
 
 TEST(TapeFiles, AreCountedAmongTheBlocksGiven)
