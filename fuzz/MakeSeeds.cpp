@@ -146,9 +146,10 @@ int main(int argc, char* argv[])
     DiskImageBuilder::FdiOptions odd = small;
     odd.extraHeaderLength = 4;
     odd.sectorFlags = 0x06;
-    odd.reverseTrack0Order = true;
+    odd.sectorOrder = {15, 16, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     odd.writeProtect = 5;
-    put("fuzz_fdi", "extra-header-reversed.fdi", DiskImageBuilder().diskType(25).addFile("x", 'B', 0, 10, 1).fdi(odd));
+    put("fuzz_fdi", "extra-header-dump-order.fdi",
+        DiskImageBuilder().diskType(25).addFile("x", 'B', 0, 10, 1).fdi(odd));
     DiskImageBuilder::FdiOptions bad = small;
     bad.badSectorIndex = 8;
     put("fuzz_fdi", "bad-system-sector.fdi", DiskImageBuilder().diskType(25).fdi(bad));

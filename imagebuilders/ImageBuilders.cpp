@@ -278,6 +278,18 @@ Bytes DiskImageBuilder::fdi(const FdiOptions& options) const
     appendWord(out, options.extraHeaderLength);
     out.resize(out.size() + options.extraHeaderLength, 0);
 
+    std::vector<std::uint8_t> order = options.sectorOrder;
+    if (order.empty()) {
+        for (int n = 1; n <= kSectorsPerTrack; ++n)
+            order.push_back(static_cast<std::uint8_t>(n));
+    }
+    std::vector<std::uint8_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kSectorsPerTrack; ++i) {
+        if (sorted.size() != kSectorsPerTrack || sorted[static_cast<std::size_t>(i)] != i + 1)
+            throw std::invalid_argument("an FDI sector order lists each of the sectors 1 to 16 once");
+    }
+
     for (std::size_t t = 0; t < tracks; ++t) {
         appendLong(out, static_cast<std::uint32_t>(t * kTrackSize));
         appendWord(out, 0);
@@ -286,8 +298,7 @@ Bytes DiskImageBuilder::fdi(const FdiOptions& options) const
             const bool first = t == 0;
             out.push_back(static_cast<std::uint8_t>(t / options.heads));
             out.push_back(static_cast<std::uint8_t>(t % options.heads));
-            out.push_back(
-                static_cast<std::uint8_t>(first && options.reverseTrack0Order ? kSectorsPerTrack - i : i + 1));
+            out.push_back(options.unnumbered ? std::uint8_t{0} : order[static_cast<std::size_t>(i)]);
             out.push_back(1); // size code of a 256-byte sector
             out.push_back(first && i == options.badSectorIndex ? std::uint8_t{0} : options.sectorFlags);
             appendWord(out, static_cast<std::uint16_t>(i * kSectorSize));
@@ -296,9 +307,18 @@ Bytes DiskImageBuilder::fdi(const FdiOptions& options) const
     out.insert(out.end(), options.comment.begin(), options.comment.end());
     out.push_back(0);
 
+    // Each track's data in its listed order: the header at index i points at the i-th 256 bytes,
+    // which hold the sector that it names.
     const std::size_t stored = options.omitTrackData ? std::min<std::size_t>(tracks, 1) : tracks;
     const Bytes data = disk(std::max<std::size_t>(stored * kTrackSize, 0));
-    out.insert(out.end(), data.begin(), data.end());
+    for (std::size_t t = 0; t < stored; ++t) {
+        for (int i = 0; i < kSectorsPerTrack; ++i) {
+            const auto from =
+                data.begin() + static_cast<std::ptrdiff_t>(t * kTrackSize + (order[static_cast<std::size_t>(i)] - 1u) *
+                                                                                static_cast<std::size_t>(kSectorSize));
+            out.insert(out.end(), from, from + kSectorSize);
+        }
+    }
     return out;
 }
 

@@ -56,8 +56,11 @@ public:
         std::uint16_t extraHeaderLength = 0;
         std::uint8_t sectorFlags = 0x02; // 256-byte sectors
         int badSectorIndex = -1;         // track 0's header at this index gets flags 0
-        bool reverseTrack0Order = false; // lists track 0's sectors 16..1 (data stays by index)
-        bool omitTrackData = false;      // only track 0's data is stored
+        // The order in which every track lists its sectors and stores their data, as sector
+        // numbers 1 to 16 (a dump keeps the order that passed the head). Empty: 1 to 16.
+        std::vector<std::uint8_t> sectorOrder;
+        bool unnumbered = false;    // every sector header carries number 0
+        bool omitTrackData = false; // only track 0's data is stored
     };
     Bytes fdi(const FdiOptions& options) const;
     Bytes fdi() const { return fdi(FdiOptions{}); }

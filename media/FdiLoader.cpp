@@ -1,4 +1,5 @@
 // The FDI loader: the same TR-DOS catalogue as a TRD image, found through track and sector headers.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -62,7 +63,25 @@ std::string decimal(unsigned value) { return std::to_string(value); }
 
 } // namespace
 
-bool FdiSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+namespace detail {
+
+int FdiSectorHeaderIndex(const std::uint8_t* numbers, int present, int count, std::uint16_t sector)
+{
+    // A dump lists a track's sectors in the order they passed the head (15, 16, 1, ... or an
+    // interleave such as 1, 9, 2, 10, ...). The header at the sector's own index is taken first
+    // when it carries the number, so that a track in order reads exactly as it always has.
+    const int index = sector;
+    const int wanted = index + 1;
+    if (index < present && numbers[index] == wanted)
+        return index;
+    for (int k = 0; k < present; ++k) {
+        if (numbers[k] == wanted)
+            return k;
+    }
+    return index < count ? index : -1;
+}
+
+bool LocateFdiSector(LoadContext& load, std::uint16_t track, std::uint16_t sector, FdiSectorData& data)
 {
     const TFdiHeader& header = load.FdiHeader;
     const std::int64_t tracks = static_cast<std::int64_t>(header.Cylinders) * header.Heads;
@@ -86,13 +105,32 @@ bool FdiSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::
             kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(load.FdiTrackHeader.SectorsInTrack);
     }
 
-    if (static_cast<int>(sector) > static_cast<int>(load.FdiTrackHeader.SectorsInTrack) - 1)
+    // Only the headers that lie inside the file are searched for the sector's number.
+    const std::int64_t listStart = position + kTrackHeaderSize;
+    const int count = load.FdiTrackHeader.SectorsInTrack;
+    const std::int64_t fileSize = FileStreaming::FileStreamSize(load.stream);
+    const int present =
+        static_cast<int>(std::clamp<std::int64_t>((fileSize - listStart) / kSectorHeaderSize, 0, count));
+    std::uint8_t list[kSectorHeaderSize * 255];
+    load.FdiSectorsPresent = 0;
+    if (present > 0) {
+        if (!seekTo(load, listStart) || !readBytes(load, list, kSectorHeaderSize * present))
+            return false;
+        for (int index = 0; index < present; ++index)
+            load.FdiSectorNumbers[static_cast<std::size_t>(index)] = list[kSectorHeaderSize * index + kSecNumber];
+        load.FdiSectorsPresent = static_cast<std::uint8_t>(present);
+    }
+    const int chosen = FdiSectorHeaderIndex(load.FdiSectorNumbers.data(), present, count, sector);
+    if (chosen < 0)
         return stop(load, msgIncorrectSector);
 
     std::uint8_t bytes[kSectorHeaderSize];
-    if (!seekTo(load, position + kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(sector)) ||
-        !readBytes(load, bytes, kSectorHeaderSize))
+    if (chosen < present) {
+        std::copy_n(list + kSectorHeaderSize * chosen, kSectorHeaderSize, bytes);
+    } else if (!seekTo(load, listStart + kSectorHeaderSize * static_cast<std::int64_t>(chosen)) ||
+               !readBytes(load, bytes, kSectorHeaderSize)) {
         return false;
+    }
     const veltrane::LittleEndianRecord<kSectorHeaderSize> fields(bytes);
     TFdiSectorHeader& sectorHeader = load.FdiSectorHeader;
     sectorHeader.Cylinder = fields.u8<kSecCylinder>();
@@ -115,11 +153,31 @@ bool FdiSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::
                       static_cast<unsigned>(sector));
         return stop(load, msgBadBlock, where);
     }
-    if (static_cast<std::int32_t>(offset) > sectorSize - 1)
-        return stop(load, msgIncorrectOffset);
+    data.position = static_cast<std::int64_t>(header.DataOffset) + load.FdiTrackHeader.TrackDataOffset +
+                    sectorHeader.SectorDataOffset;
+    data.size = sectorSize;
+    return true;
+}
 
-    return seekTo(load, static_cast<std::int64_t>(header.DataOffset) + load.FdiTrackHeader.TrackDataOffset +
-                            sectorHeader.SectorDataOffset + offset);
+bool FdiCatalogueSector(LoadContext& load, std::uint16_t sector)
+{
+    const int index = FdiSectorHeaderIndex(load.FdiSectorNumbers.data(), load.FdiSectorsPresent,
+                                           load.FdiTrackHeader.SectorsInTrack, sector);
+    if (index < 0 || index == sector)
+        return true;
+    return FdiSeek(load, kSystemTrack, sector, 0);
+}
+
+} // namespace detail
+
+bool FdiSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
+{
+    FdiSectorData data;
+    if (!LocateFdiSector(load, track, sector, data))
+        return false;
+    if (static_cast<std::int32_t>(offset) > data.size - 1)
+        return stop(load, msgIncorrectOffset);
+    return seekTo(load, data.position + offset);
 }
 
 bool LoadFdiImage(LoadContext& load)
@@ -188,7 +246,7 @@ bool LoadFdiImage(LoadContext& load)
         !readName(load, info.DiskName, kDiskLabelLength))
         return false;
 
-    return finishDiskLoad(load, FdiSeek);
+    return finishDiskLoad(load, FdiSeek, FdiCatalogueSector);
 }
 
 } // namespace zxMedia

@@ -42,6 +42,9 @@ struct LoadContext {
     TFdiHeader FdiHeader;                 // read by the FDI loader, used by FdiSeek
     TFdiTrackHeader FdiTrackHeader;       // overwritten by every FdiSeek
     TFdiSectorHeader FdiSectorHeader;
+    // The sector-number bytes of that track's sector headers, as far as the file holds them.
+    std::array<std::uint8_t, 255> FdiSectorNumbers{};
+    std::uint8_t FdiSectorsPresent = 0;
     LoadProgress progress; // filled by the catalogue and block walks as they go
 };
 

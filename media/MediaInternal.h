@@ -18,6 +18,7 @@ inline constexpr std::int32_t kTrdosTrackSize = kTrdosBytesPerSector * kTrdosSec
 
 // The catalogue: 128 entries of 16 bytes in sectors 0 to 7 of track 0.
 inline constexpr std::size_t kCatalogueEntries = 128;
+inline constexpr std::size_t kCatalogueEntrySize = 16;
 inline constexpr int kEntryNameLength = 8;
 inline constexpr std::uint8_t kEndOfCatalogue = 0;
 inline constexpr std::uint8_t kErasedMark = 1;
@@ -48,6 +49,31 @@ inline constexpr std::uint16_t kFlagAndChecksum = 2;
 // Positions the load's stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
 using SectorSeek = bool (*)(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 
+// Where the bytes of one sector of an FDI image lie: the file offset of its first byte and the
+// sector's size (128 to 4096 bytes).
+struct FdiSectorData {
+    std::int64_t position = 0;
+    std::int32_t size = 0;
+};
+
+// Finds TR-DOS sector index `sector` (0-based) of logical track `track` of an FDI image through
+// its track and sector headers: the sector header whose sector-number byte is sector + 1, or,
+// when no header of the track carries that number, the header at index `sector` of the track's
+// list. load.FdiHeader must hold the image's header; the track's and the sector's headers are
+// left in load. A failed check reports (16, 17 or 11), releases the stream and gives false, as a
+// failed read or seek does.
+bool LocateFdiSector(LoadContext& load, std::uint16_t track, std::uint16_t sector, FdiSectorData& data);
+
+// The index in a track's list of sector headers of TR-DOS sector index `sector`: the header
+// whose sector-number byte is sector + 1 (the one at that index when it does, else the first),
+// or, when none of the `present` numbers is, the index itself if the track lists `count` > sector
+// headers; -1 when neither exists.
+int FdiSectorHeaderIndex(const std::uint8_t* numbers, int present, int count, std::uint16_t sector);
+
+// The catalogue walk's boundary of an FDI image: the walk reads on where track 0 lists `sector`
+// at its own index (or not at all), and seeks to the sector where the track lists it elsewhere.
+bool FdiCatalogueSector(LoadContext& load, std::uint16_t sector);
+
 // Reads one field from the stream's position into a local first, so that a failed read leaves
 // the field as it was.
 bool readField(LoadContext& load, std::uint8_t& field);
@@ -58,9 +84,13 @@ bool readName(LoadContext& load, std::string& field, int length);
 bool readSystemByte(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint8_t& value);
 bool readSystemWord(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint16_t& value);
 
+// Called as the catalogue walk reaches the first byte of sector `sector` of track 0, to seek
+// there when the sector does not follow the one before it.
+using SectorBoundary = bool (*)(LoadContext& load, std::uint16_t sector);
+
 // The end of both disk loaders: the empty catalogue when no file is declared, the walk otherwise;
 // then the counts, warning 12 and the autoboot flag. Releases the stream on every way out.
-bool finishDiskLoad(LoadContext& load, SectorSeek seek);
+bool finishDiskLoad(LoadContext& load, SectorSeek seek, SectorBoundary boundary = nullptr);
 
 // Releases the load's stream when the scope ends, whichever way; harmless once it is gone.
 class StreamRelease {

@@ -52,7 +52,7 @@ bool readSystemWord(LoadContext& load, SectorSeek seek, std::uint16_t offset, st
     return seek(load, kSystemTrack, kSystemSector, offset) && readField(load, value);
 }
 
-bool finishDiskLoad(LoadContext& load, SectorSeek seek)
+bool finishDiskLoad(LoadContext& load, SectorSeek seek, SectorBoundary boundary)
 {
     StreamRelease release(load.stream);
     MediaState& s = load.media;
@@ -74,7 +74,11 @@ bool finishDiskLoad(LoadContext& load, SectorSeek seek)
     s.DiskCatalogue.assign(kCatalogueEntries, TDisk_FileHeader{});
     std::size_t count = 0;
     std::uint8_t erased = 0;
+    constexpr std::size_t entriesPerSector = kTrdosBytesPerSector / kCatalogueEntrySize;
     while (count < kCatalogueEntries) {
+        if (boundary && count > 0 && count % entriesPerSector == 0 &&
+            !boundary(load, static_cast<std::uint16_t>(count / entriesPerSector)))
+            return false;
         std::string name;
         if (!readName(load, name, kEntryNameLength))
             return false;

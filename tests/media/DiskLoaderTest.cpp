@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LoadContext.h"
+#include "MediaInternal.h"
 #include "MediaTestSupport.h"
 
 using namespace mediatest;
@@ -377,19 +378,132 @@ protected:
     bool loadFdi(const Bytes& bytes) { return load("disk.fdi", bytes); }
 };
 
-TEST_F(FdiLoaderTest, SectorIndexNotSectorNumberFindsTheSystemSector)
+// ---- Sectors found by their number ----
+
+// Track orders as dumps keep them: the physical order of the sectors that passed the head.
+struct SectorOrderCase {
+    const char* label;
+    std::vector<std::uint8_t> order; // empty: 1 to 16
+    bool unnumbered;
+};
+
+void PrintTo(const SectorOrderCase& c, std::ostream* os) { *os << c.label; }
+
+const std::vector<std::uint8_t> kDumpOrder = {15, 16, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+const std::vector<std::uint8_t> kInterleave2 = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+const std::vector<std::uint8_t> kReversed = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+
+class FdiSectorOrderTest : public MediaTest, public ::testing::WithParamInterface<SectorOrderCase> {
+protected:
+    // Every catalogue sector holds entries (the walk crosses all eight of them), and the two
+    // tracks after track 0 hold sectors that name themselves in their first two bytes.
+    static DiskImageBuilder disk()
+    {
+        DiskImageBuilder b;
+        b.diskType(23).label("ORDERED!");
+        Bytes data(32 * 256);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(i % 256 == 0 ? 1 + i / 4096 : i % 256 == 1 ? (i / 256) % 16 : i);
+        b.addFileData("sectors", 'C', 32768, static_cast<std::uint16_t>(data.size() - 1), data);
+        b.noEndMarker(true);
+        return b;
+    }
+    FdiOptions options() const
+    {
+        FdiOptions o;
+        o.cylinders = 80;
+        o.heads = 1;
+        o.sectorOrder = GetParam().order;
+        o.unnumbered = GetParam().unnumbered;
+        return o;
+    }
+};
+
+TEST_P(FdiSectorOrderTest, ListsTheSameFilesAsTheTrdDump)
 {
-    FdiOptions o;
-    o.reverseTrack0Order = true; // the ninth header in the list carries sector number 8
-    FileStreaming::FileStreamRef stream;
-    ASSERT_TRUE(open(m_dir.write("disk.fdi", oneFile().fdi(o)), stream));
-    zxMedia::LoadContext load(m_media, stream);
-    ASSERT_TRUE(zxMedia::LoadFdiImage(load));
-    EXPECT_FALSE(stream);
+    ASSERT_TRUE(load("disk.trd", disk().trd()));
+    ASSERT_EQ(reports(), Expected{});
+    const zxMedia::TVMediaInfo trd = info();
+    const std::vector<zxMedia::TDisk_FileHeader> files = catalogue();
+    ASSERT_EQ(files.size(), 128u);
+
+    m_media.reset();
+    ASSERT_TRUE(load("disk.fdi", disk().fdi(options())));
     EXPECT_EQ(reports(), Expected{});
-    EXPECT_EQ(info().DiskType, 22);
-    EXPECT_EQ(load.FdiSectorHeader.SectorNumber, 16); // last sought: index 0
-    ASSERT_EQ(catalogue().size(), 1u);
+    const zxMedia::TVMediaInfo& fdi = info();
+    EXPECT_EQ(fdi.DiskName, trd.DiskName);
+    EXPECT_EQ(fdi.DiskType, trd.DiskType);
+    EXPECT_EQ(fdi.SectorsPerTrack, 16);
+    EXPECT_EQ(fdi.FilesTotal, trd.FilesTotal);
+    EXPECT_EQ(fdi.FilesErased, trd.FilesErased);
+    EXPECT_EQ(fdi.FreeSectors, trd.FreeSectors);
+    EXPECT_EQ(fdi.FirstFreeSector, trd.FirstFreeSector);
+    EXPECT_EQ(fdi.FirstFreeTrack, trd.FirstFreeTrack);
+    EXPECT_EQ(fdi.FilesScanned, trd.FilesScanned);
+    ASSERT_EQ(catalogue().size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectEntry(catalogue()[i], files[i].Name, static_cast<char>(files[i].FileType), files[i].Start,
+                    files[i].Length, files[i].SectorCount, files[i].FirstSector, files[i].FirstTrack);
+    }
+}
+
+// A sector sought by its TR-DOS index gives that sector's own bytes, wherever the track lists it.
+TEST_P(FdiSectorOrderTest, SeekLandsOnTheSectorItNames)
+{
+    FileStreaming::FileStreamRef stream;
+    ASSERT_TRUE(open(m_dir.write("disk.fdi", disk().fdi(options())), stream));
+    zxMedia::LoadContext load(m_media, stream);
+    load.FdiHeader.Cylinders = 80;
+    load.FdiHeader.Heads = 1;
+    load.FdiHeader.DataOffset = static_cast<std::uint16_t>(DiskImageBuilder::fdiDataOffset(options()));
+    for (std::uint16_t track = 1; track <= 2; ++track) {
+        for (std::uint16_t sector = 0; sector < 16; ++sector) {
+            SCOPED_TRACE(testing::Message() << track << "/" << sector);
+            ASSERT_TRUE(zxMedia::FdiSeek(load, track, sector, 0));
+            std::uint8_t bytes[2] = {};
+            ASSERT_TRUE(FileStreaming::ReadFileStream(stream, bytes, 2));
+            EXPECT_EQ(bytes[0], track);
+            EXPECT_EQ(bytes[1], sector);
+        }
+    }
+    EXPECT_EQ(reports(), Expected{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FdiSectorOrderTest,
+                         ::testing::Values(SectorOrderCase{"InOrder", {}, false},
+                                           SectorOrderCase{"DumpOrder", kDumpOrder, false},
+                                           SectorOrderCase{"Interleave2", kInterleave2, false},
+                                           SectorOrderCase{"Reversed", kReversed, false},
+                                           SectorOrderCase{"Unnumbered", {}, true}),
+                         [](const ::testing::TestParamInfo<SectorOrderCase>& p) { return std::string(p.param.label); });
+
+TEST(FdiSectorHeaderIndexTest, NumberFirstThenIndex)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> numbers; // the numbers of the headers inside the file
+        int count;                         // the headers the track declares
+        std::uint16_t sector;
+        int index;
+    };
+    const std::vector<Case> cases = {
+        {"in order", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, 8, 8},
+        {"dump order", {15, 16, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 16, 8, 10},
+        {"own index wins over an earlier duplicate", {9, 2, 3, 4, 5, 6, 7, 8, 9}, 9, 8, 8},
+        {"first of duplicates elsewhere", {3, 9, 9, 1}, 4, 8, 1},
+        {"unnumbered: the index", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 10, 8, 8},
+        {"number beyond the headers in the file", {15, 16, 1}, 16, 8, 8},
+        {"no number and no such index", {1, 2, 3, 4}, 4, 8, -1},
+        {"number found past the declared count", {9}, 1, 8, 0},
+        {"no number byte is 256", {0}, 255, 255, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(zxMedia::detail::FdiSectorHeaderIndex(c.numbers.data(), static_cast<int>(c.numbers.size()), c.count,
+                                                        c.sector),
+                  c.index);
+    }
 }
 
 TEST_F(FdiLoaderTest, WriteProtectByteIsKeptAsStored)
