@@ -732,7 +732,7 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
         json.key("kind");
         json.value(report.report.kind == veltrane::DialogType::Warning ? "warning" : "error");
         json.key("text");
-        json.value(report.report.text, JsonText::Cp1252);
+        json.value(report.report.text, JsonText::Bytes); // host text, as the path
         json.key("detail");
         if (report.detail.empty())
             json.null();
@@ -780,7 +780,7 @@ std::string reportLine(std::string_view path, const ListedReport& report)
     line += ": ";
     line += path;
     line += report.report.kind == veltrane::DialogType::Warning ? ": warning: " : ": error: ";
-    appendJoinedLines(line, veltrane::cp1252ToUtf8(report.report.text));
+    appendJoinedLines(line, report.report.text);
     if (!report.detail.empty()) {
         line += " (";
         line += report.detail;

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include "DisplayText.h"
-
 namespace veltrane {
 
 namespace {
@@ -32,7 +30,7 @@ ScopedReportSink::~ScopedReportSink() { g_sink.store(m_previous); }
 void StderrReportSink::report(const Report& report)
 {
     const char* word = report.kind == DialogType::Warning ? "Warning" : "Error";
-    const std::string text = cp1252ToUtf8(reportTextForDisplay(report.text));
+    const std::string text = reportTextForDisplay(report.text);
     std::fprintf(stderr, "%s: %s\n", word, text.c_str());
     std::fflush(stderr);
 }

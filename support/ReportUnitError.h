@@ -10,9 +10,14 @@ namespace veltrane {
 
 enum class DialogType { Warning, Error };
 
+// A report's text is host text: the table's ASCII wording with the caller's text as it came, a
+// path or file name as the file system gives it (UTF-8 on Linux and macOS, the ANSI code page on
+// Windows). Display text taken from an image is Windows-1252 and is no host text: it would be
+// converted (cp1252ToUtf8) before it is put into a report. Lines are separated by carriage
+// returns (13).
 struct Report {
     DialogType kind;
-    std::string text; // Windows-1252 bytes; lines are separated by carriage returns (13)
+    std::string text;
 };
 
 // Receives every report of every unit. The GUI shows a modal box, the lister writes
@@ -39,7 +44,7 @@ private:
 };
 
 // Writes "Warning: " or "Error: " and the text to stderr, ending with a line feed; carriage
-// returns become line feeds and the Windows-1252 text is converted to UTF-8 for the terminal.
+// returns become line feeds, and the bytes go out as they are.
 class StderrReportSink : public ReportSink {
 public:
     void report(const Report& report) override;
@@ -102,7 +107,6 @@ std::string formatUnitReport(const UnitReporter& reporter, std::uint16_t id, std
 void reportUnitError(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText, DialogType type);
 
 // Report text with its carriage returns turned into line feeds, for terminals and message boxes.
-// The bytes stay Windows-1252; cp1252ToUtf8 (DisplayText.h) converts them where UTF-8 is wanted.
 std::string reportTextForDisplay(std::string_view text);
 
 } // namespace veltrane

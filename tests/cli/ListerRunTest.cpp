@@ -357,6 +357,37 @@ TEST(ListerFailure, AMissingImageIsLookedForWithTheFdiExtensionAndTheSystemSaysW
     EXPECT_EQ(json["medium"].type, minijson::Value::Type::Null);
 }
 
+// Names from the file system reach both outputs as they are (UTF-8 here), not as Windows-1252.
+class ListerNames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ListerNames, AMissingImageIsNamedAsTheFileSystemGivesIt)
+{
+    TempDir dir;
+    const std::string name = GetParam();
+    const std::string cause = "Causon: File '" + name + "' not found.";
+
+    const auto text = runLister({dir.file(name)});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "veltrane-ls: " + dir.file(name) + ": error: Unit 'zxMedia' reports exception. Message ID: #002 " +
+                            cause + " (No such file or directory)\n");
+
+    const auto json = runLister({"--json", dir.file(name)});
+    EXPECT_EQ(json.status, 1);
+    const auto object = minijson::parse(json.out);
+    ASSERT_EQ(object["reports"].items.size(), 1u);
+    EXPECT_EQ(object["reports"][0]["text"].text, "Unit 'zxMedia' reports exception. Message ID: #002\r\r" + cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListerNames,
+                         ::testing::Values("\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xE2\x84\x96"
+                                           "2.trd",
+                                           "n\xC3\xB6"
+                                           "file.tap",
+                                           "\xE6\xB8\xB8\xE6\x88\x8F.fdi"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.index == 0 ? "Cyrillic" : p.index == 1 ? "Accented" : "Cjk");
+                         });
+
 #if !defined(_WIN32)
 struct RefusedCase {
     const char* name;

@@ -120,10 +120,31 @@ TEST(ReportSink, DefaultSinkWritesKindWordAndLinesToStderr)
 {
     ::testing::internal::CaptureStderr();
     veltrane::StderrReportSink sink;
-    sink.report({DialogType::Error, "Unit 'x' reports exception. Message ID: #004\r\rCauson: caf\xE9."});
+    sink.report({DialogType::Error, "Unit 'x' reports exception. Message ID: #004\r\rCauson: x."});
     sink.report({DialogType::Warning, "w"});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error: Unit 'x' reports exception. Message ID: #004\n\nCauson: caf\xC3\xA9.\nWarning: w\n");
+              "Error: Unit 'x' reports exception. Message ID: #004\n\nCauson: x.\nWarning: w\n");
+}
+
+// File names in reports are the file system's bytes: UTF-8 names stay UTF-8, and a name that is
+// no UTF-8 (an old Latin-1 one) reaches the terminal byte for byte, as ls would show it.
+TEST(ReportSink, DefaultSinkKeepsFileNamesAsTheFileSystemGivesThem)
+{
+    const std::vector<std::string> names = {"\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xE2\x84\x96"
+                                            "2.trd",
+                                            "n\xC3\xB6"
+                                            "file.tap",
+                                            "\xE6\xB8\xB8\xE6\x88\x8F.fdi",
+                                            "n\xF6"
+                                            "file.tap"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();
+        veltrane::StderrReportSink sink;
+        veltrane::reportUnitError(kUnit, 2, name, DialogType::Error);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("File '" + name + "' not found"), std::string::npos) << err;
+    }
 }
 
 TEST(ReportTextForDisplay, TurnsCarriageReturnsIntoLineFeeds)

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "CatalogueModel.h"
+#include "GuiReportSink.h"
 #include "GuiTestSupport.h"
 #include "Utilities.h"
 #include "zxMedia.h"
@@ -611,6 +612,31 @@ private slots:
         QVERIFY(!form->acceptDrops());
         for (const QWidget* widget : form->findChildren<QWidget*>())
             QVERIFY2(!widget->acceptDrops(), qPrintable(widget->objectName()));
+    }
+
+    void missingImageNamesShowAsTheFileSystemGivesThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cyrillic") << QStringLiteral("\u0418\u0433\u0440\u0430 \u21162.trd");
+        QTest::newRow("accented") << QStringLiteral("n\u00F6file.tap");
+        QTest::newRow("cjk") << QStringLiteral("\u6E38\u620F.fdi");
+    }
+
+    // Through the window's own sink and message box, as a user sees it.
+    void missingImageNamesShowAsTheFileSystemGivesThem()
+    {
+        QFETCH(QString, name);
+        TempDir dir;
+        std::vector<Message> shown;
+        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
+        Unit1::GuiReportSink sink;
+        veltrane::ScopedReportSink guard(sink);
+        auto form = startWindow();
+        QVERIFY(!form->OpenImage(QString::fromStdString(dir.path()) + QLatin1Char('/') + name));
+        Unit1::setMessageHook({});
+        QCOMPARE(shown.size(), std::size_t(1));
+        QCOMPARE(shown[0].kind, Unit1::MessageKind::Error);
+        QCOMPARE(shown[0].text, unitReport("zxMedia", 2, QStringLiteral("File '%1' not found").arg(name)));
     }
 
     void rowsShowTheirGlyphs()

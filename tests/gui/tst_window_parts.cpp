@@ -75,12 +75,12 @@ private slots:
         QCOMPARE(list.count(), 4);
     }
 
-    void reportSinkShowsTheKindAndTheWindows1252Text()
+    void reportSinkShowsTheKindAndTheHostText()
     {
         std::vector<Message> shown;
         Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
         Unit1::GuiReportSink sink;
-        sink.report({veltrane::DialogType::Warning, "a\r\rb \x80"});
+        sink.report({veltrane::DialogType::Warning, "a\r\rb \xE2\x82\xAC"});
         sink.report({veltrane::DialogType::Error, "c"});
         Unit1::setMessageHook({});
         QCOMPARE(shown.size(), std::size_t(2));

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QString>
 
-#include "Cp1252Text.h"
 #include "Messages.h"
 
 namespace Unit1 {
 
-QString reportText(const veltrane::Report& report) { return veltrane::fromCp1252(report.text); }
+QString reportText(const veltrane::Report& report)
+{
+    return QString::fromLocal8Bit(report.text.data(), static_cast<qsizetype>(report.text.size()));
+}
 
 void GuiReportSink::report(const veltrane::Report& report)
 {

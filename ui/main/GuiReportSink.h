@@ -11,7 +11,7 @@ public:
     void report(const veltrane::Report& report) override;
 };
 
-// Windows-1252 report bytes as text for the screen.
+// A report's host text for the screen, decoded as the host's file names are.
 QString reportText(const veltrane::Report& report);
 
 } // namespace Unit1
