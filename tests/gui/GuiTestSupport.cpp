@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "Cp1252Text.h"
+#include "GuiReportSink.h"
 
 namespace guitest {
 
@@ -149,7 +149,7 @@ QStringList Capture::reportTexts() const
 {
     QStringList texts;
     for (const auto& report : m_sink.reports)
-        texts << veltrane::fromCp1252(report.text);
+        texts << Unit1::reportText(report); // as the window's sink shows it
     return texts;
 }
 
