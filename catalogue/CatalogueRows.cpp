@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint8_t kHeaderFlag = 0x00;
 constexpr std::uint8_t kDataFlag = 0xFF;
 constexpr std::uint8_t kErasedMark = 1;
+constexpr char kUnshownByte = '\x95'; // the bullet, in Windows-1252
 
 constexpr int kCaptionColumn = 0;
 constexpr int kTypeColumn = 1;
@@ -388,7 +389,10 @@ std::string ArrayLetter(std::uint16_t param1)
     const int letter = nameByte & 0x1F;
     if (letter >= 1 && letter <= 26)
         return std::string(1, static_cast<char>('a' + letter - 1));
-    return zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(nameByte)), zxMedia::mtTape);
+    // One character between the quotes whatever the byte: its own ZX character where it has a
+    // visible one, else the bullet with which ZX text marks a byte it cannot show.
+    const std::string shown = zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(nameByte)), zxMedia::mtTape);
+    return shown.size() == 1 ? shown : std::string(1, kUnshownByte);
 }
 
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column)

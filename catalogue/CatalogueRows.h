@@ -68,9 +68,10 @@ void AppendCellText(std::string& out, const zxMedia::MediaState& media, const Ca
 void AppendRowCells(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row,
                     std::array<std::size_t, ColumnCount>& ends);
 
-// The letter of an array header, from the high byte of Param1 where the Spectrum keeps the array's
-// name: its low five bits 1 to 26 are the letters a to z; any other byte is shown as the ZX character
-// it is on a tape (through ZxToDisplayText, so a control byte stays visible).
+// The letter of an array header, always one character, from the high byte of Param1 where the
+// Spectrum keeps the array's name: its low five bits 1 to 26 are the letters a to z; any other byte
+// shows as the ZX character it is on a tape (32 to 127, through ZxToDisplayText), and a control
+// byte or a byte above 127 as a bullet alone.
 std::string ArrayLetter(std::uint16_t param1);
 
 // The row comparison: 1, 0 or -1, descending already applied.

@@ -206,9 +206,21 @@ TEST_P(ArrayLetters, ComeFromTheLowFiveBitsOfTheNameByte)
 
 INSTANTIATE_TEST_SUITE_P(Table, ArrayLetters,
                          ::testing::Values(LetterCase{0x81, "a"}, LetterCase{0xC1, "a"}, LetterCase{0x9A, "z"},
-                                           LetterCase{0xD3, "s"}, LetterCase{0x41, "a"}, LetterCase{0x00, "\x95(0)"},
-                                           LetterCase{0x20, " "}, LetterCase{0x60, "\xa7"},
-                                           LetterCase{0x9F, "\x95(159)"}, LetterCase{0x7F, "\xa9"}));
+                                           LetterCase{0xD3, "s"}, LetterCase{0x41, "a"}, LetterCase{0x00, "\x95"},
+                                           LetterCase{0x20, " "}, LetterCase{0x60, "\xa7"}, LetterCase{0x9F, "\x95"},
+                                           LetterCase{0x7F, "\xa9"}, LetterCase{0xFF, "\x95"}, LetterCase{0x1B, "\x95"},
+                                           LetterCase{0x5F, "_"}, LetterCase{0xE0, "\x95"}));
+
+TEST(ArrayLetters, EveryNameByteIsOneCharacterBetweenTheQuotes)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        EXPECT_EQ(catalogue::ArrayLetter(static_cast<std::uint16_t>(byte << 8)).size(), 1u);
+        const auto& media = tape({headerBlock(2, "chars", 5, static_cast<std::uint16_t>(byte << 8), 0)});
+        const std::string type = catalogue::CellText(media, rowOf(0), 1);
+        EXPECT_EQ(type.size(), std::string("File header: Character array \"x$\"").size()) << type;
+    }
+}
 
 // ---- columns and the main window's reporter --------------------------------------------------
 
