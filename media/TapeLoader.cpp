@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "LittleEndian.h"
 #include "MediaInternal.h"
@@ -20,6 +21,7 @@ enum class TapeLayout {
 
 constexpr std::int64_t kLengthWordSize = 2;
 constexpr std::size_t kLengthWordBytes = 2;
+constexpr std::size_t kFirstReserve = std::size_t{1} << 20; // blocks: 28 MB of descriptors
 
 std::uint16_t blockLength(TapeLayout layout, std::uint16_t stored)
 {
@@ -27,9 +29,22 @@ std::uint16_t blockLength(TapeLayout layout, std::uint16_t stored)
     return layout == TapeLayout::Spc ? static_cast<std::uint16_t>(stored + kFlagAndChecksum) : stored;
 }
 
+// Room for one more descriptor. The array grows with the blocks decoded, doubling from a first
+// step but never past the count that the count pass found (and one more for a last block that
+// runs past the end): the memory held follows the part of the file read so far, and a tape of
+// more blocks than memory can hold fails at the step that cannot be had, not at the start.
+void makeRoom(std::vector<TTape_BlockDescriptor>& blocks, std::size_t expected)
+{
+    if (blocks.size() < blocks.capacity())
+        return;
+    const std::size_t limit = expected + 1;
+    const std::size_t next = std::min(std::max(kFirstReserve, blocks.capacity() * 2), limit);
+    blocks.reserve(std::max(next, blocks.size() + 1));
+}
+
 // One block read field by field: the way for a block that the stream's buffer does not hold
 // whole, and the one that meets the end of the file where it comes.
-bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size)
+bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size, std::size_t expected)
 {
     MediaState& s = load.media;
     FileStreaming::FileStreamRef& stream = load.stream;
@@ -41,6 +56,7 @@ bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size)
     if (blockStart + kLengthWordSize + length > size)
         return stop(load, msgCorruptedTape);
 
+    makeRoom(s.TapeBlocks, expected);
     s.TapeBlocks.emplace_back();
     std::uint8_t flag = 0;
     if (!FileStreaming::ReadStreamByte(stream, flag))
@@ -70,9 +86,9 @@ bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size)
 }
 
 // The number of blocks whose length words chain up to the end of the file, counted without
-// decoding them, so that the array is sized once: growing it block by block would move every
-// descriptor and fault in its memory several times over. The count stops at the first block that
-// runs past the end; the decoding pass reports that one.
+// decoding them, so that a tape of fewer blocks than the first step is sized once and a larger
+// one never grows past its size. The count stops at the first block that runs past the end; the
+// decoding pass reports that one.
 bool countBlocks(FileStreaming::FileStreamRef& stream, TapeLayout layout, std::int64_t size, std::size_t& count)
 {
     const std::int32_t start = FileStreaming::FileStreamPosition(stream);
@@ -133,7 +149,6 @@ bool loadTape(LoadContext& load, TapeLayout layout)
     std::size_t expected = 0;
     if (!countBlocks(stream, layout, size, expected))
         return false;
-    s.TapeBlocks.reserve(expected + 1); // one more for a last block that runs past the end
     while (stream && FileStreaming::FileStreamPosition(stream) < size) {
         const std::int64_t position = FileStreaming::FileStreamPosition(stream);
         // Every block appended before this position is whole; one that readBlock appends and
@@ -163,6 +178,7 @@ bool loadTape(LoadContext& load, TapeLayout layout)
             if (available - used < spans)
                 break;
             const auto head = veltrane::LittleEndianRecord<kLengthWordBytes + 1>::inside(bytes);
+            makeRoom(s.TapeBlocks, expected);
             TTape_BlockDescriptor& block = s.TapeBlocks.emplace_back();
             block.Offset = static_cast<std::int32_t>(position + used + 3);
             block.BlockLength = length;
@@ -182,7 +198,7 @@ bool loadTape(LoadContext& load, TapeLayout layout)
         if (used > 0) {
             if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position + used)))
                 return false;
-        } else if (!readBlock(load, layout, size)) {
+        } else if (!readBlock(load, layout, size, expected)) {
             return false;
         }
     }

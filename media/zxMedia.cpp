@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <system_error>
+#include <vector>
 
 #include "HostPath.h"
 #include "LoadContext.h"
@@ -86,6 +88,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgIncorrectOffset, "Incorrect data offset in sector"},
     {msgCorruptedTape, "Corrupted tape image file"},
     {msgNonstandardFdi, "This program not supports nonstandard diskettes for FDI yet"},
+    {msgOutOfMemory, "Out of memory during image loading"},
 
     {msgSclBadSignature, "Invalid SCL archive: it does not begin with SINCLAIR"},
     {msgSclHeaderCut, "SCL archive header is cut short"},
@@ -247,15 +250,23 @@ bool OpenMediaFile(const std::string& fullPath, MediaState& media, FileStreaming
 
 bool LoadMedia(LoadContext& load)
 {
-    switch (load.media.MediaInfo.MediaType) {
-    case mtTape:
-        return LoadTapeImage(load);
-    case mtDisk:
-        return LoadDiskImage(load);
-    default:
-        // No loader runs, so none would release the stream that OpenMediaFile left open.
-        FileStreaming::ReleaseFileStream(load.stream);
-        return false;
+    try {
+        switch (load.media.MediaInfo.MediaType) {
+        case mtTape:
+            return LoadTapeImage(load);
+        case mtDisk:
+            return LoadDiskImage(load);
+        default:
+            // No loader runs, so none would release the stream that OpenMediaFile left open.
+            FileStreaming::ReleaseFileStream(load.stream);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        // A medium whose records do not fit in memory, such as a tape of a billion empty blocks.
+        // What was read of it goes first, so that the report and whatever follows have room.
+        if (load.media.MediaInfo.MediaType == mtTape)
+            std::vector<TTape_BlockDescriptor>().swap(load.media.TapeBlocks);
+        return stop(load, msgOutOfMemory);
     }
 }
 

@@ -38,6 +38,7 @@ enum MessageId : std::uint16_t {
     msgIncorrectOffset = 18,
     msgCorruptedTape = 19,
     msgNonstandardFdi = 21, // warning
+    msgOutOfMemory = 22,    // the records of the medium do not fit in memory
 
     // SCL archives
     msgSclBadSignature = 31,

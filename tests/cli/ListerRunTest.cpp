@@ -388,6 +388,34 @@ INSTANTIATE_TEST_SUITE_P(Table, ListerNames,
                              return std::string(p.index == 0 ? "Cyrillic" : p.index == 1 ? "Accented" : "Cjk");
                          });
 
+// A tape of 128 million empty blocks needs 4 GB of descriptors; held to a small address space the
+// lister meets an allocation that fails and reports it, in both outputs, rather than aborting.
+TEST(ListerFailure, ATapeTooLargeForMemoryIsReportedAndExitsOne)
+{
+    if (!testsupport::canLimitAddressSpace())
+        GTEST_SKIP() << "this build cannot hold a process to a small address space";
+    TempDir dir;
+    const std::string path = testsupport::sparseZeroFile(dir, "empty-blocks.tap", std::int64_t{256} << 20);
+    ASSERT_FALSE(path.empty());
+    const std::string limit = "prlimit --as=400000000 ";
+    const std::string report = "Unit 'zxMedia' reports exception. Message ID: #022\r\rCauson: " +
+                               causeOf(zxMedia::Reporter, zxMedia::msgOutOfMemory) + ".";
+
+    const auto text = runLister({path}, limit);
+    EXPECT_TRUE(text.exited);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "veltrane-ls: " + path +
+                            ": error: Unit 'zxMedia' reports exception. Message ID: #022 Causon: " +
+                            causeOf(zxMedia::Reporter, zxMedia::msgOutOfMemory) + ".\n");
+
+    const auto json = runLister({"--json", path}, limit);
+    EXPECT_EQ(json.status, 1);
+    const auto object = minijson::parse(json.out);
+    ASSERT_EQ(object["reports"].items.size(), 1u);
+    EXPECT_EQ(object["reports"][0]["kind"].text, "error");
+    EXPECT_EQ(object["reports"][0]["text"].text, report);
+}
+
 #if !defined(_WIN32)
 struct RefusedCase {
     const char* name;

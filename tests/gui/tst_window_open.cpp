@@ -1,5 +1,11 @@
 // Opening and closing images: the command line, the dialog with its re-offer, Close Image,
 // the menu state, the caption and title, and what a failed open leaves behind.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -14,6 +20,7 @@
 #include "CatalogueModel.h"
 #include "GuiReportSink.h"
 #include "GuiTestSupport.h"
+#include "TestSupport.h"
 #include "Utilities.h"
 #include "zxMedia.h"
 
@@ -637,6 +644,55 @@ private slots:
         QCOMPARE(shown.size(), std::size_t(1));
         QCOMPARE(shown[0].kind, Unit1::MessageKind::Error);
         QCOMPARE(shown[0].text, unitReport("zxMedia", 2, QStringLiteral("File '%1' not found").arg(name)));
+    }
+
+    // A tape of 128 million empty blocks needs 4 GB of descriptors. In a child held to a small
+    // address space the window meets an allocation that fails: one error box, a false open, and
+    // a window that opens the next image as if nothing had happened.
+    void aTapeTooLargeForMemoryIsAnErrorBoxNotAnAbort()
+    {
+        if (!testsupport::canLimitAddressSpace())
+            QSKIP("this build cannot hold a process to a small address space");
+        TempDir dir;
+        const std::string huge = testsupport::sparseZeroFile(dir, "empty-blocks.tap", std::int64_t{256} << 20);
+        QVERIFY(!huge.empty());
+        const QString small = writeFile(dir, "small.tap", TapeBuilder().file("prog", 10).tap());
+        auto form = startWindow();
+        const QString expected =
+            unitReport("zxMedia", 22, QString::fromLatin1(zxMedia::Reporter.find(zxMedia::msgOutOfMemory)->lead));
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // The child never returns into the test: an exception that the window let out, which
+            // would end the program, ends the child with a code of its own, and so does an abort
+            // (the test's crash handler would wait on the parent's threads, which it lacks).
+            std::signal(SIGABRT, SIG_DFL);
+            int code = 0;
+            try {
+                std::vector<Message> shown;
+                Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) {
+                    shown.push_back({kind, text});
+                });
+                Unit1::GuiReportSink sink;
+                veltrane::ScopedReportSink guard(sink);
+                if (!testsupport::limitAddressSpace(std::int64_t{256} << 20))
+                    code = 3;
+                else if (form->OpenImage(QString::fromStdString(huge)))
+                    code = 4;
+                else if (shown.size() != 1 || shown[0].kind != Unit1::MessageKind::Error || shown[0].text != expected)
+                    code = 5;
+                else if (!form->OpenImage(small) || catalogueModel(*form)->rowCount() != 2)
+                    code = 6;
+            } catch (...) {
+                code = 7;
+            }
+            std::_Exit(code);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the window died");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void rowsShowTheirGlyphs()

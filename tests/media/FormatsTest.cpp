@@ -477,6 +477,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, MessageTableTest, ::testing::Values(
     MessageCase{19, "", "Corrupted tape image file"},
     MessageCase{20, "caller", "caller"},
     MessageCase{21, "", "This program not supports nonstandard diskettes for FDI yet"},
+    MessageCase{22, "", "Out of memory during image loading"},
     MessageCase{31, "", "Invalid SCL archive: it does not begin with SINCLAIR"},
     MessageCase{32, "", "SCL archive header is cut short"},
     MessageCase{33, "5", "SCL archive declares 5 files: their headers run past its end"},

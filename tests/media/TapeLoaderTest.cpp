@@ -1,4 +1,6 @@
 // The tape cases, run for both block framings, then what only one framing shows.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "TestSupport.h"
 
 using namespace mediatest;
 using imagebuilders::TapeBuilder;
@@ -283,6 +286,45 @@ TEST_P(TapeTest, BlockNearTheTwoGibLimitDoesNotOverflow)
     EXPECT_EQ(blocks()[0].BlockLength, 4);
     EXPECT_EQ(blocks()[0].Flag, 0xFF);
     EXPECT_EQ(blocks()[0].Checksum, 0x99);
+}
+
+// A tape of a billion empty blocks, a zero-filled file of 2 GiB - 1 bytes, needs 32 GB of
+// descriptors. Held to a small address space, the load meets an allocation that fails: that is
+// a report and a false load, with what was read of the tape let go, never an abort.
+TEST_F(MediaTest, ATapeTooLargeForMemoryIsReportedAndNotLoaded)
+{
+    if (!testsupport::canLimitAddressSpace())
+        GTEST_SKIP() << "this build cannot hold a process to a small address space";
+    const std::string path =
+        testsupport::sparseZeroFile(m_dir, "empty-blocks.tap", std::numeric_limits<std::int32_t>::max());
+    if (path.empty())
+        GTEST_SKIP() << "no room for a sparse 2 GiB file";
+    EXPECT_EXIT(
+        {
+            if (!testsupport::limitAddressSpace(std::int64_t{256} << 20))
+                std::_Exit(3);
+            const bool ok = loadPath(path);
+            const bool reported = reports() == error(zxReport(zxMedia::msgOutOfMemory));
+            const bool released = blocks().capacity() == 0 && info().TapeBlockCount == 0;
+            std::fprintf(stderr, "loaded %d, reported %d, released %d\n", ok, reported, released);
+            std::_Exit(!ok && reported && released ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "loaded 0, reported 1, released 1");
+}
+
+// Growing with the blocks found, the array ends at the count of blocks: never past it.
+TEST_F(MediaTest, TheBlockArrayHoldsNoMoreThanTheBlocksFound)
+{
+    for (const int count : {1, 1000, 1100000}) {
+        SCOPED_TRACE(count);
+        SetUp();
+        Bytes tape;
+        for (int i = 0; i < count; ++i)
+            tape.insert(tape.end(), {2, 0, 0xFF, 0xFF}); // flag and checksum only
+        ASSERT_TRUE(load("many.tap", tape));
+        EXPECT_EQ(blocks().size(), static_cast<std::size_t>(count));
+        EXPECT_LE(blocks().capacity(), static_cast<std::size_t>(count) + 1);
+    }
 }
 
 // ---- the reader walks its buffer in place: blocks that straddle its end must come out the same ----

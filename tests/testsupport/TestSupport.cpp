@@ -2,7 +2,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRANE_TEST_ASAN 1
+#endif
+#endif
 
 namespace testsupport {
 
@@ -34,6 +48,43 @@ std::string samplesFolder()
             return folder.lexically_normal().string();
     }
     return {};
+}
+
+std::string sparseZeroFile(const imagebuilders::TempDir& folder, const std::string& name, std::int64_t size)
+{
+    const std::string path = folder.file(name);
+    {
+        std::ofstream create(path, std::ios::binary);
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
+    return error ? std::string() : path;
+}
+
+bool canLimitAddressSpace()
+{
+#if defined(__linux__) && !defined(VELTRANE_TEST_ASAN)
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool limitAddressSpace(std::int64_t extra)
+{
+#if defined(__linux__)
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    if (!(statm >> pages))
+        return false;
+    const rlim_t limit =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + static_cast<rlim_t>(extra);
+    const struct rlimit bound = {limit, limit};
+    return ::setrlimit(RLIMIT_AS, &bound) == 0;
+#else
+    (void)extra;
+    return false;
+#endif
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 // What tests share beyond the image builders: the process's open descriptors and the real samples.
+#include <cstdint>
 #include <string>
 
 #include "ImageBuilders.h"
@@ -11,5 +12,18 @@ int openDescriptorCount();
 
 // Folder of the real sample images from other tools, or empty when absent.
 std::string samplesFolder();
+
+// Writes a file of `size` zero bytes into the folder as a hole, which costs no disk; returns its
+// full path, or empty when the file system cannot hold it.
+std::string sparseZeroFile(const imagebuilders::TempDir& folder, const std::string& name, std::int64_t size);
+
+// Whether a process of this build can be held to a small address space, to meet an allocation
+// that fails: only where RLIMIT_AS is enforced (Linux), and not under AddressSanitizer, whose
+// shadow memory alone maps far more.
+bool canLimitAddressSpace();
+
+// Lets the calling process map at most `extra` bytes beyond what it has mapped now. For a child
+// process only: nothing gives the room back.
+bool limitAddressSpace(std::int64_t extra);
 
 } // namespace testsupport
