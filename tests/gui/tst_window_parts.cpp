@@ -1,5 +1,8 @@
 // The window's parts on their own: the dialog filter, the image list, the report box sink,
 // the message texts, and taking a shown window down.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTableView>
@@ -31,21 +34,72 @@ private slots:
     void dialogFilterInQtsForm_data()
     {
         QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("windows");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one pair") << "Tapes|*.tap"
-                                  << "Tapes (*.tap)";
-        QTest::newRow("masks joined by semicolons") << "Any|*.fdi;*.trd"
-                                                    << "Any (*.fdi *.trd)";
-        QTest::newRow("label already shows its masks") << "Any files (*.*)|*.*"
-                                                       << "Any files (*.*)";
-        QTest::newRow("two pairs") << "A|*.a|B|*.b"
-                                   << "A (*.a);;B (*.b)";
+        QTest::newRow("one pair") << "Tapes|*.tap" << false << "Tapes (*.tap)";
+        QTest::newRow("masks joined by semicolons") << "Any|*.fdi;*.trd" << false << "Any (*.fdi *.trd)";
+        // The dialog hides the last parentheses, so a label that shows masks itself keeps them.
+        QTest::newRow("label that shows its masks, POSIX") << "Any files (*.*)|*.*" << false << "Any files (*.*) (*)";
+        QTest::newRow("label that shows its masks, Windows")
+            << "Any files (*.*)|*.*" << true << "Any files (*.*) (*.*)";
+        QTest::newRow("only a whole *.* becomes *") << "Some|*.*;a*.*" << false << "Some (* a*.*)";
+        QTest::newRow("two pairs") << "A|*.a|B|*.b" << false << "A (*.a);;B (*.b)";
     }
     void dialogFilterInQtsForm()
     {
         QFETCH(QString, filter);
+        QFETCH(bool, windows);
         QFETCH(QString, expected);
-        QCOMPARE(Unit1::qtFileDialogFilter(filter.toStdString()), expected);
+        QCOMPARE(Unit1::qtFileDialogFilter(filter.toStdString(),
+                                           windows ? veltrane::PathRules::Windows : veltrane::PathRules::Posix),
+                 expected);
+    }
+
+    // The real dialog: its labels are the formats' own texts, the first one chosen, and "Any
+    // files (*.*)" lists every file of the folder, the names without an extension among them.
+    void openDialogShowsTheLabelsAndAnyFilesListsEveryName()
+    {
+        TempDir dir;
+        for (const char* name : {"game", "game.trd", "notes.txt"})
+            dir.write(name, Bytes(4, 0));
+        Unit1::TOpenDialog open;
+        open.title = QStringLiteral("Open ZX media");
+        open.filter = Unit1::qtFileDialogFilter(zxMedia::OpenDialogFilter());
+        const std::unique_ptr<QFileDialog> dialog = open.createDialog(nullptr);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setDirectory(QString::fromStdString(dir.path()));
+        dialog->show();
+
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QStringList labels;
+        for (int i = 0; i < types->count(); ++i)
+            labels << types->itemText(i);
+        QStringList expected{QStringLiteral("Any supported formats")};
+        for (const auto& format : zxMedia::Formats)
+            expected << QString::fromLatin1(format.description);
+        expected << QStringLiteral("Any files (*.*)");
+        QCOMPARE(labels, expected);
+        QCOMPARE(types->currentIndex(), 0);
+
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(list);
+        const auto shown = [&] {
+            QStringList names;
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r) {
+                const QModelIndex index = list->model()->index(r, 0, root);
+                if (!list->isRowHidden(r) && (list->model()->flags(index) & Qt::ItemIsEnabled))
+                    names << index.data().toString();
+            }
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(shown(), QStringList{QStringLiteral("game.trd")});
+        QTest::keyClick(types, Qt::Key_End); // the last entry, chosen as a user would
+        QCOMPARE(types->currentIndex(), types->count() - 1);
+        QTRY_COMPARE(shown(),
+                     (QStringList{QStringLiteral("game"), QStringLiteral("game.trd"), QStringLiteral("notes.txt")}));
     }
 
     void dialogFilterOfTheFormats()

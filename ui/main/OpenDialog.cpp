@@ -15,19 +15,20 @@ TOpenDialog::Answerer& answerer()
 
 } // namespace
 
-QString qtFileDialogFilter(const std::string& filter)
+QString qtFileDialogFilter(const std::string& filter, veltrane::PathRules rules)
 {
     const QStringList pieces = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList entries;
     for (int i = 0; i + 1 < pieces.size(); i += 2) {
         const QString& label = pieces.at(i);
-        QString masks = pieces.at(i + 1);
-        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString suffix = QStringLiteral("(") + masks + QStringLiteral(")");
-        if (label.endsWith(suffix))
-            entries << label;
-        else
-            entries << label + QStringLiteral(" ") + suffix;
+        QStringList masks = pieces.at(i + 1).split(QLatin1Char(';'));
+        if (rules == veltrane::PathRules::Posix) {
+            for (QString& mask : masks) {
+                if (mask == QLatin1String("*.*"))
+                    mask = QStringLiteral("*");
+            }
+        }
+        entries << label + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QStringLiteral(")");
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -43,17 +44,24 @@ bool TOpenDialog::execute(QWidget* parent)
         fileName = chosen;
         return true;
     }
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A typed name need not exist: a name without an extension opens that name with ".fdi".
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = dialog.nameFilters();
-    if (!filters.isEmpty())
-        dialog.selectNameFilter(filters.first());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = createDialog(parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    fileName = dialog.selectedFiles().first();
+    fileName = dialog->selectedFiles().first();
     return true;
+}
+
+std::unique_ptr<QFileDialog> TOpenDialog::createDialog(QWidget* parent) const
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, title, QString(), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name need not exist: a name without an extension opens that name with ".fdi".
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = dialog->nameFilters();
+    if (!filters.isEmpty())
+        dialog->selectNameFilter(filters.first());
+    return dialog;
 }
 
 QueuedOpenDialogAnswers::QueuedOpenDialogAnswers()

@@ -2,17 +2,23 @@
 // OpenDialog1: the file-open dialog, created when it is shown and destroyed when closed.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QString>
 
+#include "HostPath.h"
+
+class QFileDialog;
 class QWidget;
 
 namespace Unit1 {
 
 // "label|masks|label|masks" (masks joined by ";") in Qt's "label (masks);;label (masks)" form.
-// A label that already ends with its masks in parentheses keeps them only once.
-QString qtFileDialogFilter(const std::string& filter);
+// Every label is followed by its masks, even one that shows them itself ("Any files (*.*)"):
+// the dialog hides the last parentheses, so each label shows as it is written. Where a file name
+// need not hold a dot (POSIX), the mask "*.*" becomes "*", which there matches every name.
+QString qtFileDialogFilter(const std::string& filter, veltrane::PathRules rules = veltrane::NativePathRules);
 
 class TOpenDialog {
 public:
@@ -22,6 +28,10 @@ public:
 
     // Shows the dialog modally; true when a file was chosen.
     bool execute(QWidget* parent);
+
+    // The dialog that execute() shows, ready to be shown: title, filter with the first entry
+    // chosen, labels without Qt's masks, and any name accepted.
+    std::unique_ptr<QFileDialog> createDialog(QWidget* parent) const;
 
     // Test seam: while an answerer is set it stands in for the dialog. It returns false to
     // cancel, or true with the file name to choose.
