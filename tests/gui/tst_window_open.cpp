@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
@@ -56,6 +57,20 @@ public:
 
 private:
     const Unit1::TStatusBar* m_bar;
+};
+
+// Counts the focus frames that the style is asked to draw.
+class FocusFrameCounter : public QProxyStyle {
+public:
+    FocusFrameCounter() : QProxyStyle(QApplication::style()->name()) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect)
+            ++frames;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    mutable int frames = 0;
 };
 
 } // namespace
@@ -693,6 +708,47 @@ private slots:
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY2(WIFEXITED(status), "the window died");
         QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // With nothing selected after an open, no cell of the focused table draws a focus frame,
+    // whether the image came from the command line or through the dialog into a shown window.
+    void anImageOpensWithoutAFocusFrame()
+    {
+        TempDir dir;
+        Capture capture;
+        const QString disk = writeFile(dir, "games.trd", threeFileDisk());
+        const QString tape = writeFile(dir, "manic.tap", TapeBuilder().file("Manic", 100).tap());
+        auto form = startWindow({disk});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTableView* view = listView(*form);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+
+        FocusFrameCounter counter;
+        QStyle* own = view->style();
+        view->setStyle(&counter);
+        const auto restore = qScopeGuard([&] { view->setStyle(own); });
+        const auto framesDrawn = [&] {
+            counter.frames = 0;
+            view->viewport()->grab();
+            return counter.frames;
+        };
+        QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(framesDrawn(), 0);
+
+        QueuedOpenDialogAnswers answers;
+        answers.choose(tape);
+        clickOpen(*form);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(catalogueModel(*form)->rowCount(), 2);
+        QCOMPARE(framesDrawn(), 0);
+
+        // The frame is still there for the keyboard: a key that moves to a row shows it.
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(framesDrawn() > 0);
+        QVERIFY(capture.reportTexts().isEmpty());
     }
 
     void rowsShowTheirGlyphs()

@@ -1,7 +1,9 @@
-// Pictures of the window with a disk, a tape, an SCL archive and a TZX tape open, for a look at
-// the layout.
+// Pictures of the window with a disk, a tape, an SCL archive and a TZX tape open, and of the sort
+// submenu, for a look at the layout.
+#include <QAction>
 #include <QDir>
 #include <QHeaderView>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
@@ -56,6 +58,11 @@ private slots:
         listView(*form)->selectRow(2);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-disk.png")));
+        auto* sortMenu = form->findChild<QAction*>(QStringLiteral("SortSubMenuItem1"))->menu();
+        sortMenu->popup(form->mapToGlobal(QPoint(40, 40)));
+        QVERIFY(QTest::qWaitForWindowExposed(sortMenu));
+        QVERIFY(sortMenu->grab().save(m_folder + QStringLiteral("/menu-sort.png")));
+        sortMenu->hide();
         QVERIFY(capture.reportTexts().isEmpty());
         form->close();
     }
@@ -80,6 +87,9 @@ private slots:
         form->resize(620, 380);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // Block size descending: the arrow on a narrow right-aligned column.
+        form->VarSortby2Click();
+        form->VarSortby2Click();
         listView(*form)->selectRow(1);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tape.png")));

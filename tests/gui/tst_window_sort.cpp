@@ -10,7 +10,9 @@
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "FrameStyle.h"
 #include "GuiTestSupport.h"
+#include "WindowSettings.h"
 #include "zxMedia.h"
 
 using namespace guitest;
@@ -52,6 +54,18 @@ QImage headerPicture(const Unit1::TForm1& form, int column)
 {
     return catalogueModel(form)->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().toImage();
 }
+
+// Keeps every text that the style draws, with the rectangle it is drawn in.
+class RecordingFrameStyle : public Unit1::TFrameStyle {
+public:
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole role) const override
+    {
+        drawn.emplace_back(rect, text);
+        TFrameStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable std::vector<std::pair<QRect, QString>> drawn;
+};
 
 QStringList reversed(QStringList list)
 {
@@ -250,6 +264,93 @@ private slots:
         QCOMPARE(columnTexts(*form, 5), (QStringList{"5", "17", "17", "100"}));
         form->VarSortby1Click();
         QCOMPARE(columnTexts(*form, 4).mid(2), (QStringList{"7", "300"}));
+    }
+
+    // The submenu as it is drawn: the check mark on the active item, and nothing at all in the
+    // check column of the others (no empty boxes), while every item stays a check item.
+    void sortMenuMarksTheActiveItemOnly()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "sort.trd", sortDisk())});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->SortbySize1Click();
+        QMenu* menu = action(*form, "SortSubMenuItem1")->menu();
+        menu->popup(form->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QImage picture = menu->grab().toImage();
+        const QRgb background = picture.pixel(1, picture.height() / 2);
+        int marked = 0;
+        for (QAction* item : menu->actions()) {
+            QVERIFY(item->isCheckable());
+            // The check column: left of the caption, inside the item's frame.
+            const QRect geometry = menu->actionGeometry(item);
+            const QRect column(geometry.left() + 2, geometry.top() + 2, geometry.height() - 4, geometry.height() - 4);
+            bool drawn = false;
+            for (int y = column.top(); y <= column.bottom() && !drawn; ++y) {
+                for (int x = column.left(); x <= column.right() && !drawn; ++x)
+                    drawn = picture.pixel(x, y) != background;
+            }
+            QCOMPARE(drawn, item->isChecked());
+            marked += item->isChecked() ? 1 : 0;
+        }
+        QCOMPARE(marked, 1);
+        QVERIFY(action(*form, "SortbySize1")->isChecked());
+        menu->hide();
+    }
+
+    // A column too narrow for its caption beside the arrow shows the caption cut short with an
+    // ellipsis in the room the arrow leaves, rather than drawn beneath the arrow and clipped.
+    void sortArrowLeavesTheCaptionUncovered_data()
+    {
+        QTest::addColumn<bool>("tape");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("disk Sectors") << false << 5 << "Sectors";
+        QTest::newRow("disk Position") << false << 4 << "Position";
+        QTest::newRow("tape Block size") << true << 5 << "Block size";
+        QTest::newRow("tape Basic size") << true << 4 << "Basic size";
+    }
+    void sortArrowLeavesTheCaptionUncovered()
+    {
+        QFETCH(bool, tape);
+        QFETCH(int, column);
+        QFETCH(QString, caption);
+        TempDir dir;
+        Capture capture;
+        const Bytes image = tape ? TapeBuilder().file("prog", 10).tap() : sortDisk();
+        auto form = startWindow({writeFile(dir, tape ? "sort.tap" : "sort.trd", image)});
+        form->resize(900, 300);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTableView* view = listView(*form);
+        clickHeader(view, column);
+        clickHeader(view, column); // descending: the down arrow
+        QHeaderView* header = view->horizontalHeader();
+        QVERIFY(qobject_cast<Unit1::TFrameStyle*>(header->style()));
+
+        RecordingFrameStyle recording;
+        QStyle* own = header->style();
+        header->setStyle(&recording);
+        const auto restore = qScopeGuard([&] { header->setStyle(own); });
+        const std::size_t first = tape ? Unit1::TapeColumnsFirst : Unit1::DiskColumnsFirst;
+        for (const int width : {200, Unit1::DefaultColumnWidths[first + static_cast<std::size_t>(column)], 40}) {
+            header->resizeSection(column, width);
+            recording.drawn.clear();
+            header->grab();
+            const int left = header->sectionViewportPosition(column);
+            const auto drawn = std::find_if(recording.drawn.begin(), recording.drawn.end(), [&](const auto& text) {
+                return text.first.left() > left && text.first.right() < left + width;
+            });
+            QVERIFY(drawn != recording.drawn.end());
+            QVERIFY2(header->fontMetrics().horizontalAdvance(drawn->second) <= drawn->first.width(),
+                     qPrintable(drawn->second));
+            if (width == 200)
+                QCOMPARE(drawn->second, caption);
+            else
+                QVERIFY(drawn->second.endsWith(QChar(0x2026)) || drawn->second == caption);
+        }
     }
 
     void modelPassesQtsModelTester()

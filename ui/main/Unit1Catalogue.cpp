@@ -40,6 +40,9 @@ void TForm1::FillCatalogue()
         catalogue::SortRows(m_media, m_view.SortType, rows);
     m_suppressSelectionSummary = true;
     m_model->setRows(std::move(rows));
+    // No current cell either: a table that gains the focus would otherwise make its first cell
+    // current and frame it, while nothing is selected. The keyboard still finds the rows.
+    m_listView->setCurrentIndex(QModelIndex());
     m_suppressSelectionSummary = false;
 }
 

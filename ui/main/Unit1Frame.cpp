@@ -15,6 +15,7 @@
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "FrameStyle.h"
 #include "Unit1.h"
 #include "Vars.h"
 #include "zxMedia.h"
@@ -82,6 +83,10 @@ void TForm1::buildControls()
     connect(m_statusBar, &TStatusBar::clickedAt, this, &TForm1::StatusBar1Click);
 
     buildMainMenu();
+    auto* style = new TFrameStyle;
+    style->setParent(this);
+    m_sortMenu->setStyle(style);
+    m_listView->horizontalHeader()->setStyle(style);
     m_openDialog.title = QStringLiteral("Open ZX media");
     resize(DefaultWindowWidth, DefaultWindowHeight);
 }

@@ -22,6 +22,8 @@ add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Catalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Settings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CatalogueModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.h
     ${CMAKE_CURRENT_LIST_DIR}/CatalogueModel.h
     ${CMAKE_CURRENT_LIST_DIR}/StatusBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusBar.h
