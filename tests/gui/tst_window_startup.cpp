@@ -70,6 +70,41 @@ private slots:
     }
 
     // What each item of the menu does when it is chosen with no image open.
+    // Each button draws its glyph pixel for pixel at the glyph's own size (32 x 32 here), not
+    // scaled to the toolbar's usual 24 x 24.
+    void toolbarGlyphsAreDrawnAtTheirOwnSize()
+    {
+        Capture capture;
+        auto form = startWindow();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->height(), 64);
+        for (int n = 1; n <= 3; ++n) {
+            auto* button = form->findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(n));
+            const QList<QSize> sizes = button->icon().availableSizes();
+            QCOMPARE(sizes.size(), 1);
+            QCOMPARE(sizes.first(), QSize(32, 32));
+            const QImage glyph = button->icon().pixmap(sizes.first()).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(shown.size(), QSize(56, 56));
+            // Somewhere in the button every opaque pixel of the glyph appears unchanged.
+            bool found = false;
+            for (int top = 0; !found && top + glyph.height() <= shown.height(); ++top) {
+                for (int left = 0; !found && left + glyph.width() <= shown.width(); ++left) {
+                    bool same = true;
+                    for (int y = 0; same && y < glyph.height(); ++y) {
+                        for (int x = 0; same && x < glyph.width(); ++x) {
+                            const QRgb pixel = glyph.pixel(x, y);
+                            same = qAlpha(pixel) != 255 || shown.pixel(left + x, top + y) == pixel;
+                        }
+                    }
+                    found = same;
+                }
+            }
+            QVERIFY2(found, qPrintable(QStringLiteral("SpeedButton%1").arg(n)));
+        }
+    }
+
     void menuItemsWithNoImageOpen_data()
     {
         QTest::addColumn<QString>("item");

@@ -58,7 +58,7 @@ bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures)
         const QPixmap glyph = QPixmap::fromImage(transparentByBottomLeft(bitmap));
         if (auto* button = form.findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(n))) {
             button->setIcon(QIcon(glyph));
-            button->setIconSize(glyph.size().boundedTo(QSize(40, 34)));
+            button->setIconSize(glyph.size().boundedTo(ButtonGlyphRoom));
         }
     }
     for (std::size_t k = 0; k < 3; ++k) {

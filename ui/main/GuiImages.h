@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QSize>
 
 #include "ImageList16.h"
 
@@ -18,6 +19,10 @@ struct TGuiPictures {
     std::array<QPixmap, 3> StatusLamps; // grey, red, green
     std::array<QIcon, 6> FormatIcons;   // FDI, TRD, SPC, TAP, then SCL and TZX
 };
+
+// The most of a 56 x 56 toolbar button that a glyph takes above its caption: a glyph up to this
+// size is drawn at its own size, a larger one is scaled down to fit.
+inline constexpr QSize ButtonGlyphRoom(40, 34);
 
 // Loads the eleven list glyphs, the three button glyphs (each given to the form's child
 // "SpeedButton" n), the three lamps and the six icons, in that order. Stops at the first picture

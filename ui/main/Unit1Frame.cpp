@@ -97,6 +97,10 @@ void TForm1::buildToolBar()
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
+    // A button on a toolbar is drawn at the toolbar's icon size, not its own: this one leaves
+    // every glyph at its own size up to the room above the caption (the style's 24 x 24 would
+    // shrink the 32 x 32 ones).
+    toolBar->setIconSize(ButtonGlyphRoom);
     toolBar->setFixedHeight(64);
     toolBar->setContentsMargins(0, 0, 0, 0);
     toolBar->layout()->setSpacing(0);
