@@ -186,13 +186,53 @@ private slots:
         QVERIFY(form->windowState() & Qt::WindowMinimized);
     }
 
-    void positionIsAppliedAsStoredWithinTheMinimumSize()
+    // The key is created at start-up on a first run: an empty file, before anything is saved.
+    void firstRunCreatesTheSettingsFileEmpty()
     {
-        storeRaw("WindowPosition", bounds(-3000, 5000, 100, 50));
+        QFile::remove(Unit1::iniSettingsFileName());
+        QVERIFY(!QFileInfo::exists(Unit1::iniSettingsFileName()));
         Capture capture;
         auto form = startWindow();
-        QCOMPARE(form->geometry().topLeft(), QPoint(-3000, 5000));
+        QVERIFY(QFileInfo(Unit1::iniSettingsFileName()).isFile());
+        QCOMPARE(QFileInfo(Unit1::iniSettingsFileName()).size(), 0);
+        QVERIFY(capture.messages().empty());
+    }
+
+    // A window that shows on the screen, even in part, is placed as stored, no smaller than its
+    // minimum size.
+    void positionIsAppliedAsStoredWithinTheMinimumSize()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        storeRaw("WindowPosition", bounds(screen.left() - 200, screen.top() - 100, 100, 50));
+        Capture capture;
+        auto form = startWindow();
+        QCOMPARE(form->geometry().topLeft(), screen.topLeft() - QPoint(200, 100));
         QCOMPARE(form->size(), QSize(300, 200));
+    }
+
+    // One that would be on no screen at all comes to the middle of the primary screen, with its
+    // size where that fits and the screen's where it does not.
+    void aWindowOnNoScreenComesOntoThePrimaryScreen_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QSize>("size");
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTest::newRow("far left") << QRect(screen.left() - 3000, screen.top() + 10, 400, 300) << QSize(400, 300);
+        QTest::newRow("far below, small") << QRect(screen.left(), screen.bottom() + 5000, 100, 50) << QSize(300, 200);
+        QTest::newRow("far away, too wide")
+            << QRect(screen.right() + 4000, screen.top(), screen.width() + 500, 300) << QSize(screen.width(), 300);
+    }
+    void aWindowOnNoScreenComesOntoThePrimaryScreen()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QSize, size);
+        storeRaw("WindowPosition", bounds(stored.x(), stored.y(), stored.width(), stored.height()));
+        Capture capture;
+        auto form = startWindow();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(form->size(), size);
+        QCOMPARE(form->geometry().center(), QRect(screen.topLeft(), screen.size()).center());
+        QVERIFY(screen.contains(form->geometry()));
     }
 
     // A value of another size or type gives that value's default; the others are still read.

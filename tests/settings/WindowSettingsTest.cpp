@@ -202,3 +202,46 @@ INSTANTIATE_TEST_SUITE_P(Screens, DefaultBoundsTest,
                          ::testing::Values(ScreenCase{1920, 1080, 662, 328}, ScreenCase{500, 400, -47, -12},
                                            ScreenCase{596, 425, 0, 0}, ScreenCase{594, 423, 0, 0},
                                            ScreenCase{593, 421, -1, -1}));
+
+// Stored bounds against the screens: a window on a screen, even in part, stays where it was; one
+// on no screen comes to the primary screen's centre with its size where it fits.
+struct PlacementCase {
+    const char* label;
+    TWindowBounds stored;
+    TWindowBounds applied;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.label; }
+
+class ReachableBoundsTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(ReachableBoundsTest, KeepsWhatShowsAndBringsBackWhatCannot)
+{
+    // A 1920 x 1080 primary screen with a 1280 x 1024 one to its right.
+    const Unit1::TScreenArea primary{0, 0, 1920, 1080};
+    const std::vector<Unit1::TScreenArea> screens{primary, {1920, 0, 1280, 1024}};
+    EXPECT_EQ(Unit1::ReachableBounds(GetParam().stored, screens, primary, 300, 200), GetParam().applied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, ReachableBoundsTest,
+    ::testing::Values(
+        PlacementCase{"OnThePrimaryScreen", {100, 100, 595, 424}, {100, 100, 595, 424}},
+        PlacementCase{"OnTheSecondScreen", {2000, 500, 595, 424}, {2000, 500, 595, 424}},
+        PlacementCase{"PartlyOffTheLeftEdge", {-500, 100, 595, 424}, {-500, 100, 595, 424}},
+        PlacementCase{"PartlyBelowTheSecondScreen", {2000, 1000, 595, 424}, {2000, 1000, 595, 424}},
+        // Only the minimum width reaches the screen: it is what the window will have.
+        PlacementCase{"ReachedByTheMinimumSize", {-250, 100, 100, 50}, {-250, 100, 100, 50}},
+        PlacementCase{"LeftOfEveryScreen", {-3000, 100, 595, 424}, {662, 328, 595, 424}},
+        PlacementCase{"BelowTheSecondScreenOnly", {2000, 1024, 595, 424}, {662, 328, 595, 424}},
+        PlacementCase{"FarAwayAndTooLarge", {5000, 5000, 2500, 900}, {0, 90, 1920, 900}},
+        PlacementCase{"TooSmallAndAway", {-3000, 5000, 100, 50}, {810, 440, 300, 200}},
+        PlacementCase{"EdgesThatWouldOverflow", {2147483000, 2147483000, 2147483647, 2147483647}, {0, 0, 1920, 1080}},
+        PlacementCase{"JustTouchingIsNotOnTheScreen", {-595, 0, 595, 424}, {662, 328, 595, 424}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.label); });
+
+TEST(ReachableBounds, WithNoScreenKnownTheStoredBoundsStay)
+{
+    const TWindowBounds stored{-3000, -3000, 595, 424};
+    EXPECT_EQ(Unit1::ReachableBounds(stored, {}, {}, 300, 200), stored);
+}

@@ -1,6 +1,9 @@
 #include "SettingsIni.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
 
@@ -23,6 +26,17 @@ public:
         if (m_settings->status() == QSettings::AccessError) {
             m_error = QStringLiteral("Cannot open the settings file '%1'").arg(m_settings->fileName());
             return false;
+        }
+        // A missing key is created, empty, as the registry creates one: the first run leaves the
+        // file behind even before anything is saved. An existing file is never opened here.
+        const QString fileName = m_settings->fileName();
+        if (!QFileInfo::exists(fileName)) {
+            QFile file(fileName);
+            if (!QDir().mkpath(QFileInfo(fileName).absolutePath()) ||
+                !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                m_error = QStringLiteral("Cannot create the settings file '%1'").arg(fileName);
+                return false;
+            }
         }
         return true;
     }

@@ -24,7 +24,15 @@ void TForm1::LoadSettings()
     const TWindowSettings settings = DecodeSettings(*key, DefaultWindowBounds(screenSize.width(), screenSize.height()));
     key->closeKey();
 
-    const TWindowBounds& bounds = settings.WindowBounds;
+    std::vector<TScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    const QRect primaryArea = primary ? primary->geometry() : QRect();
+    const TWindowBounds bounds = ReachableBounds(
+        settings.WindowBounds, screens, {primaryArea.x(), primaryArea.y(), primaryArea.width(), primaryArea.height()},
+        minimumWidth(), minimumHeight());
     setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
     // A byte other than 1 or 2 shows the window in its normal state.
     const std::uint8_t state = settings.WindowState;

@@ -1,5 +1,6 @@
 #include "WindowSettings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "LittleEndian.h"
@@ -26,6 +27,29 @@ TWindowBounds DefaultWindowBounds(std::int32_t screenWidth, std::int32_t screenH
     bounds.Left = (screenWidth - DefaultWindowWidth) / 2;
     bounds.Top = (screenHeight - DefaultWindowHeight) / 2;
     return bounds;
+}
+
+TWindowBounds ReachableBounds(const TWindowBounds& stored, const std::vector<TScreenArea>& screens,
+                              const TScreenArea& primary, std::int32_t minimumWidth, std::int32_t minimumHeight)
+{
+    // 64-bit edges: stored values are any four 32-bit numbers.
+    const std::int64_t width = std::max(stored.Width, minimumWidth);
+    const std::int64_t height = std::max(stored.Height, minimumHeight);
+    const std::int64_t left = stored.Left;
+    const std::int64_t top = stored.Top;
+    for (const TScreenArea& screen : screens) {
+        if (left < static_cast<std::int64_t>(screen.Left) + screen.Width && left + width > screen.Left &&
+            top < static_cast<std::int64_t>(screen.Top) + screen.Height && top + height > screen.Top)
+            return stored;
+    }
+    if (screens.empty())
+        return stored;
+    TWindowBounds moved;
+    moved.Width = static_cast<std::int32_t>(std::min<std::int64_t>(width, primary.Width));
+    moved.Height = static_cast<std::int32_t>(std::min<std::int64_t>(height, primary.Height));
+    moved.Left = primary.Left + (primary.Width - moved.Width) / 2;
+    moved.Top = primary.Top + (primary.Height - moved.Height) / 2;
+    return moved;
 }
 
 bool ReadSettingValue(SettingsStore& key, const char* name, void* buffer, std::size_t size)

@@ -37,6 +37,22 @@ struct TWindowBounds {
 // The default size centred on a screen of the given size, both halves truncated toward zero.
 TWindowBounds DefaultWindowBounds(std::int32_t screenWidth, std::int32_t screenHeight);
 
+// A screen's place on the desktop, in the pixels of the window bounds.
+struct TScreenArea {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+// The bounds to apply of stored ones. A window that would show on some screen, even in part,
+// at no less than the minimum size, stays as stored. One that would be on no screen at all (a
+// monitor since unplugged, another layout or scale factor) could never be reached: it comes
+// onto the primary screen, centred, keeping its size where that fits the screen and taking the
+// screen's width or height where it does not. With no screen known the stored bounds stay.
+TWindowBounds ReachableBounds(const TWindowBounds& stored, const std::vector<TScreenArea>& screens,
+                              const TScreenArea& primary, std::int32_t minimumWidth, std::int32_t minimumHeight);
+
 // What the window works with while it runs; the other three values live in the window itself.
 struct TViewOptions {
     std::array<std::int32_t, ColumnWidthCount> ColumnWidths = DefaultColumnWidths;
