@@ -17,9 +17,10 @@ required=(
 )
 # Not every release packages these under one name; the build works around their absence, and
 # the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them,
-# as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine, and
-# scripts/bench-lister.sh leaves out its comparison with tzxlist (fuse-emulator-utils).
-optional=(libclang-rt-dev xvfb xauth zmakebas fuse-emulator-utils
+# as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine, the
+# window-manager check without Xvfb and openbox, and scripts/bench-lister.sh leaves out its
+# comparison with tzxlist (fuse-emulator-utils).
+optional=(libclang-rt-dev xvfb xauth openbox zmakebas fuse-emulator-utils
     g++-mingw-w64-x86-64-posix googletest wine wine64)
 
 missing=()

@@ -2,9 +2,10 @@
 # scripts/test.sh [--quick]
 # Installs what is missing, builds, and runs every check the project has: the lint of the
 # source tree (format, write opens), the test suite, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded pass of every fuzz target over its seed corpus, the
-# Debian package with lintian, a compile of the Windows code, and the Win32 branches' own tests
-# under Wine. With --quick only the plain build and its test suite.
+# UndefinedBehaviorSanitizer, the window tests that need a window manager under Xvfb with
+# openbox, a bounded pass of every fuzz target over its seed corpus, the Debian package with
+# lintian, a compile of the Windows code, and the Win32 branches' own tests under Wine. With
+# --quick only the plain build and its test suite.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -36,6 +37,9 @@ if [ "$quick" = 1 ]; then
     stage "Quick check passed (the full gate is scripts/test.sh without --quick)"
     exit 0
 fi
+
+stage "Window placement and focus under Xvfb with a window manager"
+"$here/scripts/check-window-manager.sh" "$here/build"
 
 stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 "$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=OFF

@@ -231,8 +231,15 @@ private slots:
         auto form = startWindow();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(form->size(), size);
-        QCOMPARE(form->geometry().center(), QRect(screen.topLeft(), screen.size()).center());
+        QCOMPARE(form->geometry().center(), screen.center());
         QVERIFY(screen.contains(form->geometry()));
+        // Shown, under a window manager too, it is on the screen, frame and all where it fits.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(screen.intersects(form->frameGeometry()));
+        QCOMPARE(form->size(), size);
+        if (size.width() < screen.width())
+            QTRY_VERIFY(screen.contains(form->frameGeometry()));
     }
 
     // A value of another size or type gives that value's default; the others are still read.

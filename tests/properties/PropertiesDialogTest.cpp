@@ -137,6 +137,10 @@ private slots:
     void closeIconCloses();
     void dialogOpensAtGivenPointNearEdges();
     void dialogOpensAtMousePointer();
+    void shownDialogStaysAboveTheBottomEdgeInItsOwnFrame_data();
+    void shownDialogStaysAboveTheBottomEdgeInItsOwnFrame();
+    void controlTabReachesOnlyTheShownPages_data();
+    void controlTabReachesOnlyTheShownPages();
     void showPropertiesDialogRunsModallyAndDestroys();
     void destroyingDialogLeavesIconIntact();
 
@@ -1020,6 +1024,83 @@ void PropertiesDialogTest::dialogOpensAtMousePointer()
         QSKIP("this platform cannot move the mouse pointer");
     TForm2 dialog(nullptr, zxMedia::media(), m_icons);
     QCOMPARE(dialog.pos(), wanted);
+}
+
+// Shown over an owner window, with the pointer low on the screen (or far right), the dialog in
+// its own frame ends 5 pixels above the bottom edge (or on the right edge) and starts on the
+// screen: the frame is the dialog's, whatever the owner's frame is.
+void PropertiesDialogTest::shownDialogStaysAboveTheBottomEdgeInItsOwnFrame_data()
+{
+    QTest::addColumn<bool>("ownerShown");
+    QTest::newRow("over a shown owner") << true;
+    QTest::newRow("without an owner") << false;
+}
+
+void PropertiesDialogTest::shownDialogStaysAboveTheBottomEdgeInItsOwnFrame()
+{
+    QFETCH(bool, ownerShown);
+    load("low.tap", TapeBuilder().file("a", 10).tap());
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    if (area.width() < 500 || area.height() < 500)
+        QSKIP("the primary screen is smaller than the dialog");
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Owner"));
+    owner.setGeometry(area.x() + 100, area.y() + 100, 400, 300);
+    if (ownerShown) {
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    }
+    const int right = area.x() + area.width();
+    const int bottom = area.y() + area.height();
+    for (const QPoint cursor : {QPoint(area.x() + 30, bottom - 10), QPoint(right - 50, bottom - 60)}) {
+        TForm2 dialog(ownerShown ? &owner : nullptr, zxMedia::media(), m_icons, cursor);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Under a window manager the frame comes a moment after the window is mapped.
+        QTRY_COMPARE(dialog.frameGeometry().y() + dialog.frameGeometry().height(), bottom - 5);
+        QVERIFY(area.contains(dialog.frameGeometry()));
+        if (cursor.x() + dialog.frameGeometry().width() > right)
+            QCOMPARE(dialog.frameGeometry().x() + dialog.frameGeometry().width(), right);
+        else
+            QCOMPARE(dialog.frameGeometry().x(), cursor.x());
+        dialog.close();
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go round the pages whose tabs are shown, never onto the Content page of
+// the other medium kind.
+void PropertiesDialogTest::controlTabReachesOnlyTheShownPages_data()
+{
+    QTest::addColumn<bool>("tape");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("disk") << false << "TabSheet2";
+    QTest::newRow("tape") << true << "TabSheet3";
+}
+
+void PropertiesDialogTest::controlTabReachesOnlyTheShownPages()
+{
+    QFETCH(bool, tape);
+    QFETCH(QString, content);
+    if (tape)
+        load("pages.tap", TapeBuilder().file("a", 10).tap());
+    else
+        load("pages.trd", DiskImageBuilder().trd());
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto* pages = child<QTabWidget>(dialog.get(), "PageControl1");
+    child<QLineEdit>(dialog.get(), "Edit1")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        visited << pages->currentWidget()->objectName();
+    }
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        visited << pages->currentWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{content, "TabSheet1", content, "TabSheet1", content, "TabSheet1"}));
+    dialog->close();
 }
 
 void PropertiesDialogTest::showPropertiesDialogRunsModallyAndDestroys()

@@ -144,6 +144,38 @@ TForm2::TForm2(QWidget* parent, const zxMedia::MediaState& media, const std::arr
     FormCreate(cursor, media, formatIcons);
 }
 
+bool TForm2::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        placeInOwnFrame();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TForm2::placeInOwnFrame()
+{
+    // Once: after that the user may move the dialog where they like.
+    if (m_placedInOwnFrame || !isVisible())
+        return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer == inner)
+        return; // no frame yet: a window manager frames the window a moment after it is mapped
+    m_placedInOwnFrame = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPoint place = Unit2::placeAtCursor(m_cursor, outer.size(), screen->geometry());
+        if (place != outer.topLeft())
+            move(place);
+    }
+}
+
 QSize TForm2::outerSizeEstimate() const
 {
     // The frame is not known before the window is shown; the owner's frame comes from the same
@@ -179,6 +211,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
         field->setCursorPosition(0); // show the start of a long text, not its end
     };
 
+    m_cursor = cursor;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(Unit2::placeAtCursor(cursor, outerSizeEstimate(), screen->geometry()));
 
@@ -247,8 +280,13 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     }
 
     const QString shortName = veltrane::fromCp1252(info.FormatName.substr(0, 3));
-    PageControl1->setTabVisible(1, info.MediaType == zxMedia::mtDisk);
-    PageControl1->setTabVisible(2, info.MediaType == zxMedia::mtTape);
+    // A hidden page is disabled too: Ctrl+Tab passes over disabled pages only, hidden or not.
+    const bool disk = info.MediaType == zxMedia::mtDisk;
+    const bool tape = info.MediaType == zxMedia::mtTape;
+    PageControl1->setTabVisible(1, disk);
+    PageControl1->setTabEnabled(1, disk);
+    PageControl1->setTabVisible(2, tape);
+    PageControl1->setTabEnabled(2, tape);
     const bool isScl = info.FormatName == zxMedia::SclDescription;
     if (info.MediaType == zxMedia::mtDisk && isScl) {
         // An archive has no disk of its own: no label, no disk type, no system sector.

@@ -58,6 +58,9 @@ public:
     // The icon shown in Image1 (the dialog's own copy).
     const QIcon& shownIcon() const { return m_icon; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private slots:
     void Button1Click();
     void Button2Click();
@@ -68,7 +71,10 @@ private:
     void buildDiskPage(QWidget* page);
     void buildTapePage(QWidget* page);
     void FormCreate(QPoint cursor, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons);
+    // Placed before it is shown with the owner's frame as the guess at its own; placed again,
+    // once, when its own frame is known.
     QSize outerSizeEstimate() const;
+    void placeInOwnFrame();
 
     void fillSclRows(const zxMedia::MediaState& media);
     void fillTzxFields(const zxMedia::MediaState& media);
@@ -81,6 +87,8 @@ private:
     void hideWithLabel(QLineEdit* field);
 
     QIcon m_icon;
+    QPoint m_cursor;
+    bool m_placedInOwnFrame = false;
     int m_labelCount = 0;
     int m_ruleCount = 0;
 
