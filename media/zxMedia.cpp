@@ -263,9 +263,13 @@ bool LoadMedia(LoadContext& load)
         }
     } catch (const std::bad_alloc&) {
         // A medium whose records do not fit in memory, such as a tape of a billion empty blocks.
-        // What was read of it goes first, so that the report and whatever follows have room.
-        if (load.media.MediaInfo.MediaType == mtTape)
+        // What was read of it goes first, so that the report and whatever follows have room,
+        // and nothing of it is whole: it was not damaged, it cannot be held.
+        if (load.media.MediaInfo.MediaType == mtTape) {
             std::vector<TTape_BlockDescriptor>().swap(load.media.TapeBlocks);
+            std::vector<TTzx_BlockText>().swap(load.media.TzxBlockTexts);
+        }
+        load.progress = LoadProgress{};
         return stop(load, msgOutOfMemory);
     }
 }

@@ -368,8 +368,9 @@ TEST_P(ListerNames, AMissingImageIsNamedAsTheFileSystemGivesIt)
 
     const auto text = runLister({dir.file(name)});
     EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.err, "veltrane-ls: " + dir.file(name) + ": error: Unit 'zxMedia' reports exception. Message ID: #002 " +
-                            cause + " (No such file or directory)\n");
+    EXPECT_EQ(text.err, "veltrane-ls: " + dir.file(name) +
+                            ": error: Unit 'zxMedia' reports exception. Message ID: #002 " + cause +
+                            " (No such file or directory)\n");
 
     const auto json = runLister({"--json", dir.file(name)});
     EXPECT_EQ(json.status, 1);

@@ -308,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "",
                        "veltrane-ls: dir/x.tap: error: Unit 'zxMedia' reports exception. Message ID: #019 Causon: x."},
         ReportLineCase{veltrane::DialogType::Warning, "a\rb\r\nc\nd", "", "veltrane-ls: dir/x.tap: warning: a b c d"},
-        ReportLineCase{veltrane::DialogType::Error, "Causon: \x95.", "Permission denied",
-                       "veltrane-ls: dir/x.tap: error: Causon: \xe2\x80\xa2. (Permission denied)"}));
+        // A report is host text: a file name in it keeps the file system's bytes.
+        ReportLineCase{veltrane::DialogType::Error, "Causon: File 'n\xc3\xb6.tap' not found.", "Permission denied",
+                       "veltrane-ls: dir/x.tap: error: Causon: File 'n\xc3\xb6.tap' not found. (Permission denied)"}));
 
 } // namespace

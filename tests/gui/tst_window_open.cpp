@@ -152,7 +152,7 @@ private slots:
         auto form = startWindow({archive});
         QVERIFY(!form->startupFailed());
         const QString filter = Access::openDialog(*form).filter;
-        QVERIFY(filter.endsWith(QStringLiteral(";;Any files (*.*)")));
+        QVERIFY(filter.split(QStringLiteral(";;")).last().startsWith(QStringLiteral("Any files (*.*) (")));
         QCOMPARE(filter.split(QStringLiteral(";;")).size(), 6);
         QVERIFY(!filter.contains(QStringLiteral("scl"), Qt::CaseInsensitive));
         QVERIFY(!filter.contains(QStringLiteral("tzx"), Qt::CaseInsensitive));
