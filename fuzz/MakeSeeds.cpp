@@ -226,5 +226,30 @@ int main(int argc, char* argv[])
         basicInput(2, static_cast<std::uint16_t>(withVariables.size()), programLength, trDos));
     put("fuzz_basic", "udgs-48k.bin", basicInput(1, 32768, programLength, program));
     put("fuzz_basic", "cut-line.bin", basicInput(0, 0, programLength, cut(program, program.size() - 5)));
+
+    // The content reader: the first byte picks the format (0 TRD, 1 FDI, 2 TAP, 3 SPC). The TRD is
+    // the start of a disk (the target fills in the rest); the FDIs have two tracks, so that a
+    // file on track 1 is there and one further on is not; the tape has a block whose checksum is wrong.
+    DiskImageBuilder files;
+    files.diskType(25)
+        .addFileData("code", 'C', 32768, 600, Bytes(600, 0x5A))
+        .addFileData("basic", 'B', 110, 100, cut(trDos, 114))
+        .addFileData("screen", 'C', 16384, 6912, Bytes(6912, 0x81))
+        .addFileAt("early", 'C', 30000, 300, 2, 9, 0)
+        .addFileAt("far", 'C', 30000, 300, 2, 0, 30);
+    put("fuzz_reader", "files.trd", tagged(0, cut(files.trd(), 8 * 4096)));
+    DiskImageBuilder::FdiOptions twoTracks;
+    twoTracks.cylinders = 2;
+    twoTracks.heads = 1;
+    put("fuzz_reader", "files.fdi", tagged(1, files.fdi(twoTracks)));
+    DiskImageBuilder::FdiOptions reversed = twoTracks;
+    reversed.reverseTrack0Order = true;
+    reversed.badSectorIndex = 10;
+    reversed.sectorFlags = 0x06;
+    put("fuzz_reader", "reversed-bad.fdi", tagged(1, files.fdi(reversed)));
+    Bytes wrongSum = tape.tap();
+    wrongSum.back() ^= 0x5A;
+    put("fuzz_reader", "wrong-checksum.tap", tagged(2, wrongSum));
+    put("fuzz_reader", "varied.spc", tagged(3, tape.spc()));
     return 0;
 }

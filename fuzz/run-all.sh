@@ -11,7 +11,7 @@ fi
 build="$(cd "$1" && pwd)"
 seconds="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-targets=(fuzz_trd fuzz_fdi fuzz_tape fuzz_scl fuzz_tzx fuzz_catalogue fuzz_pak fuzz_basic)
+targets=(fuzz_trd fuzz_fdi fuzz_tape fuzz_scl fuzz_tzx fuzz_catalogue fuzz_pak fuzz_basic fuzz_reader)
 artifacts="$build/fuzz-artifacts"
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

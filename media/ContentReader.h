@@ -1,0 +1,49 @@
+#pragma once
+// The bytes of one record of a loaded medium, read again from its image: the data of a disk file
+// or the flag, payload and checksum of a tape block. The image is opened read-only for each
+// read, only the record's own bytes are read, and nothing is read at all when the file on disk
+// is no longer the one that was loaded. The records themselves are never changed.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "ReportUnitError.h"
+#include "zxMedia.h"
+
+namespace ContentReader {
+
+inline constexpr const char* UnitName = "ContentReader";
+
+// All errors but the one warning: a failed read shows nothing of the record.
+enum MessageId : std::uint16_t {
+    msgImageChanged = 1,      // size or modification time differs from the load's, or the file is gone
+    msgNoSuchRecord = 2,      // no record of that index in the medium's catalogue
+    msgSectorPastEnd = 3,     // a sector of the file lies beyond the end of the image
+    msgSectorMissing = 4,     // the track holds no sector of that number
+    msgBadSector = 5,         // an FDI sector read with no size
+    msgShortSector = 6,       // an FDI sector of fewer than 256 bytes
+    msgBlockCutShort = 7,     // a tape block too short for its flag and checksum, or past the end
+    msgLengthPastSectors = 8, // warning: the catalogue's length is more than the file's sectors hold
+};
+extern const veltrane::UnitReporter Reporter;
+
+void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The bytes that disk file `index` holds: its sectors from FirstTrack and FirstSector on, cut to
+// its Length; a BASIC file ('B') keeps its program and variables, and the 0x80 0xAA mark and the
+// auto-start line after them where the file has them. A file whose sectors hold less than that
+// gives what they hold, after a warning.
+bool ReadDiskFile(const zxMedia::MediaState& media, std::size_t index, Bytes& bytes);
+
+struct TapeBlockBytes {
+    std::uint8_t Flag = 0;
+    Bytes Payload; // the bytes between flag and checksum
+    std::uint8_t Checksum = 0;
+};
+
+bool ReadTapeBlock(const zxMedia::MediaState& media, std::size_t index, TapeBlockBytes& block);
+
+} // namespace ContentReader
