@@ -60,14 +60,17 @@ std::vector<ContentView> ViewsForDiskFile(std::string_view nativeType)
     return views;
 }
 
+bool HeaderAnnounces(const zxMedia::TTape_BlockDescriptor& header, const zxMedia::TTape_BlockDescriptor& block)
+{
+    return header.Flag == kHeaderFlag && header.BlockLength == kHeaderBlockLength && block.BlockLength >= 2 &&
+           header.Header.DataLength == block.BlockLength - 2;
+}
+
 std::vector<ContentView> ViewsForTapeBlock(const zxMedia::TTape_BlockDescriptor& block,
                                            const zxMedia::TTape_BlockDescriptor* previous)
 {
     std::vector<ContentView> views;
-    const bool announced = previous != nullptr && previous->Flag == kHeaderFlag &&
-                           previous->BlockLength == kHeaderBlockLength && block.BlockLength >= 2 &&
-                           previous->Header.DataLength == block.BlockLength - 2;
-    if (announced) {
+    if (previous != nullptr && HeaderAnnounces(*previous, block)) {
         const zxMedia::TTape_FileHeader& header = previous->Header;
         if (header.HeaderType == kProgramHeader)
             views.push_back(ContentView::Basic);

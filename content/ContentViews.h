@@ -19,6 +19,10 @@ const char* ContentViewName(ContentView view);
 // the two kinds of text file and ZX-Word's.
 std::vector<ContentView> ViewsForDiskFile(std::string_view nativeType);
 
+// True when the header block announces the block's payload: a decoded header whose length is the
+// block's payload length. The header's parameters then belong to the block.
+bool HeaderAnnounces(const zxMedia::TTape_BlockDescriptor& header, const zxMedia::TTape_BlockDescriptor& block);
+
 // A tape block and the block before it (nullptr for the first). A data block belongs to the
 // header before it when that header announces its payload length; a program's data block gets
 // BASIC, a Bytes block of 6912 bytes the picture. A header block itself, or a block without

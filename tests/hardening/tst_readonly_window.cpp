@@ -1,5 +1,8 @@
 // The window never writes the image it shows: each kind of image, made read-only, opens from the
-// command line, is shown and closed again, and keeps its bytes, its times and its folder.
+// command line, is shown, has every record viewed and copied, and is closed again, and keeps its
+// bytes, its times and its folder.
+#include <QAction>
+#include <QTableView>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -50,7 +53,21 @@ private slots:
             QCOMPARE(zxMedia::media().FileInfo.FileName, path);
             QVERIFY(guitest::catalogueModel(*form)->rowCount() > 0);
             form->SortbyName1Click(); // a rebuilt view reads the records again, not the file
-            form->close();            // saves the settings: into the user's folder, never beside the image
+            // A viewer of every record reads the image again, and copying takes only its own copy.
+            QTableView* view = guitest::listView(*form);
+            const int rows = guitest::catalogueModel(*form)->rowCount();
+            for (int row = 0; row < rows; ++row) {
+                view->setCurrentIndex(guitest::catalogueModel(*form)->index(row, 0));
+                view->findChild<QAction*>(QStringLiteral("ViewRecordItem1"))->trigger();
+                view->findChild<QAction*>(QStringLiteral("CopyRowsItem1"))->trigger();
+            }
+            const QList<QWidget*> viewers = form->findChildren<QWidget*>(QStringLiteral("ViewerForm"));
+            QCOMPARE(viewers.size(), rows);
+            for (QWidget* viewer : viewers) {
+                viewer->findChild<QAction*>(QStringLiteral("CopyViewItem1"))->trigger();
+                viewer->close();
+            }
+            form->close(); // saves the settings: into the user's folder, never beside the image
             QVERIFY2(capture.reportTexts().isEmpty(), qPrintable(capture.reportTexts().join(QStringLiteral("\n"))));
         }
 

@@ -18,6 +18,8 @@
 
 class QAction;
 class QMenu;
+class QModelIndex;
+class QPoint;
 class QTableView;
 class QToolButton;
 
@@ -75,6 +77,12 @@ public slots:
     void SortbyOriginalOrder1Click();
     void ListView1ColumnClick(int column);
     void StatusBar1Click(int x);
+    // Row actions of ListView1: Enter, a double click or "View" in its context menu opens a viewer
+    // of the current row's record; Ctrl+C copies the selected rows as a drag of them carries them.
+    void ViewRecordItem1Click();
+    void CopyRowsItem1Click();
+    void ListView1DblClick(const QModelIndex& index);
+    void ListView1ContextPopup(const QPoint& position);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,7 +98,9 @@ private:
     void buildToolBar();
     void buildListView();
     void buildMainMenu();
+    void buildRowActions();
     void UpdateMenus();
+    void OpenViewer(const QModelIndex& index);
 
     // Start-up, shutdown and the open and close workflow.
     void FormCreate(const StartupOptions& options);
@@ -131,6 +141,8 @@ private:
     QAction* m_exitItem = nullptr;
     QAction* m_actionsItem = nullptr;
     QAction* m_varOptionsItem = nullptr;
+    QAction* m_viewRecordItem = nullptr;
+    QAction* m_copyRowsItem = nullptr;
     std::array<QAction*, SortItemCount> m_sortItems{};
     TOpenDialog m_openDialog;
     TGuiPictures m_pictures;

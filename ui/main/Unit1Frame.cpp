@@ -165,6 +165,7 @@ void TForm1::buildListView()
         if (!m_suppressSelectionSummary)
             ShowSelectionSummary();
     });
+    buildRowActions();
     setCentralWidget(m_listView);
 }
 

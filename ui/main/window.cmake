@@ -13,14 +13,16 @@ target_include_directories(veltrane_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_include_directories(veltrane_settings PRIVATE ${PROJECT_SOURCE_DIR}/support)
 set_target_properties(veltrane_settings PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
-# The main window (Unit1): the form by job (frame, start-up and opening, the table, settings),
-# its catalogue model, status bar, pictures, INI settings backend and message boxes.
+# The main window (Unit1): the form by job (frame, start-up and opening, the table, settings, the
+# row actions that open viewers), its catalogue model, status bar, pictures, INI settings backend
+# and message boxes.
 add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.h
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Catalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Settings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Unit1Viewer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CatalogueModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.h
@@ -43,4 +45,4 @@ add_library(veltrane_main STATIC
 target_include_directories(veltrane_main PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(veltrane_main
     PUBLIC Qt6::Widgets veltrane_settings veltrane_rows veltrane_media veltrane_support
-    PRIVATE veltrane_uitext veltrane_package veltrane_package_pictures veltrane_props)
+    PRIVATE veltrane_uitext veltrane_package veltrane_package_pictures veltrane_props veltrane_viewer)

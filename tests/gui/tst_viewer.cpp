@@ -1,0 +1,608 @@
+// The viewer: opened from a row of ListView1 by Enter, a double click or the context menu, with
+// the tabs that fit the record, the picture drawn pixel for pixel, Ctrl+C in the viewer and in the
+// table, and a viewer that outlives the image it came from. Screenshots go to build/screenshots.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "ContentReader.h"
+#include "GuiTestSupport.h"
+#include "Pictures.h"
+#include "PixelView.h"
+#include "Viewer.h"
+#include "zxMedia.h"
+
+using namespace guitest;
+using imagebuilders::DiskImageBuilder;
+using imagebuilders::TapeBuilder;
+using imagebuilders::TempDir;
+using Viewer::TPixelView;
+using Viewer::TViewerForm;
+
+namespace {
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A stored line: number (big-endian), length, body and the closing 0x0D.
+Bytes basicLine(std::uint16_t number, const std::string& body)
+{
+    const std::size_t length = body.size() + 1;
+    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
+               static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+    return line + bytesOf(body) + Bytes{0x0D};
+}
+
+// A number as typed, with its hidden five-byte integer form.
+std::string number(int n)
+{
+    return std::to_string(n) + std::string("\x0E\x00\x00", 3) + static_cast<char>(n & 0xFF) +
+           static_cast<char>(n >> 8) + std::string(1, '\0');
+}
+
+// A program that shows keywords, numbers, a colour code in a string, UDGs and block graphics.
+Bytes demoProgram()
+{
+    return basicLine(10, "\xEAVeltrane looks inside a file") +
+           basicLine(20, "\xE7" + number(0) + ":\xDA" + number(0) + ":\xD9" + number(7) + ":\xFB") +
+           basicLine(30, "\xEBi=" + number(1) + "\xCC" + number(7) + ":\xF5\xACi," + number(2) + ";\xD9i;\"Colour " +
+                             "\x10\x02red\x10\x07 and back\": \xF3i") +
+           basicLine(40, "\xF5\"UDGs \x90\x91\x92 blocks \x81\x82\x83\x8F\"") +
+           basicLine(50, "\xFA\xA6=\"\"\xCB\xEC" + number(50)) +
+           basicLine(60, "\xF6" + number(0) + "," + number(0) + ":\xFC" + number(255) + "," + number(175)) +
+           basicLine(70, "\xF2" + number(0) + ":\xE2");
+}
+
+// A TR-DOS BASIC file: the program, no variables, then the mark and the auto-start line.
+Bytes diskBasic(const Bytes& program, std::uint16_t line)
+{
+    return program + Bytes{0x80, 0xAA, static_cast<std::uint8_t>(line & 0xFF), static_cast<std::uint8_t>(line >> 8)};
+}
+
+// Stripes of every ink on every paper, bright in the lower half, over a pattern of pixels.
+Bytes stripedScreen()
+{
+    Bytes screen(6912, 0);
+    for (int y = 0; y < 192; ++y) {
+        for (int c = 0; c < 32; ++c) {
+            const int offset = ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2) | c;
+            screen[static_cast<std::size_t>(offset)] = (y % 8 < 4) ? 0xF0 : 0x3C;
+        }
+    }
+    for (int row = 0; row < 24; ++row) {
+        for (int c = 0; c < 32; ++c) {
+            const int ink = c % 8;
+            const int paper = (c / 8 + row) % 8;
+            const int bright = row >= 12 ? 0x40 : 0;
+            screen[6144 + static_cast<std::size_t>(row * 32 + c)] =
+                static_cast<std::uint8_t>(bright | paper << 3 | ink);
+        }
+    }
+    return screen;
+}
+
+// A font of the 96 characters drawn from the system's font at 8 pixels, without smoothing.
+Bytes drawnFont()
+{
+    Bytes font(768, 0);
+    QImage cell(8, 8, QImage::Format_RGB32);
+    QFont face(QStringLiteral("Monospace"));
+    face.setPixelSize(8);
+    face.setStyleStrategy(QFont::NoAntialias);
+    for (int c = 32; c < 128; ++c) {
+        cell.fill(Qt::white);
+        QPainter painter(&cell);
+        painter.setFont(face);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 8, 8), Qt::AlignCenter, QString(QChar(c)));
+        painter.end();
+        for (int y = 0; y < 8; ++y) {
+            std::uint8_t bits = 0;
+            for (int x = 0; x < 8; ++x)
+                bits = static_cast<std::uint8_t>(bits << 1 | (qGray(cell.pixel(x, y)) < 128 ? 1 : 0));
+            font[static_cast<std::size_t>((c - 32) * 8 + y)] = bits;
+        }
+    }
+    return font;
+}
+
+// One file of every kind the viewer has a view for, and one it has none for.
+Bytes kindsDisk()
+{
+    const Bytes program = demoProgram();
+    const Bytes text = bytesOf("Line one\rLine two\r");
+    return DiskImageBuilder()
+        .label("VIEWER  ")
+        .addFileData("demo", 'B', static_cast<std::uint16_t>(program.size()),
+                     static_cast<std::uint16_t>(program.size()), diskBasic(program, 10))
+        .addFileData("screen", 'C', 16384, 6912, stripedScreen())
+        .addFileData("letters", 'C', 31744, 768, drawnFont())
+        .addFileData("note.txt", 'C', 30000, static_cast<std::uint16_t>(text.size()), text)
+        .addFileData("code", 'C', 40000, 5, Bytes{0xF3, 0xAF, 0xD3, 0xFE, 0xC9})
+        .trd();
+}
+
+Bytes kindsTape(bool wrongScreenChecksum = false)
+{
+    const Bytes program = demoProgram();
+    TapeBuilder tape;
+    tape.header(0, "demo", static_cast<std::uint16_t>(program.size()), 10, static_cast<std::uint16_t>(program.size()))
+        .block(0xFF, program)
+        .header(3, "screen", 6912, 16384, 32768)
+        .block(0xFF, stripedScreen());
+    Bytes image = tape.tap();
+    if (wrongScreenChecksum)
+        image.back() ^= 0x01;
+    return image;
+}
+
+QAction* action(const QObject& owner, const char* name) { return owner.findChild<QAction*>(QString::fromLatin1(name)); }
+
+QAction* menuItem(const QMenu& menu, const char* name)
+{
+    for (QAction* item : menu.actions()) {
+        if (item->objectName() == QLatin1String(name))
+            return item;
+    }
+    qFatal("no menu item %s", name);
+}
+
+QList<TViewerForm*> viewers(const Unit1::TForm1& form) { return form.findChildren<TViewerForm*>(); }
+
+QStringList tabNames(const TViewerForm& viewer)
+{
+    auto* tabs = viewer.findChild<QTabWidget*>(QStringLiteral("ViewerTabs"));
+    QStringList names;
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        names << tabs->tabText(i);
+    return names;
+}
+
+QString viewText(const TViewerForm& viewer, const char* name)
+{
+    auto* edit = viewer.findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+    return edit ? edit->toPlainText() : QString();
+}
+
+QString statusText(const TViewerForm& viewer)
+{
+    auto* status = viewer.findChild<QLabel*>(QStringLiteral("ViewerStatus"));
+    return status ? status->text() : QString();
+}
+
+void showTab(TViewerForm& viewer, const char* name)
+{
+    auto* tabs = viewer.findChild<QTabWidget*>(QStringLiteral("ViewerTabs"));
+    tabs->setCurrentWidget(viewer.findChild<QWidget*>(QString::fromLatin1(name)));
+}
+
+// The row of the table that shows catalogue record `index`.
+int rowOf(const Unit1::TForm1& form, int index)
+{
+    auto* model = catalogueModel(form);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(Unit1::CatalogueModel::CatalogueIndexRole).toInt() == index)
+            return row;
+    }
+    return -1;
+}
+
+QPoint cellCentre(const Unit1::TForm1& form, int row)
+{
+    return listView(form)->visualRect(catalogueModel(form)->index(row, 1)).center();
+}
+
+// A double click as the window system delivers it: a press and release, then the double click.
+void doubleClickRow(const Unit1::TForm1& form, int row)
+{
+    QWidget* viewport = listView(form)->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(form, row));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, cellCentre(form, row));
+}
+
+// The context menu that is showing, once it shows.
+QMenu* shownPopup(const QTableView& view)
+{
+    for (QMenu* menu : view.findChildren<QMenu*>(QStringLiteral("ListView1PopupMenu"))) {
+        if (menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+QList<int> selectedRows(const Unit1::TForm1& form)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : listView(form)->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+class ViewerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        useTestSettings();
+        m_screenshots = qEnvironmentVariable("VELTRANE_BINARY_DIR") + QStringLiteral("/screenshots");
+        QDir().mkpath(m_screenshots);
+    }
+
+    void init()
+    {
+        zxMedia::state().reset();
+        clearSettings();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // Enter on the current row opens a viewer of its record; the table is sorted so that rows and
+    // catalogue indices differ, and the selection stays as it was.
+    void enterOpensTheCurrentRowsRecord()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SortbyName1Click();
+        form->SortbyName1Click(); // descending
+        QTableView* view = listView(*form);
+        const int row = rowOf(*form, 0);
+        QCOMPARE(row, 3);
+        view->setFocus();
+        view->selectionModel()->setCurrentIndex(catalogueModel(*form)->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(viewers(*form).size(), 1);
+        TViewerForm* viewer = viewers(*form).first();
+        QCOMPARE(viewer->objectName(), QStringLiteral("ViewerForm"));
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->record().Index, std::size_t{0});
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("demo.B - Veltrane"));
+        QCOMPARE(selectedRows(*form), QList<int>{row});
+
+        QTest::keyClick(view, Qt::Key_Enter);
+        QCOMPARE(viewers(*form).size(), 2);
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // A double click opens the viewer of the row under the pointer; it still selects that row
+    // alone, and no editor opens.
+    void doubleClickOpensTheRowUnderThePointer()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.tap", kindsTape())});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView* view = listView(*form);
+        doubleClickRow(*form, 3);
+        QCOMPARE(viewers(*form).size(), 1);
+        QCOMPARE(viewers(*form).first()->record().Index, std::size_t{3});
+        QCOMPARE(selectedRows(*form), QList<int>{3});
+        QVERIFY(!view->findChild<QLineEdit*>());
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // "View" in the context menu of a row opens that row's record; outside the rows it is offered
+    // but disabled, and the menu changes nothing in the main menus.
+    void contextMenuViewOpensTheClickedRow()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView* view = listView(*form);
+        auto mainMenus = [&] {
+            QStringList names;
+            for (const QAction* item : form->menuBar()->findChildren<QAction*>())
+                names << item->objectName();
+            return names;
+        };
+        const QStringList menusBefore = mainMenus();
+
+        QContextMenuEvent onRow(QContextMenuEvent::Mouse, cellCentre(*form, 1),
+                                view->viewport()->mapToGlobal(cellCentre(*form, 1)));
+        QApplication::sendEvent(view->viewport(), &onRow);
+        QTRY_VERIFY(shownPopup(*view));
+        QMenu* menu = shownPopup(*view);
+        QStringList items;
+        for (QAction* item : menu->actions())
+            items << item->objectName();
+        QCOMPARE(items, (QStringList{QStringLiteral("ViewRecordItem1"), QStringLiteral("CopyRowsItem1")}));
+        QCOMPARE(selectedRows(*form), QList<int>{1});
+        menuItem(*menu, "ViewRecordItem1")->trigger();
+        menu->close();
+        QCOMPARE(viewers(*form).size(), 1);
+        QCOMPARE(viewers(*form).first()->record().Index, std::size_t{1});
+
+        // On a row of a selection of several, the selection stays and that row is viewed.
+        view->selectionModel()->select(catalogueModel(*form)->index(3, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QContextMenuEvent inSelection(QContextMenuEvent::Mouse, cellCentre(*form, 3),
+                                      view->viewport()->mapToGlobal(cellCentre(*form, 3)));
+        QApplication::sendEvent(view->viewport(), &inSelection);
+        QTRY_VERIFY(shownPopup(*view));
+        QCOMPARE(selectedRows(*form), (QList<int>{1, 3}));
+        QMenu* third = shownPopup(*view);
+        menuItem(*third, "ViewRecordItem1")->trigger();
+        third->close();
+        QCOMPARE(viewers(*form).size(), 2);
+        QCOMPARE(viewers(*form).last()->record().Index, std::size_t{3});
+        QCOMPARE(selectedRows(*form), (QList<int>{1, 3}));
+
+        const QPoint below(5, view->viewport()->height() - 3);
+        QVERIFY(!view->indexAt(below).isValid());
+        QContextMenuEvent offRows(QContextMenuEvent::Mouse, below, view->viewport()->mapToGlobal(below));
+        QApplication::sendEvent(view->viewport(), &offRows);
+        QTRY_VERIFY(shownPopup(*view));
+        QMenu* second = shownPopup(*view);
+        QVERIFY(!menuItem(*second, "ViewRecordItem1")->isEnabled());
+        second->close();
+        QTRY_VERIFY(action(*view, "ViewRecordItem1")->isEnabled());
+        QCOMPARE(mainMenus(), menusBefore);
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // The tabs that fit each record, in their order, and the status line that goes with it.
+    void tabsFitTheRecord_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QString>("status");
+        const QString hex = QStringLiteral("Hex");
+        QTest::newRow("disk BASIC") << "kinds.trd" << 0 << QStringList{"BASIC", hex} << "Auto-start line 10";
+        QTest::newRow("disk screen") << "kinds.trd" << 1 << QStringList{"Picture", hex} << "6912 bytes from 001:";
+        QTest::newRow("disk font") << "kinds.trd" << 2 << QStringList{"Font", hex} << "768 bytes";
+        QTest::newRow("disk text") << "kinds.trd" << 3 << QStringList{"Text", hex} << "Line ends: CR";
+        QTest::newRow("disk code") << "kinds.trd" << 4 << QStringList{hex} << "File 4: 5 bytes";
+        QTest::newRow("tape header") << "kinds.tap" << 0 << QStringList{hex} << "Checksum OK";
+        QTest::newRow("tape program") << "kinds.tap" << 1 << QStringList{"BASIC", hex} << "Checksum OK";
+        QTest::newRow("tape screen, wrong checksum")
+            << "wrong.tap" << 3 << QStringList{"Picture", hex} << "Checksum wrong: stored ";
+    }
+
+    void tabsFitTheRecord()
+    {
+        QFETCH(QString, image);
+        QFETCH(int, index);
+        QFETCH(QStringList, tabs);
+        QFETCH(QString, status);
+        TempDir dir;
+        const Bytes bytes = image == "kinds.trd" ? kindsDisk() : kindsTape(image == "wrong.tap");
+        Capture capture;
+        auto form = startWindow({writeFile(dir, image.toStdString(), bytes)});
+        form->show();
+        doubleClickRow(*form, rowOf(*form, index));
+        QCOMPARE(viewers(*form).size(), 1);
+        const TViewerForm& viewer = *viewers(*form).first();
+        QCOMPARE(tabNames(viewer), tabs);
+        QVERIFY2(statusText(viewer).contains(status), qPrintable(statusText(viewer)));
+        QVERIFY(!viewText(viewer, "ViewerHex").isEmpty());
+        if (tabs.contains("BASIC")) {
+            const QString listing = viewText(viewer, "ViewerBasic");
+            QVERIFY2(listing.startsWith(QStringLiteral("   10 REM Veltrane looks inside a file\n"
+                                                       "   20 BORDER 0: PAPER 0: INK 7: CLS \n")),
+                     qPrintable(listing));
+            QVERIFY(listing.contains(QStringLiteral("{INK 2}red{INK 7}")));
+            QVERIFY(listing.contains(QStringLiteral("\"UDGs ⒶⒷⒸ blocks ▝▘▀█\"")));
+        }
+        if (tabs.contains("Text"))
+            QCOMPARE(viewText(viewer, "ViewerText"), QStringLiteral("Line one\nLine two\n"));
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // The picture grows by whole multiples only, each Spectrum pixel a square of one colour.
+    void pictureIsScaledByWholeMultiplesWithoutSmoothing()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        doubleClickRow(*form, rowOf(*form, 1));
+        QCOMPARE(viewers(*form).size(), 1);
+        TViewerForm& viewer = *viewers(*form).first();
+        auto* picture = viewer.findChild<TPixelView*>(QStringLiteral("ViewerPicture"));
+        QVERIFY(picture);
+        QCOMPARE(picture->image().size(), QSize(256, 192));
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+
+        const struct {
+            QSize size;
+            int scale;
+        } cases[] = {{{256, 192}, 1}, {{600, 400}, 2}, {{780, 600}, 3}, {{1100, 900}, 4}};
+        for (const auto& c : cases) {
+            picture->setFixedSize(c.size);
+            QTRY_COMPARE(picture->size(), c.size);
+            QCOMPARE(picture->scale(), c.scale);
+            const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect area = picture->pictureRect();
+            QCOMPARE(area.size(), QSize(256, 192) * c.scale);
+            // Every drawn pixel is the colour of the Spectrum pixel it stands for.
+            for (int y = 0; y < 192; y += 7) {
+                for (int x = 0; x < 256; x += 5) {
+                    const QRgb expected = picture->image().pixel(x, y);
+                    for (int dy = 0; dy < c.scale; ++dy) {
+                        for (int dx = 0; dx < c.scale; ++dx) {
+                            const QPoint at = area.topLeft() + QPoint(x * c.scale + dx, y * c.scale + dy);
+                            QCOMPARE(shown.pixel(at) & 0xFFFFFF, expected & 0xFFFFFF);
+                        }
+                    }
+                }
+            }
+        }
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // Ctrl+C copies the view shown: the whole text without a selection, the selection with one,
+    // the picture at its own size.
+    void copyTakesTheViewShown()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        doubleClickRow(*form, rowOf(*form, 0));
+        TViewerForm& basic = *viewers(*form).first();
+        basic.show();
+        QVERIFY(QTest::qWaitForWindowActive(&basic));
+        auto* listing = basic.findChild<QPlainTextEdit*>(QStringLiteral("ViewerBasic"));
+        listing->setFocus();
+        QTest::keyClick(listing, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), listing->toPlainText());
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("   10 REM ")));
+
+        QTextCursor cursor = listing->textCursor();
+        cursor.setPosition(3);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        listing->setTextCursor(cursor);
+        QTest::keyClick(listing, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10"));
+
+        showTab(basic, "ViewerHex");
+        QTest::keyClick(&basic, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("0000  00 0A ")));
+        basic.close(); // and gone, once the events run
+        QTRY_VERIFY(viewers(*form).isEmpty());
+
+        doubleClickRow(*form, rowOf(*form, 1));
+        TViewerForm& screen = *viewers(*form).first();
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QTest::keyClick(&screen, Qt::Key_C, Qt::ControlModifier);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(256, 192));
+        const content::Picture expected = content::DecodeScreen(stripedScreen());
+        for (int y = 0; y < 192; y += 3) {
+            for (int x = 0; x < 256; x += 3)
+                QCOMPARE(copied.pixel(x, y) & 0xFFFFFF, expected.at(x, y) & 0xFFFFFF);
+        }
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // Ctrl+C in the table copies the selected rows: the text a drag of them carries.
+    void copyInTheTableTakesTheSelectedRowsAsTheyAreDragged()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.tap", kindsTape())});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView* view = listView(*form);
+        auto* model = catalogueModel(*form);
+        view->setFocus();
+        view->selectionModel()->select(model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        const std::unique_ptr<QMimeData> dragged(model->mimeData(view->selectionModel()->selectedIndexes()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), dragged->text());
+        QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 1);
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("\tFile header: Program\t")));
+        QVERIFY(viewers(*form).isEmpty());
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // The viewer keeps its own copy: closing the image, and opening another into the same medium,
+    // leave its tabs, texts, status and copy as they were.
+    void viewerOutlivesTheImage()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.tap", kindsTape())});
+        form->show();
+        doubleClickRow(*form, 1);
+        TViewerForm& viewer = *viewers(*form).first();
+        const QString listing = viewText(viewer, "ViewerBasic");
+        const QString hex = viewText(viewer, "ViewerHex");
+        const QString status = statusText(viewer);
+        QVERIFY(!listing.isEmpty());
+
+        action(*form, "CloseImageSubMenuItem1")->trigger();
+        QVERIFY(zxMedia::media().FileInfo.FileName.empty());
+        QVERIFY(form->OpenImage(writeFile(dir, "other.trd", kindsDisk())));
+        QVERIFY(QFile::remove(QString::fromStdString(dir.file("kinds.tap"))));
+        viewer.update();
+        QCOMPARE(viewText(viewer, "ViewerBasic"), listing);
+        QCOMPARE(viewText(viewer, "ViewerHex"), hex);
+        QCOMPARE(statusText(viewer), status);
+        QCOMPARE(tabNames(viewer), (QStringList{"BASIC", "Hex"}));
+        viewer.CopyViewItemClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), listing);
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // An image changed on disk since it was loaded shows its report and no viewer.
+    void changedImageOpensNoViewer()
+    {
+        TempDir dir;
+        Capture capture;
+        const QString path = writeFile(dir, "kinds.trd", kindsDisk());
+        auto form = startWindow({path});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const struct timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), earlier, 0), 0);
+        doubleClickRow(*form, 0);
+        QVERIFY(viewers(*form).isEmpty());
+        const QString changed = QString::fromStdString(
+            veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgImageChanged, "kinds.trd"));
+        QCOMPARE(capture.reportTexts(), QStringList{changed});
+    }
+
+    void screenshots()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        form->show();
+        const struct {
+            int index;
+            const char* file;
+            QSize size;
+        } shots[] = {{0, "viewer-basic.png", {640, 400}},
+                     {1, "viewer-screen.png", {560, 460}},
+                     {2, "viewer-font.png", {500, 300}}};
+        for (const auto& shot : shots) {
+            doubleClickRow(*form, rowOf(*form, shot.index));
+            QCOMPARE(viewers(*form).size(), 1);
+            TViewerForm& viewer = *viewers(*form).first();
+            viewer.resize(shot.size);
+            viewer.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+            QTest::qWait(50);
+            QVERIFY(viewer.grab().save(m_screenshots + QLatin1Char('/') + QString::fromLatin1(shot.file)));
+            delete &viewer;
+        }
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+private:
+    QString m_screenshots;
+};
+
+QTEST_MAIN(ViewerTest)
+#include "tst_viewer.moc"

@@ -1,0 +1,90 @@
+// The row actions of ListView1: a viewer of the current row's record, opened by Enter, a double
+// click or the context menu, and the selected rows copied as text.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+
+#include "CatalogueModel.h"
+#include "RecordContent.h"
+#include "Unit1.h"
+#include "Viewer.h"
+#include "zxMedia.h"
+
+namespace Unit1 {
+
+void TForm1::buildRowActions()
+{
+    m_viewRecordItem = new QAction(QStringLiteral("&View"), m_listView);
+    m_viewRecordItem->setObjectName(QStringLiteral("ViewRecordItem1"));
+    m_viewRecordItem->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    m_viewRecordItem->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_viewRecordItem, &QAction::triggered, this, &TForm1::ViewRecordItem1Click);
+    m_listView->addAction(m_viewRecordItem);
+
+    m_copyRowsItem = new QAction(QStringLiteral("&Copy"), m_listView);
+    m_copyRowsItem->setObjectName(QStringLiteral("CopyRowsItem1"));
+    m_copyRowsItem->setShortcut(QKeySequence::Copy);
+    m_copyRowsItem->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_copyRowsItem, &QAction::triggered, this, &TForm1::CopyRowsItem1Click);
+    m_listView->addAction(m_copyRowsItem);
+
+    connect(m_listView, &QAbstractItemView::doubleClicked, this, &TForm1::ListView1DblClick);
+    m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listView, &QWidget::customContextMenuRequested, this, &TForm1::ListView1ContextPopup);
+}
+
+void TForm1::ViewRecordItem1Click() { OpenViewer(m_listView->currentIndex()); }
+
+void TForm1::ListView1DblClick(const QModelIndex& index) { OpenViewer(index); }
+
+void TForm1::ListView1ContextPopup(const QPoint& position)
+{
+    // The row under the pointer becomes the one to view; a row outside the selection becomes the
+    // selection, one inside it leaves the selection as it is. Outside the rows nothing is viewed.
+    const QModelIndex index = m_listView->indexAt(position);
+    QItemSelectionModel* selection = m_listView->selectionModel();
+    if (index.isValid()) {
+        selection->setCurrentIndex(index, selection->isRowSelected(index.row())
+                                              ? QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate)
+                                              : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_viewRecordItem->setEnabled(index.isValid());
+    m_copyRowsItem->setEnabled(selection->hasSelection());
+    auto* menu = new QMenu(m_listView);
+    menu->setObjectName(QStringLiteral("ListView1PopupMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(m_viewRecordItem);
+    menu->addAction(m_copyRowsItem);
+    // Enabled again once the menu is gone, so that the keys work whatever the last menu offered.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        m_viewRecordItem->setEnabled(true);
+        m_copyRowsItem->setEnabled(true);
+    });
+    menu->popup(m_listView->viewport()->mapToGlobal(position));
+}
+
+void TForm1::CopyRowsItem1Click()
+{
+    const QModelIndexList selected = m_listView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setMimeData(m_model->mimeData(selected));
+}
+
+void TForm1::OpenViewer(const QModelIndex& index)
+{
+    if (!index.isValid() || !imageShown())
+        return;
+    const int record = m_model->data(index, CatalogueModel::CatalogueIndexRole).toInt();
+    content::RecordContent content;
+    if (record < 0 || !content::ReadRecordContent(m_media, static_cast<std::size_t>(record), content))
+        return;
+    auto* viewer = new Viewer::TViewerForm(std::move(content), this);
+    viewer->show();
+}
+
+} // namespace Unit1

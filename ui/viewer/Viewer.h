@@ -1,0 +1,37 @@
+#pragma once
+// The viewer window: one record of a medium, as a tab for each view that fits it (ViewerTabs:
+// ViewerBasic, ViewerPicture, ViewerFont, ViewerText, ViewerHex) and a status line about it
+// (ViewerStatus). It holds its own copy of the record, so closing or replacing the image leaves
+// it as it was. Ctrl+C copies the view shown: its selected text, all of its text when nothing is
+// selected, or its picture at its own size.
+#include <QWidget>
+
+#include "RecordContent.h"
+
+class QLabel;
+class QTabWidget;
+
+namespace Viewer {
+
+class TViewerForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TViewerForm(content::RecordContent record, QWidget* parent = nullptr);
+
+    const content::RecordContent& record() const { return m_record; }
+
+public slots:
+    void CopyViewItemClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeView(content::ContentView view);
+
+    content::RecordContent m_record;
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_status = nullptr;
+};
+
+} // namespace Viewer
