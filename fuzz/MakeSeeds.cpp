@@ -227,9 +227,10 @@ int main(int argc, char* argv[])
     put("fuzz_basic", "udgs-48k.bin", basicInput(1, 32768, programLength, program));
     put("fuzz_basic", "cut-line.bin", basicInput(0, 0, programLength, cut(program, program.size() - 5)));
 
-    // The content reader: the first byte picks the format (0 TRD, 1 FDI, 2 TAP, 3 SPC). The TRD is
-    // the start of a disk (the target fills in the rest); the FDIs have two tracks, so that a
-    // file on track 1 is there and one further on is not; the tape has a block whose checksum is wrong.
+    // The content reader: the first byte picks the format (0 TRD, 1 FDI, 2 TAP, 3 SPC, 4 SCL,
+    // 5 TZX). The TRD is the start of a disk (the target fills in the rest); the FDIs have two
+    // tracks, so that a file on track 1 is there and one further on is not; the tape has a block
+    // whose checksum is wrong; the TZX has data blocks of all three kinds between others.
     DiskImageBuilder files;
     files.diskType(25)
         .addFileData("code", 'C', 32768, 600, Bytes(600, 0x5A))
@@ -251,5 +252,9 @@ int main(int argc, char* argv[])
     wrongSum.back() ^= 0x5A;
     put("fuzz_reader", "wrong-checksum.tap", tagged(2, wrongSum));
     put("fuzz_reader", "varied.spc", tagged(3, tape.spc()));
+    put("fuzz_reader", "files.scl", tagged(4, files.scl()));
+    TzxBuilder tzxBlocks;
+    tzxBlocks.text("seed").tape(tape).turbo(Bytes{0xFF, 1, 2, 3, 0}).pause(100).pureData(Bytes{0x42, 7, 0x45});
+    put("fuzz_reader", "blocks.tzx", tagged(5, tzxBlocks.tzx()));
     return 0;
 }

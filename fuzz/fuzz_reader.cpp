@@ -1,5 +1,5 @@
 // The content reader over any image: the first input byte chooses the format (TRD, FDI, TAP,
-// SPC by its two low bits), the rest is the image. A TRD input is the start of a 40-track disk
+// SPC, SCL, TZX by its value modulo 6), the rest is the image. A TRD input is the start of a 40-track disk
 // whose system sector always passes the loader's checks. Every record that loaded is read back;
 // besides not crashing, a read must give what the image holds where the record says.
 #include <algorithm>
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     veltrane::ScopedReportSink guard(sink);
     if (size < 1)
         return 0;
-    static const char* const extensions[] = {".trd", ".fdi", ".tap", ".spc"};
-    const unsigned format = data[0] & 3u;
+    static const char* const extensions[] = {".trd", ".fdi", ".tap", ".spc", ".scl", ".tzx"};
+    const unsigned format = data[0] % 6u;
     std::vector<std::uint8_t> image(data + 1, data + size);
     if (format == 0) {
         image.resize(kTrdSize, 0xE5);
@@ -58,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t from = (std::size_t{entry.FirstTrack} * 16 + entry.FirstSector) * kSector;
             check(from + bytes.size() <= image.size());
             check(std::equal(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(from)));
+        }
+        if (format == 4 && !bytes.empty()) {
+            const std::int64_t from = zxMedia::SclFileOffset(media, static_cast<std::uint16_t>(i));
+            check(from >= 0 && static_cast<std::size_t>(from) + bytes.size() <= image.size());
+            check(std::equal(bytes.begin(), bytes.end(), image.begin() + from));
         }
     }
 

@@ -32,6 +32,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgShortSector, "Sector shorter than 256 bytes: ", veltrane::Embed::Text},
     {msgBlockCutShort, "Tape block cut short: block ", veltrane::Embed::Text},
     {msgLengthPastSectors, "The file's sectors hold only ", veltrane::Embed::Text},
+    {msgNoTapeData, "No data of a tape block in block ", veltrane::Embed::Text},
 };
 
 constexpr char kBasicType = 'B';
@@ -75,9 +76,10 @@ bool openLoadedImage(const MediaState& media, FileStreaming::FileStreamRef& stre
 class SectorLayout {
 public:
     virtual ~SectorLayout() = default;
-    // The file offset of sector k of the file, whose first count bytes are to be read; false
-    // after a report.
-    virtual bool locate(const TDisk_FileHeader& entry, unsigned k, std::int32_t count, std::int64_t& position) = 0;
+    // The file offset of sector k of catalogue file `index`, whose first count bytes are to be
+    // read; false after a report.
+    virtual bool locate(std::size_t index, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
+                        std::int64_t& position) = 0;
 };
 
 // TR-DOS counts a file's sectors on from its first one, on to the next track after sector 16.
@@ -96,7 +98,8 @@ class TrdLayout : public SectorLayout {
 public:
     explicit TrdLayout(std::int64_t size) : m_size(size) {}
 
-    bool locate(const TDisk_FileHeader& entry, unsigned k, std::int32_t count, std::int64_t& position) override
+    bool locate(std::size_t, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
+                std::int64_t& position) override
     {
         unsigned track = 0;
         unsigned sector = 0;
@@ -118,7 +121,8 @@ class FdiLayout : public SectorLayout {
 public:
     FdiLayout(FileStreaming::FileStreamRef& stream, std::int64_t size) : m_stream(stream), m_size(size) {}
 
-    bool locate(const TDisk_FileHeader& entry, unsigned k, std::int32_t count, std::int64_t& position) override
+    bool locate(std::size_t, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
+                std::int64_t& position) override
     {
         unsigned track = 0;
         unsigned sector = 0;
@@ -246,6 +250,28 @@ private:
     std::vector<SectorHeader> m_sectors;
 };
 
+// An SCL archive: each file's sectors back to back, after the sectors of the files before it.
+class SclLayout : public SectorLayout {
+public:
+    SclLayout(const MediaState& media, std::int64_t size) : m_media(media), m_size(size) {}
+
+    bool locate(std::size_t index, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
+                std::int64_t& position) override
+    {
+        position = zxMedia::SclFileOffset(m_media, static_cast<std::uint16_t>(index)) +
+                   static_cast<std::int64_t>(k) * kTrdosBytesPerSector;
+        if (position + count <= m_size)
+            return true;
+        // Named as the disk that a copier writes from the archive names it.
+        const unsigned linear = entry.FirstTrack * kTrdosSectorsPerTrack + entry.FirstSector + k;
+        return fail(msgSectorPastEnd, sectorText(linear / kTrdosSectorsPerTrack, linear % kTrdosSectorsPerTrack));
+    }
+
+private:
+    const MediaState& m_media;
+    std::int64_t m_size;
+};
+
 // How many of a disk file's bytes its kind says it holds, before its sectors are read: its Length,
 // or for BASIC the program and variables with the mark and line that may follow them. Start and
 // Length both count: the mark is looked for after either, as the listing does.
@@ -277,6 +303,8 @@ std::unique_ptr<SectorLayout> layoutFor(const MediaState& media, FileStreaming::
         return std::make_unique<TrdLayout>(size);
     if (format == zxMedia::FdiDescription)
         return std::make_unique<FdiLayout>(stream, size);
+    if (format == zxMedia::SclDescription)
+        return std::make_unique<SclLayout>(media, size);
     return nullptr;
 }
 
@@ -319,7 +347,7 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
         const std::size_t from = std::size_t{k} * kTrdosBytesPerSector;
         const auto count = static_cast<std::int32_t>(std::min<std::size_t>(kTrdosBytesPerSector, read.size() - from));
         std::int64_t position = 0;
-        if (!layout->locate(entry, k, count, position) ||
+        if (!layout->locate(index, entry, k, count, position) ||
             !FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position)) ||
             !FileStreaming::ReadFileStream(stream, read.data() + from, count))
             return false;
@@ -341,6 +369,8 @@ bool ReadTapeBlock(const MediaState& media, std::size_t index, TapeBlockBytes& b
 
     // The record's Offset is the byte after the flag; flag, payload and checksum are its length.
     const zxMedia::TTape_BlockDescriptor& record = media.TapeBlocks[index];
+    if (record.TzxNamedBlock)
+        return fail(msgNoTapeData, std::to_string(index));
     const std::int64_t start = static_cast<std::int64_t>(record.Offset) - 1;
     const std::int32_t length = record.BlockLength;
     if (length < 2 || start < 0 || start + length > FileStreaming::FileStreamSize(stream))

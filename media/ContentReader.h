@@ -25,6 +25,7 @@ enum MessageId : std::uint16_t {
     msgShortSector = 6,       // an FDI sector of fewer than 256 bytes
     msgBlockCutShort = 7,     // a tape block too short for its flag and checksum, or past the end
     msgLengthPastSectors = 8, // warning: the catalogue's length is more than the file's sectors hold
+    msgNoTapeData = 9,        // a TZX block that is no tape block: a pause, a text, a group
 };
 extern const veltrane::UnitReporter Reporter;
 
@@ -32,10 +33,11 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The bytes that disk file `index` holds: its sectors from FirstTrack and FirstSector on, cut to
-// its Length; a BASIC file ('B') keeps its program and variables, and the 0x80 0xAA mark and the
-// auto-start line after them where the file has them. A file whose sectors hold less than that
-// gives what they hold, after a warning.
+// The bytes that disk file `index` holds: its sectors from FirstTrack and FirstSector on (in an
+// SCL archive, after the sectors of the files before it), cut to its Length; a BASIC file ('B')
+// keeps its program and variables, and the 0x80 0xAA mark and the auto-start line after them
+// where the file has them. A file whose sectors hold less than that gives what they hold, after a
+// warning.
 bool ReadDiskFile(const zxMedia::MediaState& media, std::size_t index, Bytes& bytes);
 
 struct TapeBlockBytes {
@@ -44,6 +46,8 @@ struct TapeBlockBytes {
     std::uint8_t Checksum = 0;
 };
 
+// Tape block `index` of a TAP, SPC or TZX tape; a TZX block that carries no tape block (a pause,
+// a text) is refused.
 bool ReadTapeBlock(const zxMedia::MediaState& media, std::size_t index, TapeBlockBytes& block);
 
 } // namespace ContentReader

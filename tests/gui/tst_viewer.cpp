@@ -126,7 +126,7 @@ Bytes drawnFont()
 }
 
 // One file of every kind the viewer has a view for, and one it has none for.
-Bytes kindsDisk()
+DiskImageBuilder kindsDiskFiles()
 {
     const Bytes program = demoProgram();
     const Bytes text = bytesOf("Line one\rLine two\r");
@@ -137,11 +137,12 @@ Bytes kindsDisk()
         .addFileData("screen", 'C', 16384, 6912, stripedScreen())
         .addFileData("letters", 'C', 31744, 768, drawnFont())
         .addFileData("note.txt", 'C', 30000, static_cast<std::uint16_t>(text.size()), text)
-        .addFileData("code", 'C', 40000, 5, Bytes{0xF3, 0xAF, 0xD3, 0xFE, 0xC9})
-        .trd();
+        .addFileData("code", 'C', 40000, 5, Bytes{0xF3, 0xAF, 0xD3, 0xFE, 0xC9});
 }
 
-Bytes kindsTape(bool wrongScreenChecksum = false)
+Bytes kindsDisk() { return kindsDiskFiles().trd(); }
+
+TapeBuilder kindsTapeBlocks()
 {
     const Bytes program = demoProgram();
     TapeBuilder tape;
@@ -149,7 +150,12 @@ Bytes kindsTape(bool wrongScreenChecksum = false)
         .block(0xFF, program)
         .header(3, "screen", 6912, 16384, 32768)
         .block(0xFF, stripedScreen());
-    Bytes image = tape.tap();
+    return tape;
+}
+
+Bytes kindsTape(bool wrongScreenChecksum = false)
+{
+    Bytes image = kindsTapeBlocks().tap();
     if (wrongScreenChecksum)
         image.back() ^= 0x01;
     return image;
@@ -385,6 +391,9 @@ private slots:
         QTest::newRow("tape program") << "kinds.tap" << 1 << QStringList{"BASIC", hex} << "Checksum OK";
         QTest::newRow("tape screen, wrong checksum")
             << "wrong.tap" << 3 << QStringList{"Picture", hex} << "Checksum wrong: stored ";
+        QTest::newRow("SCL BASIC") << "kinds.scl" << 0 << QStringList{"BASIC", hex} << "Auto-start line 10";
+        QTest::newRow("SCL font") << "kinds.scl" << 2 << QStringList{"Font", hex} << "768 bytes";
+        QTest::newRow("TZX program after a text") << "kinds.tzx" << 2 << QStringList{"BASIC", hex} << "Checksum OK";
     }
 
     void tabsFitTheRecord()
@@ -394,7 +403,11 @@ private slots:
         QFETCH(QStringList, tabs);
         QFETCH(QString, status);
         TempDir dir;
-        const Bytes bytes = image == "kinds.trd" ? kindsDisk() : kindsTape(image == "wrong.tap");
+        const Bytes bytes = image == "kinds.trd"   ? kindsDisk()
+                            : image == "kinds.scl" ? kindsDiskFiles().scl()
+                            : image == "kinds.tzx"
+                                ? imagebuilders::TzxBuilder().text("Side A").tape(kindsTapeBlocks()).tzx()
+                                : kindsTape(image == "wrong.tap");
         Capture capture;
         auto form = startWindow({writeFile(dir, image.toStdString(), bytes)});
         form->show();
@@ -553,6 +566,22 @@ private slots:
         viewer.CopyViewItemClick();
         QCOMPARE(QGuiApplication::clipboard()->text(), listing);
         QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // A TZX block that holds no tape block, a text here, shows why and opens no viewer.
+    void tzxTextBlockOpensNoViewer()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow(
+            {writeFile(dir, "text.tzx", imagebuilders::TzxBuilder().text("Side A").tape(kindsTapeBlocks()).tzx())});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        doubleClickRow(*form, 0);
+        QVERIFY(viewers(*form).isEmpty());
+        const QString none = QString::fromStdString(
+            veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgNoTapeData, "0"));
+        QCOMPARE(capture.reportTexts(), QStringList{none});
     }
 
     // An image changed on disk since it was loaded shows its report and no viewer.

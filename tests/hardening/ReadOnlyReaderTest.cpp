@@ -1,5 +1,6 @@
 // The content reader never writes the image it reads: a read-only image of every kind, and every
-// real sample, keeps its bytes, its times and its folder after every record of it is read back.
+// real sample, keeps its bytes, its times and its folder after every record of it that holds
+// data is read back.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -65,6 +66,8 @@ TEST_P(ReadOnlyReader, ReadingEveryRecordLeavesTheImageUntouched)
         read += ContentReader::ReadDiskFile(media, i, file) ? 1 : 0;
     }
     for (std::size_t i = 0; i < media.TapeBlocks.size() && media.MediaInfo.MediaType == zxMedia::mtTape; ++i) {
+        if (media.TapeBlocks[i].TzxNamedBlock)
+            continue; // a pause or a text holds no tape block to read
         ContentReader::TapeBlockBytes block;
         read += ContentReader::ReadTapeBlock(media, i, block) ? 1 : 0;
     }

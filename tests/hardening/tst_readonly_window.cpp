@@ -1,6 +1,6 @@
 // The window never writes the image it shows: each kind of image, made read-only, opens from the
-// command line, is shown, has every record viewed and copied, and is closed again, and keeps its
-// bytes, its times and its folder.
+// command line, is shown, has every record that holds data viewed and copied, and is closed again,
+// and keeps its bytes, its times and its folder.
 #include <QAction>
 #include <QTableView>
 #include <QtTest>
@@ -55,14 +55,21 @@ private slots:
             form->SortbyName1Click(); // a rebuilt view reads the records again, not the file
             // A viewer of every record reads the image again, and copying takes only its own copy.
             QTableView* view = guitest::listView(*form);
-            const int rows = guitest::catalogueModel(*form)->rowCount();
-            for (int row = 0; row < rows; ++row) {
-                view->setCurrentIndex(guitest::catalogueModel(*form)->index(row, 0));
+            Unit1::CatalogueModel* model = guitest::catalogueModel(*form);
+            int viewed = 0;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const int record = model->index(row, 0).data(Unit1::CatalogueModel::CatalogueIndexRole).toInt();
+                const zxMedia::MediaState& shown = zxMedia::media();
+                if (shown.MediaInfo.MediaType == zxMedia::mtTape &&
+                    shown.TapeBlocks[static_cast<std::size_t>(record)].TzxNamedBlock)
+                    continue; // a pause or a text holds no tape block to view
+                ++viewed;
+                view->setCurrentIndex(model->index(row, 0));
                 view->findChild<QAction*>(QStringLiteral("ViewRecordItem1"))->trigger();
                 view->findChild<QAction*>(QStringLiteral("CopyRowsItem1"))->trigger();
             }
             const QList<QWidget*> viewers = form->findChildren<QWidget*>(QStringLiteral("ViewerForm"));
-            QCOMPARE(viewers.size(), rows);
+            QCOMPARE(viewers.size(), viewed);
             for (QWidget* viewer : viewers) {
                 viewer->findChild<QAction*>(QStringLiteral("CopyViewItem1"))->trigger();
                 viewer->close();

@@ -399,13 +399,17 @@ INSTANTIATE_TEST_SUITE_P(Changes, ImageChangedTest,
 struct TapeLayoutCase {
     const char* name;
     const char* fileName;
-    bool spc;
+    Bytes (*write)(const TapeBuilder&);
 };
 void PrintTo(const TapeLayoutCase& c, std::ostream* os) { *os << c.name; }
 
+Bytes asTap(const TapeBuilder& tape) { return tape.tap(); }
+Bytes asSpc(const TapeBuilder& tape) { return tape.spc(); }
+Bytes asTzx(const TapeBuilder& tape) { return imagebuilders::TzxBuilder().tape(tape).tzx(); }
+
 class TapeBlockTest : public ContentReaderTest, public ::testing::WithParamInterface<TapeLayoutCase> {
 protected:
-    Bytes write(const TapeBuilder& tape) const { return GetParam().spc ? tape.spc() : tape.tap(); }
+    Bytes write(const TapeBuilder& tape) const { return GetParam().write(tape); }
 };
 
 TEST_P(TapeBlockTest, EveryBlockGivesFlagPayloadAndChecksum)
@@ -452,8 +456,9 @@ TEST_P(TapeBlockTest, WrongChecksumIsReadAsStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TapeBlockTest,
-                         ::testing::Values(TapeLayoutCase{"TAP", "tape.tap", false},
-                                           TapeLayoutCase{"SPC", "tape.spc", true}),
+                         ::testing::Values(TapeLayoutCase{"TAP", "tape.tap", asTap},
+                                           TapeLayoutCase{"SPC", "tape.spc", asSpc},
+                                           TapeLayoutCase{"TZX", "tape.tzx", asTzx}),
                          [](const ::testing::TestParamInfo<TapeLayoutCase>& p) { return p.param.name; });
 
 // Records that do not fit the image they name (another medium's, or one a caller made up) are
@@ -474,6 +479,59 @@ TEST_F(ContentReaderTest, TapeBlockCutShortIsReported)
     }
     EXPECT_EQ(reports(),
               Expected(std::size(cases), {DialogType::Error, readerReport(ContentReader::msgBlockCutShort, "0")}));
+}
+
+// The blocks of a TZX tape that carry data of their own kind, turbo and pure data included, are
+// read as tape blocks; a pause or a text between them holds none to read.
+TEST_F(ContentReaderTest, TzxDataBlocksAreReadAndOtherBlocksHoldNone)
+{
+    const Bytes turbo = cat({0xFF}, cat(numbered(300, 10), {0x00}));
+    const Bytes pure = cat({0x42}, cat(numbered(20, 11), {0x00}));
+    imagebuilders::TzxBuilder tzx;
+    tzx.text("Side A").turbo(turbo).pause(500).pureData(pure);
+    loadImage("blocks.tzx", tzx.tzx());
+    ASSERT_EQ(blocks().size(), 4u);
+
+    ContentReader::TapeBlockBytes block;
+    ASSERT_TRUE(readBlock(1, block));
+    EXPECT_EQ(block.Flag, 0xFF);
+    EXPECT_EQ(block.Payload, numbered(300, 10));
+    EXPECT_EQ(block.Checksum, 0x00);
+    ASSERT_TRUE(readBlock(3, block));
+    EXPECT_EQ(block.Flag, 0x42);
+    EXPECT_EQ(block.Payload, numbered(20, 11));
+    EXPECT_FALSE(readBlock(0, block));
+    EXPECT_FALSE(readBlock(2, block));
+    EXPECT_EQ(reports(), (Expected{{DialogType::Error, readerReport(ContentReader::msgNoTapeData, "0")},
+                                   {DialogType::Error, readerReport(ContentReader::msgNoTapeData, "2")}}));
+}
+
+// An SCL archive holds each file's sectors after those of the files before it: every file reads
+// as it does from the TRD of the same files.
+TEST_F(ContentReaderTest, SclFilesReadAsFromTheDiskOfTheSameFiles)
+{
+    const Bytes program = numbered(300, 12);
+    DiskImageBuilder b;
+    b.diskType(25)
+        .addFileData("code", 'C', 32768, 600, numbered(600, 13))
+        .addFileData("long", 'C', 32768, 20 * kSector, numbered(20 * kSector, 14))
+        .addFileData("basic", 'B', 300, 300, cat(cat(program, {0x80, 0xAA}), word(1)))
+        .addFileData("gone", 'C', 32768, 10, numbered(10, 15))
+        .addFileData("last", 'C', 32768, 700, numbered(700, 16))
+        .eraseFile(3);
+    loadImage("same.trd", b.trd());
+    std::vector<Bytes> fromDisk(catalogue().size());
+    for (std::size_t i = 0; i < fromDisk.size(); ++i)
+        ASSERT_TRUE(readFile(i, fromDisk[i])) << i;
+
+    loadImage("same.scl", b.scl());
+    ASSERT_EQ(catalogue().size(), fromDisk.size());
+    for (std::size_t i = 0; i < fromDisk.size(); ++i) {
+        Bytes bytes;
+        EXPECT_TRUE(readFile(i, bytes)) << i;
+        EXPECT_EQ(bytes, fromDisk[i]) << i;
+    }
+    EXPECT_EQ(reports(), Expected{});
 }
 
 // ---- records that are not there ----
