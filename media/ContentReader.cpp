@@ -154,7 +154,6 @@ private:
     static constexpr std::int32_t kSectorHeaderSize = 7;
 
     struct SectorHeader {
-        std::uint8_t number = 0;
         std::uint8_t flags = 0;
         std::uint16_t dataOffset = 0;
     };
@@ -169,8 +168,13 @@ private:
         return 0;
     }
 
-    // The sector header that holds TR-DOS sector index s of the track; -1 when none does.
-    int headerIndexFor(unsigned s) const { return s < m_sectors.size() ? static_cast<int>(s) : -1; }
+    // The sector header that holds TR-DOS sector index s of the track, by the loader's rule; -1
+    // when none does.
+    int headerIndexFor(unsigned s) const
+    {
+        const int count = static_cast<int>(m_numbers.size());
+        return zxMedia::detail::FdiSectorHeaderIndex(m_numbers.data(), count, count, static_cast<std::uint16_t>(s));
+    }
 
     bool readAt(std::int64_t position, std::uint8_t* bytes, std::int32_t count)
     {
@@ -224,10 +228,12 @@ private:
             if (count > 0 && !readAt(at + kTrackHeaderSize, headers.data(), static_cast<std::int32_t>(headers.size())))
                 return false;
             m_sectors.clear();
+            m_numbers.clear();
             for (std::size_t i = 0; i < count; ++i) {
                 const auto field =
                     veltrane::LittleEndianRecord<kSectorHeaderSize>::inside(&headers[i * kSectorHeaderSize]);
-                m_sectors.push_back({field.u8<2>(), field.u8<4>(), field.u16<5>()});
+                m_sectors.push_back({field.u8<4>(), field.u16<5>()});
+                m_numbers.push_back(field.u8<2>());
             }
             m_track = track;
             m_haveSectors = true;
@@ -248,6 +254,7 @@ private:
     unsigned m_track = 0;
     std::uint32_t m_trackDataOffset = 0;
     std::vector<SectorHeader> m_sectors;
+    std::vector<std::uint8_t> m_numbers; // the sector-number bytes of m_sectors
 };
 
 // An SCL archive: each file's sectors back to back, after the sectors of the files before it.
