@@ -19,9 +19,7 @@ namespace {
 
 using zxMedia::MediaState;
 using zxMedia::TDisk_FileHeader;
-using zxMedia::detail::kTrdosBytesPerSector;
-using zxMedia::detail::kTrdosSectorsPerTrack;
-using zxMedia::detail::StreamRelease;
+using namespace zxMedia::detail;
 
 constexpr veltrane::MessageCause kCauses[] = {
     {msgImageChanged, "Image file ", veltrane::Embed::Quoted, " changed since it was loaded"},
@@ -137,7 +135,7 @@ public:
         if (index < 0)
             return fail(msgSectorMissing, sectorText(track, sector));
         const SectorHeader& header = m_sectors[static_cast<std::size_t>(index)];
-        const std::int32_t size = sectorSize(header.flags);
+        const std::int32_t size = FdiSectorSize(header.flags);
         if (size == 0)
             return fail(msgBadSector, sectorText(track, sector));
         if (size < kTrdosBytesPerSector)
@@ -149,31 +147,17 @@ public:
     }
 
 private:
-    static constexpr std::int32_t kHeaderSize = 14;
-    static constexpr std::int32_t kTrackHeaderSize = 7;
-    static constexpr std::int32_t kSectorHeaderSize = 7;
-
     struct SectorHeader {
         std::uint8_t flags = 0;
         std::uint16_t dataOffset = 0;
     };
-
-    // The lowest size that the sector was read with, as the loader takes it; 0 for none.
-    static std::int32_t sectorSize(std::uint8_t flags)
-    {
-        for (int bit = 0; bit < 6; ++bit) {
-            if ((flags >> bit) & 1)
-                return 128 << bit;
-        }
-        return 0;
-    }
 
     // The sector header that holds TR-DOS sector index s of the track, by the loader's rule; -1
     // when none does.
     int headerIndexFor(unsigned s) const
     {
         const int count = static_cast<int>(m_numbers.size());
-        return zxMedia::detail::FdiSectorHeaderIndex(m_numbers.data(), count, count, static_cast<std::uint16_t>(s));
+        return FdiSectorHeaderIndex(m_numbers.data(), count, count, static_cast<std::uint16_t>(s));
     }
 
     bool readAt(std::int64_t position, std::uint8_t* bytes, std::int32_t count)
@@ -186,14 +170,14 @@ private:
     {
         if (m_haveHeader)
             return true;
-        std::uint8_t bytes[kHeaderSize];
-        if (!readAt(0, bytes, kHeaderSize))
+        std::uint8_t bytes[kFdiHeaderSize];
+        if (!readAt(0, bytes, kFdiHeaderSize))
             return false;
-        const veltrane::LittleEndianRecord<kHeaderSize> fields(bytes);
-        m_cylinders = fields.u16<4>();
-        m_heads = fields.u16<6>();
-        m_dataOffset = fields.u16<10>();
-        m_firstTrackAt = kHeaderSize + fields.u16<12>();
+        const veltrane::LittleEndianRecord<kFdiHeaderSize> fields(bytes);
+        m_cylinders = fields.u16<kHdrCylinders>();
+        m_heads = fields.u16<kHdrHeads>();
+        m_dataOffset = fields.u16<kHdrDataOffset>();
+        m_firstTrackAt = kFdiHeaderSize + fields.u16<kHdrExtraHeaderLength>();
         m_nextTrackAt = m_firstTrackAt;
         m_haveHeader = true;
         return true;
@@ -211,29 +195,30 @@ private:
         }
         for (;;) {
             const std::int64_t at = m_nextTrackAt;
-            std::uint8_t bytes[kTrackHeaderSize];
-            if (at + kTrackHeaderSize > m_size)
+            std::uint8_t bytes[kFdiTrackHeaderSize];
+            if (at + kFdiTrackHeaderSize > m_size)
                 return fail(msgSectorPastEnd, sectorText(track, sector));
-            if (!readAt(at, bytes, kTrackHeaderSize))
+            if (!readAt(at, bytes, kFdiTrackHeaderSize))
                 return false;
-            const veltrane::LittleEndianRecord<kTrackHeaderSize> fields(bytes);
-            const std::uint8_t count = fields.u8<6>();
-            m_nextTrackAt = at + kTrackHeaderSize + static_cast<std::int64_t>(kSectorHeaderSize) * count;
+            const veltrane::LittleEndianRecord<kFdiTrackHeaderSize> fields(bytes);
+            const std::uint8_t count = fields.u8<kTrkSectorCount>();
+            m_nextTrackAt = at + kFdiTrackHeaderSize + static_cast<std::int64_t>(kFdiSectorHeaderSize) * count;
             if (m_walked++ < track)
                 continue;
-            m_trackDataOffset = fields.u32<0>();
+            m_trackDataOffset = fields.u32<kTrkDataOffset>();
             if (m_nextTrackAt > m_size)
                 return fail(msgSectorPastEnd, sectorText(track, sector));
-            std::vector<std::uint8_t> headers(static_cast<std::size_t>(kSectorHeaderSize) * count);
-            if (count > 0 && !readAt(at + kTrackHeaderSize, headers.data(), static_cast<std::int32_t>(headers.size())))
+            std::vector<std::uint8_t> headers(static_cast<std::size_t>(kFdiSectorHeaderSize) * count);
+            if (count > 0 &&
+                !readAt(at + kFdiTrackHeaderSize, headers.data(), static_cast<std::int32_t>(headers.size())))
                 return false;
             m_sectors.clear();
             m_numbers.clear();
             for (std::size_t i = 0; i < count; ++i) {
                 const auto field =
-                    veltrane::LittleEndianRecord<kSectorHeaderSize>::inside(&headers[i * kSectorHeaderSize]);
-                m_sectors.push_back({field.u8<4>(), field.u16<5>()});
-                m_numbers.push_back(field.u8<2>());
+                    veltrane::LittleEndianRecord<kFdiSectorHeaderSize>::inside(&headers[i * kFdiSectorHeaderSize]);
+                m_sectors.push_back({field.u8<kSecFlags>(), field.u16<kSecDataOffset>()});
+                m_numbers.push_back(field.u8<kSecNumber>());
             }
             m_track = track;
             m_haveSectors = true;

@@ -15,32 +15,16 @@ using namespace detail;
 
 namespace {
 
-constexpr std::int32_t kFdiHeaderSize = 14;
-constexpr std::int32_t kTrackHeaderSize = 7;
-constexpr std::int32_t kSectorHeaderSize = 7;
 constexpr std::string_view kFdiSignature = "FDI";
 
-// Offsets in the fixed header.
+// Offsets in the fixed header that only the loader reads.
 constexpr int kHdrWriteProtect = 3;
-constexpr int kHdrCylinders = 4;
-constexpr int kHdrHeads = 6;
 constexpr int kHdrCommentOffset = 8;
-constexpr int kHdrDataOffset = 10;
-constexpr int kHdrExtraHeaderLength = 12;
 
-// Offsets in a track header (bytes 4 and 5 are reserved) and in a sector header.
-constexpr int kTrkDataOffset = 0;
-constexpr int kTrkSectorCount = 6;
+// Offsets in a sector header that only the loader keeps.
 constexpr int kSecCylinder = 0;
 constexpr int kSecHead = 1;
-constexpr int kSecNumber = 2;
 constexpr int kSecSizeCode = 3;
-constexpr int kSecFlags = 4;
-constexpr int kSecDataOffset = 5;
-
-// Bits 0 to 5 of the sector flags: the sizes, from 128 bytes up, that the sector was read with.
-constexpr int kSizeFlagBits = 6;
-constexpr std::int32_t kSmallestSectorSize = 128;
 
 constexpr std::uint16_t kStandardCylinders40 = 40;
 constexpr std::uint16_t kStandardCylinders80 = 80;
@@ -64,6 +48,15 @@ std::string decimal(unsigned value) { return std::to_string(value); }
 } // namespace
 
 namespace detail {
+
+std::int32_t FdiSectorSize(std::uint8_t flags)
+{
+    for (int bit = 0; bit < kFdiSizeFlagBits; ++bit) {
+        if ((flags >> bit) & 1)
+            return kFdiSmallestSectorSize << bit;
+    }
+    return 0;
+}
 
 int FdiSectorHeaderIndex(const std::uint8_t* numbers, int present, int count, std::uint16_t sector)
 {
@@ -93,45 +86,45 @@ bool LocateFdiSector(LoadContext& load, std::uint16_t track, std::uint16_t secto
     // that must stay inside the file.
     std::int64_t position = kFdiHeaderSize + header.ExtraHeaderLength;
     for (std::uint32_t k = 0;; ++k) {
-        std::uint8_t bytes[kTrackHeaderSize];
-        if (!seekTo(load, position) || !readBytes(load, bytes, kTrackHeaderSize))
+        std::uint8_t bytes[kFdiTrackHeaderSize];
+        if (!seekTo(load, position) || !readBytes(load, bytes, kFdiTrackHeaderSize))
             return false;
-        const veltrane::LittleEndianRecord<kTrackHeaderSize> fields(bytes);
+        const veltrane::LittleEndianRecord<kFdiTrackHeaderSize> fields(bytes);
         load.FdiTrackHeader.TrackDataOffset = fields.u32<kTrkDataOffset>();
         load.FdiTrackHeader.SectorsInTrack = fields.u8<kTrkSectorCount>();
         if (k == track)
             break;
         position +=
-            kTrackHeaderSize + kSectorHeaderSize * static_cast<std::int64_t>(load.FdiTrackHeader.SectorsInTrack);
+            kFdiTrackHeaderSize + kFdiSectorHeaderSize * static_cast<std::int64_t>(load.FdiTrackHeader.SectorsInTrack);
     }
 
     // Only the headers that lie inside the file are searched for the sector's number.
-    const std::int64_t listStart = position + kTrackHeaderSize;
+    const std::int64_t listStart = position + kFdiTrackHeaderSize;
     const int count = load.FdiTrackHeader.SectorsInTrack;
     const std::int64_t fileSize = FileStreaming::FileStreamSize(load.stream);
     const int present =
-        static_cast<int>(std::clamp<std::int64_t>((fileSize - listStart) / kSectorHeaderSize, 0, count));
-    std::uint8_t list[kSectorHeaderSize * 255];
+        static_cast<int>(std::clamp<std::int64_t>((fileSize - listStart) / kFdiSectorHeaderSize, 0, count));
+    std::uint8_t list[kFdiSectorHeaderSize * 255];
     load.FdiSectorsPresent = 0;
     if (present > 0) {
-        if (!seekTo(load, listStart) || !readBytes(load, list, kSectorHeaderSize * present))
+        if (!seekTo(load, listStart) || !readBytes(load, list, kFdiSectorHeaderSize * present))
             return false;
         for (int index = 0; index < present; ++index)
-            load.FdiSectorNumbers[static_cast<std::size_t>(index)] = list[kSectorHeaderSize * index + kSecNumber];
+            load.FdiSectorNumbers[static_cast<std::size_t>(index)] = list[kFdiSectorHeaderSize * index + kSecNumber];
         load.FdiSectorsPresent = static_cast<std::uint8_t>(present);
     }
     const int chosen = FdiSectorHeaderIndex(load.FdiSectorNumbers.data(), present, count, sector);
     if (chosen < 0)
         return stop(load, msgIncorrectSector);
 
-    std::uint8_t bytes[kSectorHeaderSize];
+    std::uint8_t bytes[kFdiSectorHeaderSize];
     if (chosen < present) {
-        std::copy_n(list + kSectorHeaderSize * chosen, kSectorHeaderSize, bytes);
-    } else if (!seekTo(load, listStart + kSectorHeaderSize * static_cast<std::int64_t>(chosen)) ||
-               !readBytes(load, bytes, kSectorHeaderSize)) {
+        std::copy_n(list + kFdiSectorHeaderSize * chosen, kFdiSectorHeaderSize, bytes);
+    } else if (!seekTo(load, listStart + kFdiSectorHeaderSize * static_cast<std::int64_t>(chosen)) ||
+               !readBytes(load, bytes, kFdiSectorHeaderSize)) {
         return false;
     }
-    const veltrane::LittleEndianRecord<kSectorHeaderSize> fields(bytes);
+    const veltrane::LittleEndianRecord<kFdiSectorHeaderSize> fields(bytes);
     TFdiSectorHeader& sectorHeader = load.FdiSectorHeader;
     sectorHeader.Cylinder = fields.u8<kSecCylinder>();
     sectorHeader.Head = fields.u8<kSecHead>();
@@ -140,13 +133,7 @@ bool LocateFdiSector(LoadContext& load, std::uint16_t track, std::uint16_t secto
     sectorHeader.SectorFlags = fields.u8<kSecFlags>();
     sectorHeader.SectorDataOffset = fields.u16<kSecDataOffset>();
 
-    std::int32_t sectorSize = 0;
-    for (int bit = 0; bit < kSizeFlagBits; ++bit) {
-        if ((sectorHeader.SectorFlags >> bit) & 1) {
-            sectorSize = kSmallestSectorSize << bit;
-            break;
-        }
-    }
+    const std::int32_t sectorSize = FdiSectorSize(sectorHeader.SectorFlags);
     if (sectorSize == 0) {
         char where[48];
         std::snprintf(where, sizeof where, "Trk: %.3u, Sec: %.3u", static_cast<unsigned>(track),

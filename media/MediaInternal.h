@@ -49,6 +49,29 @@ inline constexpr std::uint16_t kFlagAndChecksum = 2;
 // Positions the load's stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
 using SectorSeek = bool (*)(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 
+// The FDI layout: a fixed header, then for each logical track a track header followed by the
+// track's sector headers. Offsets of the fields that more than the loader reads.
+inline constexpr std::int32_t kFdiHeaderSize = 14;
+inline constexpr std::int32_t kFdiTrackHeaderSize = 7;
+inline constexpr std::int32_t kFdiSectorHeaderSize = 7;
+inline constexpr int kHdrCylinders = 4;
+inline constexpr int kHdrHeads = 6;
+inline constexpr int kHdrDataOffset = 10;
+inline constexpr int kHdrExtraHeaderLength = 12;
+inline constexpr int kTrkDataOffset = 0; // bytes 4 and 5 are reserved
+inline constexpr int kTrkSectorCount = 6;
+inline constexpr int kSecNumber = 2;
+inline constexpr int kSecFlags = 4;
+inline constexpr int kSecDataOffset = 5;
+
+// Bits 0 to 5 of the sector flags: the sizes, from 128 bytes up, that the sector was read with.
+inline constexpr int kFdiSizeFlagBits = 6;
+inline constexpr std::int32_t kFdiSmallestSectorSize = 128;
+
+// The size of a sector with these flags: the lowest size it was read with (bits 6 and 7 count
+// for nothing); 0 when it was read with none, a bad sector.
+std::int32_t FdiSectorSize(std::uint8_t flags);
+
 // Where the bytes of one sector of an FDI image lie: the file offset of its first byte and the
 // sector's size (128 to 4096 bytes).
 struct FdiSectorData {
