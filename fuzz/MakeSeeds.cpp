@@ -243,11 +243,11 @@ int main(int argc, char* argv[])
     twoTracks.cylinders = 2;
     twoTracks.heads = 1;
     put("fuzz_reader", "files.fdi", tagged(1, files.fdi(twoTracks)));
-    DiskImageBuilder::FdiOptions reversed = twoTracks;
-    reversed.reverseTrack0Order = true;
-    reversed.badSectorIndex = 10;
-    reversed.sectorFlags = 0x06;
-    put("fuzz_reader", "reversed-bad.fdi", tagged(1, files.fdi(reversed)));
+    DiskImageBuilder::FdiOptions interleaved = twoTracks;
+    interleaved.sectorOrder = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+    interleaved.badSectorIndex = 10;
+    interleaved.sectorFlags = 0x06;
+    put("fuzz_reader", "interleaved-bad.fdi", tagged(1, files.fdi(interleaved)));
     Bytes wrongSum = tape.tap();
     wrongSum.back() ^= 0x5A;
     put("fuzz_reader", "wrong-checksum.tap", tagged(2, wrongSum));

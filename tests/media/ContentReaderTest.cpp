@@ -23,7 +23,6 @@ namespace {
 using FdiOptions = DiskImageBuilder::FdiOptions;
 
 constexpr std::size_t kSector = 256;
-constexpr std::size_t kTrack = 16 * kSector;
 
 std::string readerReport(std::uint16_t id, std::string_view callerText = {})
 {
@@ -73,41 +72,6 @@ std::size_t sectorHeaderAt(const FdiOptions& options, std::size_t track, std::si
     return DiskImageBuilder::fdiTrackHeadersOffset(options) + track * (7 + 7 * 16) + 7 + 7 * index;
 }
 constexpr std::size_t kSectorFlags = 4;
-
-// An FDI of the TRD's tracks whose sector headers list the sectors in the given order of sector
-// numbers (1 to 16), each track's data stored in that listed order too: the sector with number
-// n holds TR-DOS sector n - 1 wherever it is listed, as a disk formatted with an interleave has it.
-Bytes interleavedFdi(const Bytes& trd, const std::vector<std::uint8_t>& order)
-{
-    const std::size_t tracks = trd.size() / kTrack;
-    const std::uint16_t cylinders = static_cast<std::uint16_t>(tracks / 2);
-    const std::size_t headers = 14 + tracks * (7 + 7 * order.size());
-    const std::size_t dataOffset = headers + 1; // after an empty comment
-    Bytes out = {'F', 'D', 'I', 0};
-    out = cat(out, word(cylinders));
-    out = cat(out, word(2));
-    out = cat(out, word(static_cast<std::uint16_t>(headers)));
-    out = cat(out, word(static_cast<std::uint16_t>(dataOffset)));
-    out = cat(out, word(0));
-    for (std::size_t t = 0; t < tracks; ++t) {
-        const auto trackData = static_cast<std::uint32_t>(t * order.size() * kSector);
-        out = cat(out, {static_cast<std::uint8_t>(trackData), static_cast<std::uint8_t>(trackData >> 8),
-                        static_cast<std::uint8_t>(trackData >> 16), static_cast<std::uint8_t>(trackData >> 24), 0, 0,
-                        static_cast<std::uint8_t>(order.size())});
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            out = cat(out, {static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2), order[i], 1, 0x02});
-            out = cat(out, word(static_cast<std::uint16_t>(i * kSector)));
-        }
-    }
-    out.push_back(0);
-    for (std::size_t t = 0; t < tracks; ++t) {
-        for (const std::uint8_t number : order) {
-            const auto from = trd.begin() + static_cast<std::ptrdiff_t>(t * kTrack + (number - 1u) * kSector);
-            out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(kSector));
-        }
-    }
-    return out;
-}
 
 class ContentReaderTest : public MediaTest {
 protected:
@@ -260,8 +224,10 @@ TEST_F(ContentReaderTest, FdiSectorsListedOutOfOrderAreFoundByTheirNumbers)
     const Bytes data = numbered(40 * kSector, 7);
     DiskImageBuilder b;
     b.diskType(23).addFileData("inter", 'C', 32768, static_cast<std::uint16_t>(data.size()), data);
-    const std::vector<std::uint8_t> order = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
-    loadImage("inter.fdi", interleavedFdi(b.trd(80 * kTrack), order));
+    FdiOptions interleaved;
+    interleaved.cylinders = 40;
+    interleaved.sectorOrder = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+    loadImage("inter.fdi", b.fdi(interleaved));
     ASSERT_EQ(catalogue().size(), 1u);
 
     Bytes bytes;
