@@ -20,31 +20,41 @@ mkdir -p "$artifacts"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-failed=0
-for target in "${targets[@]}"; do
-    exe="$build/fuzz/$target"
+# One target: one process, so -max_total_time bounds it; -timeout catches a hang on one input.
+run_target() {
+    local target="$1" exe="$build/fuzz/$1" corpus="$work/$1" log="$artifacts/$1.log" rc runs
     if [ ! -x "$exe" ]; then
         echo "FAIL $target: $exe not built"
-        failed=1
-        continue
+        return 1
     fi
-    corpus="$work/$target"
     mkdir -p "$corpus"
     if [ -d "$here/corpus/$target" ]; then
         cp "$here/corpus/$target"/* "$corpus"/ 2>/dev/null || true
     fi
-    log="$artifacts/$target.log"
-    # One process, so -max_total_time bounds it; -timeout catches a hang on one input.
     "$exe" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=200000 \
         -artifact_prefix="$artifacts/$target-" -print_final_stats=1 >"$log" 2>&1
     rc=$?
     runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)"
     if [ $rc -eq 0 ]; then
         echo "ok   $target: ${runs:-?} runs in ${seconds} s, corpus $(ls "$corpus" | wc -l) inputs"
-    else
-        echo "FAIL $target (exit $rc): see $log"
-        grep -m5 -E 'ERROR|runtime error|SUMMARY|Test unit written' "$log" | sed 's/^/     /'
-        failed=1
+        return 0
     fi
+    echo "FAIL $target (exit $rc): see $log"
+    grep -m5 -E 'ERROR|runtime error|SUMMARY|Test unit written' "$log" | sed 's/^/     /'
+    return 1
+}
+
+# As many targets at once as there are processors, at most four: each may hold up to 2 GB.
+parallel="${VELTRANE_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}"
+[ "$parallel" -gt 4 ] && parallel=4
+[ "$parallel" -lt 1 ] && parallel=1
+
+# A target that fails leaves a mark, since a job reaped early by wait -n keeps no status.
+for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+        wait -n || true
+    done
+    (run_target "$target" || touch "$work/failed") &
 done
-exit $failed
+wait
+[ ! -e "$work/failed" ]

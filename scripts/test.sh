@@ -22,7 +22,8 @@ esac
 
 "$here/scripts/install-deps.sh"
 
-stage() { printf '\n==== %s\n' "$*"; }
+# Each stage says how long the gate has run so far, so a slow stage shows.
+stage() { printf '\n==== %s  [%dm%02ds]\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 if [ "$quick" = 0 ]; then
     stage "Lint the sources: format and write opens"
