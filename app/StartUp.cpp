@@ -73,8 +73,8 @@ std::string helpText()
 {
     return "Usage: veltrane [IMAGE]\n"
            "       veltrane --help | --version\n"
-           "Shows the catalogue of a ZX Spectrum disk image (TRD, FDI) or tape image (TAP, SPC) in a window,\n"
-           "and opens IMAGE at start if it is given. A name without an extension is opened as .fdi;\n"
+           "Shows the catalogue of a ZX Spectrum disk image (TRD, FDI, SCL) or tape image (TAP, SPC, TZX)\n"
+           "in a window, and opens IMAGE at start if it is given. A name without an extension is opened as .fdi;\n"
            "arguments after the image are ignored. An image named like an option is opened by its path,\n"
            "as ./--help.\n"
            "\n"
