@@ -7,9 +7,11 @@
 
 #include <sys/stat.h>
 
+#include "ContentReader.h"
 #include "DisplayText.h"
 #include "FileStreaming.h"
 #include "MainWindowReport.h"
+#include "TapeChecksum.h"
 
 #ifndef VELTRANE_VERSION
 #define VELTRANE_VERSION "0.0.0"
@@ -22,19 +24,11 @@ namespace {
 using catalogue::CatalogueRow;
 
 constexpr int kCellCount = catalogue::ColumnCount; // caption and sub-items 0..4; the index is apart
-constexpr const char* kProgram = "veltrane-ls";
 
 // The members of a JSON row's values, one for each of the six columns, with the commas between.
 constexpr std::array<std::string_view, kCellCount> kValueKeys{
     "\"name\":", ",\"type\":", ",\"start\":", ",\"size\":", ",\"var1\":", ",\"var2\":"};
 constexpr int kFirstNumberColumn = 2; // start, size, var1 and var2 may hold integers
-
-// Keeps every report of one image's load; the lister writes them once it knows how far the load got.
-class CollectingSink : public veltrane::ReportSink {
-public:
-    void report(const veltrane::Report& report) override { reports.push_back(report); }
-    std::vector<veltrane::Report> reports;
-};
 
 struct SortWord {
     const char* word;
@@ -59,6 +53,7 @@ bool applyJson(Options& options, std::string_view, std::string&)
 
 bool applySort(Options& options, std::string_view word, std::string& problem)
 {
+    options.sortGiven = true;
     if (parseSortWord(word, options.sortType))
         return true;
     problem = "unknown sort key '" + std::string(word) +
@@ -70,6 +65,79 @@ bool applyHideErased(Options& options, std::string_view, std::string&)
 {
     options.hideErased = true;
     return true;
+}
+
+bool applyCheck(Options& options, std::string_view, std::string&)
+{
+    options.check = true;
+    return true;
+}
+
+// A catalogue index: decimal digits only, as the JSON rows write it.
+bool parseIndex(std::string_view text, std::size_t& index)
+{
+    constexpr std::size_t kLongest = 9; // more records than any image of 2 GiB can hold
+    if (text.empty() || text.size() > kLongest)
+        return false;
+    std::size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    index = value;
+    return true;
+}
+
+bool setView(Options& options, RecordView view, const char* option, std::string_view argument, std::string& problem)
+{
+    options.view = view;
+    options.viewOption = option;
+    ++options.viewsGiven;
+    if (parseIndex(argument, options.viewIndex))
+        return true;
+    problem = std::string(option) + " needs a record index (0, 1, 2 ...: a row's index in the JSON), not '" +
+              std::string(argument) + "'";
+    return false;
+}
+
+bool applyBasic(Options& options, std::string_view argument, std::string& problem)
+{
+    return setView(options, RecordView::Basic, "--basic", argument, problem);
+}
+
+bool applyText(Options& options, std::string_view argument, std::string& problem)
+{
+    return setView(options, RecordView::Text, "--text", argument, problem);
+}
+
+bool applyHex(Options& options, std::string_view argument, std::string& problem)
+{
+    return setView(options, RecordView::Hex, "--hex", argument, problem);
+}
+
+bool applyScreen(Options& options, std::string_view argument, std::string& problem)
+{
+    return setView(options, RecordView::Screen, "--screen", argument, problem);
+}
+
+bool applyFont(Options& options, std::string_view argument, std::string& problem)
+{
+    return setView(options, RecordView::Font, "--font", argument, problem);
+}
+
+// What a view cannot go with, or nullptr: the options that shape a listing, which it does not print.
+const char* viewConflict(const Options& options)
+{
+    if (options.json)
+        return "--json";
+    if (options.check)
+        return "--check";
+    if (options.sortGiven)
+        return "--sort";
+    if (options.hideErased)
+        return "--hide-erased";
+    return nullptr;
 }
 
 bool applyHelp(Options& options, std::string_view, std::string&)
@@ -300,7 +368,7 @@ const MediumKind* mediumKind(std::uint8_t mediaType)
 // One row. Its frame is the same for every row, so it is written as fixed pieces rather than
 // through the writer's commas: a million rows spend most of their time here.
 void writeRow(Writer& out, const MediumKind& kind, const zxMedia::MediaState& media, const CatalogueRow& row,
-              std::array<std::string, kCellCount>& cells)
+              std::array<std::string, kCellCount>& cells, const std::vector<Checked>* checks)
 {
     for (int c = 0; c < kCellCount; ++c) {
         std::string& cell = cells[static_cast<std::size_t>(c)];
@@ -330,6 +398,14 @@ void writeRow(Writer& out, const MediumKind& kind, const zxMedia::MediaState& me
     out.put('}');
     if (kind.erasable)
         out.append(row.cut ? std::string_view(",\"erased\":true") : std::string_view(",\"erased\":false"));
+    if (checks != nullptr) {
+        const auto at = static_cast<std::size_t>(row.index);
+        const Checked verdict = at < checks->size() ? (*checks)[at] : Checked::NoData;
+        out.append(",\"checksum_ok\":");
+        out.append(verdict == Checked::Ok                                   ? std::string_view("true")
+                   : verdict == Checked::Wrong || verdict == Checked::Short ? std::string_view("false")
+                                                                            : std::string_view("null"));
+    }
     out.append(",\"record\":");
     JsonWriter record(out);
     record.beginObject();
@@ -377,6 +453,8 @@ ListedReport* stoppingError(std::vector<ListedReport>& reports)
     return nullptr;
 }
 
+} // namespace
+
 bool writeFailed(Writer& out, Writer& err)
 {
     if (!out.failed())
@@ -387,62 +465,83 @@ bool writeFailed(Writer& out, Writer& err)
     return true;
 }
 
-// One image: its load, its reports on err and its listing on out. Returns whether it loaded whole.
+namespace {
+
+// Checks the checksum of every tape block in one pass over the image: the verdicts by catalogue
+// index, and a report of the blocks that fail. A read that fails leaves the blocks it did not reach
+// Unread, after its own report. True when every block that holds bytes was read and is right.
+bool checkBlocks(const zxMedia::MediaState& media, Outcome& outcome, std::vector<Checked>& verdicts)
+{
+    const bool tape = media.MediaInfo.MediaType == zxMedia::mtTape;
+    verdicts.assign(tape ? media.TapeBlocks.size() : media.DiskCatalogue.size(), Checked::NoData);
+    if (!tape)
+        return true;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        if (ContentReader::HoldsBytes(media, i)) {
+            verdicts[i] = Checked::Unread;
+            ++held;
+        }
+    }
+    CollectingSink sink;
+    bool read = false;
+    {
+        veltrane::ScopedReportSink guard(sink);
+        read = ContentReader::VisitTapeBlocks(
+            media, [&verdicts](std::size_t index, const std::uint8_t* bytes, std::size_t length) {
+                if (length < 2) {
+                    verdicts[index] = Checked::Short;
+                    return;
+                }
+                const content::ChecksumVerdict verdict =
+                    content::CheckTapeBlock(bytes[0], content::ByteSpan(bytes + 1, length - 2), bytes[length - 1]);
+                verdicts[index] = verdict.ok() ? Checked::Ok : Checked::Wrong;
+            });
+    }
+    keepReports(sink, outcome);
+
+    std::size_t failed = 0;
+    std::size_t first = 0;
+    bool missing = false;
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        if (verdicts[i] != Checked::Wrong && verdicts[i] != Checked::Short)
+            continue;
+        if (failed++ == 0)
+            first = i;
+        missing = missing || verdicts[i] == Checked::Short;
+    }
+    if (failed > 0) {
+        std::string text = std::string("tape checksum ") + (missing ? "wrong or missing" : "wrong") + " in " +
+                           std::to_string(failed) + " of " + std::to_string(held) + (held == 1 ? " block" : " blocks");
+        outcome.reports.push_back(ListedReport{veltrane::Report{veltrane::DialogType::Error, std::move(text)},
+                                               "the first is block " + std::to_string(first)});
+    }
+    return read && failed == 0;
+}
+
+// One image: its load, its reports on err and its listing on out. Returns whether it loaded whole
+// (and, with --check, whether every block's checksum is right).
 bool listImage(const Options& options, const std::string& path, bool several, bool& anyListed, Writer& out, Writer& err)
 {
     zxMedia::MediaState media;
     Outcome outcome;
-    outcome.path = path;
-    zxMedia::LoadProgress progress;
-
-    const std::string refusal = refusalReason(path);
-    if (!refusal.empty()) {
-        outcome.reports.push_back(ListedReport{veltrane::Report{veltrane::DialogType::Error, refusal}, {}});
-    } else {
-        CollectingSink sink;
-        zxMedia::LoadResult result;
-        int systemError = 0;
-        {
-            veltrane::ScopedReportSink guard(sink);
-            result = zxMedia::LoadImageFile(path, media, {}, &progress);
-            if (result == zxMedia::LoadResult::UnsupportedFormat)
-                catalogue::ReportMainWindowError(catalogue::msgUnsupportedFileType, {}, veltrane::DialogType::Error);
-            if (result == zxMedia::LoadResult::OpenFailed)
-                systemError = FileStreaming::LastSystemError();
-        }
-        for (veltrane::Report& report : sink.reports)
-            outcome.reports.push_back(ListedReport{std::move(report), {}});
-        outcome.formatKnown = result != zxMedia::LoadResult::UnsupportedFormat;
-        outcome.opened = result == zxMedia::LoadResult::Loaded || result == zxMedia::LoadResult::LoadFailed;
-        outcome.loaded = result == zxMedia::LoadResult::Loaded;
-        ListedReport* stopping = stoppingError(outcome.reports);
-        if (result == zxMedia::LoadResult::OpenFailed && systemError != 0 && stopping != nullptr)
-            stopping->detail = systemReason(systemError);
-        if (result == zxMedia::LoadResult::LoadFailed && progress.walkBegun) {
-            keepWholeRecords(media, progress);
-            if (stopping != nullptr)
-                stopping->detail = damageDetail(media, progress);
-        }
-        outcome.listed = outcome.loaded || (progress.walkBegun && progress.recordsWhole > 0);
-    }
+    loadImage(path, media, outcome);
+    std::vector<Checked> checks;
+    bool checked = true;
+    if (options.check && outcome.opened)
+        checked = checkBlocks(media, outcome, checks);
 
     // The reports come before the listing, so that on a terminal they stay beside their image.
-    if (!outcome.reports.empty()) {
-        out.flush();
-        for (const ListedReport& report : outcome.reports) {
-            err.append(reportLine(path, report));
-            err.put('\n');
-        }
-        err.flush();
-    }
+    writeReports(outcome, out, err);
 
     std::vector<CatalogueRow> rows;
     if (outcome.opened) {
         rows = catalogue::FillRows(media, !options.hideErased);
         catalogue::SortRows(media, options.sortType, rows);
     }
+    const std::vector<Checked>* shown = options.check ? &checks : nullptr;
     if (options.json) {
-        writeJson(out, media, rows, outcome);
+        writeJson(out, media, rows, outcome, shown);
         out.put('\n');
     } else if (outcome.listed) {
         if (several) {
@@ -452,10 +551,10 @@ bool listImage(const Options& options, const std::string& path, bool several, bo
             out.append(path);
             out.append(" <==\n");
         }
-        writeText(out, media, rows);
+        writeText(out, media, rows, shown);
         anyListed = true;
     }
-    return outcome.loaded;
+    return outcome.loaded && checked;
 }
 
 } // namespace
@@ -476,8 +575,44 @@ const std::vector<OptionSpec>& OptionTable()
          "veltrane-ls --sort size:desc game.trd", applySort},
         {"--hide-erased", nullptr, nullptr, "leave erased disk files out (listed and marked *\notherwise)",
          "veltrane-ls --hide-erased game.trd", applyHideErased},
+        {"--check", nullptr, nullptr,
+         "read every tape block and check its checksum: a last\n"
+         "column Checksum says OK, wrong, or short for a block\n"
+         "too short to hold one; JSON rows get checksum_ok, true\n"
+         "or false (null for disk files and for TZX blocks\n"
+         "without tape data); the exit status is 1 when any\n"
+         "block fails, and one error line says how many",
+         "veltrane-ls --check game.tap", applyCheck},
         {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyHelp},
         {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyVersion},
+        {"--basic", nullptr, "INDEX",
+         "print the BASIC listing of a program: a disk file of\n"
+         "type B, or a tape block that a program header\n"
+         "announces (the block after the header)",
+         "veltrane-ls --basic 1 game.tap", applyBasic, true},
+        {"--text", nullptr, "INDEX",
+         "print a text file: a disk file that the Type column\n"
+         "calls a Text file or a ZX-Word text file; its line\n"
+         "ends (CR, LF or CR LF) are printed as LF",
+         "veltrane-ls --text 4 notes.trd", applyText, true},
+        {"--hex", nullptr, "INDEX",
+         "print a hex dump of any record's bytes: offset, 16\n"
+         "bytes in hex, and the same bytes as text",
+         "veltrane-ls --hex 0 game.tap", applyHex, true},
+        {"--screen", nullptr, "INDEX",
+         "write a PNG of a 6912-byte screen, 256 x 192 pixels in\n"
+         "the Spectrum's colours (flash in its first phase): a\n"
+         "disk file that the Type column calls a Screen image,\n"
+         "or a tape block of 6912 bytes that a Bytes header\n"
+         "announces",
+         "veltrane-ls --screen 3 game.tap > screen.png", applyScreen, true},
+        {"--font", nullptr, "INDEX",
+         "write a PNG of a 768-byte font: its 96 characters 32\n"
+         "to 127 in 16 columns and 6 rows of 8 x 8 cells, black\n"
+         "on white between grey lines (145 x 55 pixels): a disk\n"
+         "file that the Type column calls a font or a Fonts\n"
+         "bitmap",
+         "veltrane-ls --font 2 fonts.trd > font.png", applyFont, true},
     };
     return table;
 }
@@ -541,8 +676,11 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
                 } else if (i + 1 < args.size()) {
                     argument = args[++i];
                 } else {
-                    problem = std::string(option->name) + " needs a " +
-                              (std::string_view(option->name) == "--sort" ? "key" : "value");
+                    const std::string_view wanted(option->argument);
+                    problem = std::string(option->name) + " needs " +
+                              (wanted.rfind("KEY", 0) == 0     ? "a key"
+                               : wanted.rfind("INDEX", 0) == 0 ? "a record index"
+                                                               : "a value");
                     return false;
                 }
             }
@@ -562,20 +700,36 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
         problem = "no image given";
         return false;
     }
+    if (options.viewsGiven > 1) {
+        problem = "one view at a time: --basic, --text, --hex, --screen or --font";
+        return false;
+    }
+    if (options.view != RecordView::None) {
+        if (const char* conflict = viewConflict(options)) {
+            problem = std::string(options.viewOption) + " prints one record, not a listing: it takes no " + conflict;
+            return false;
+        }
+        if (options.paths.size() > 1) {
+            problem = std::string(options.viewOption) + " takes one image, not " + std::to_string(options.paths.size());
+            return false;
+        }
+    }
     return true;
 }
 
 std::string usageText()
 {
-    constexpr std::size_t kColumn = 21; // where the option texts start
+    static constexpr std::size_t kColumn = 21; // where the option texts start
     std::string text = "Usage: veltrane-ls [OPTIONS] IMAGE...\n"
-                       "Lists the catalogue of ZX Spectrum disk images (TRD, FDI) and tape images (TAP,\n"
-                       "SPC), one image after another in the order given. A name without an extension\n"
-                       "is opened as .fdi. With more than one image each listing starts with a line\n"
-                       "\"==> IMAGE <==\", and a blank line separates the listings.\n"
+                       "       veltrane-ls VIEW INDEX IMAGE\n"
+                       "Lists the catalogue of ZX Spectrum disk images (TRD, FDI, SCL) and tape images\n"
+                       "(TAP, SPC, TZX), one image after another in the order given. A name without an\n"
+                       "extension is opened as .fdi. With more than one image each listing starts with\n"
+                       "a line \"==> IMAGE <==\", and a blank line separates the listings. A VIEW prints\n"
+                       "what one record of one image holds instead.\n"
                        "\n"
                        "Options:\n";
-    for (const OptionSpec& option : OptionTable()) {
+    auto appendOption = [&text](const OptionSpec& option) {
         std::string spelling = "  " + std::string(option.name);
         if (option.alias != nullptr)
             spelling += std::string(", ") + option.alias;
@@ -593,9 +747,38 @@ std::string usageText()
         text += "example: ";
         text += option.example;
         text += '\n';
+    };
+    for (const OptionSpec& option : OptionTable()) {
+        if (!option.view)
+            appendOption(option);
     }
     text += "  --                 end the options: every later argument is an image\n"
             "                     example: veltrane-ls -- *.tap\n"
+            "\n"
+            "Views of one record, one at a time, of one image, without the options above;\n"
+            "INDEX is the record's catalogue index, the index of its row in the JSON (disk\n"
+            "files count from 0 in catalogue order, erased ones too; tape blocks from 0 in\n"
+            "tape order). Text is UTF-8. A PNG is not written to a terminal.\n";
+    for (const OptionSpec& option : OptionTable()) {
+        if (option.view)
+            appendOption(option);
+    }
+    text += "\nA record that the view does not fit is an error that names the views it has,\n"
+            "and so is a TZX block that holds no tape data (a pause, a text, a group).\n"
+            "\n"
+            "The BASIC listing has a line per program line: its number in five columns, then\n"
+            "the line as the Spectrum lists it, keywords spaced as its ROM spaces them and\n"
+            "numbers as typed (their hidden five-byte form is left out, and so are the\n"
+            "variables after the program). Codes inside a line show in braces: {INK n},\n"
+            "{PAPER n}, {FLASH n}, {BRIGHT n}, {INVERSE n}, {OVER n}, {AT row,column},\n"
+            "{TAB n}, any other code below 32 as {CHR$ n}, and a parameter that the line's\n"
+            "end cuts off as ?. Block graphics show as the quadrant blocks ▝▘▀▗▐▚▜▖▞▌▛▄▟▙█\n"
+            "(0x81 to 0x8F; 0x80, the empty one, as a no-break space), the UDGs A to U as\n"
+            "the circled letters Ⓐ to Ⓤ, 96 as £ and 127 as ©. 0xA3 and 0xA4 are the 128K\n"
+            "keywords SPECTRUM and PLAY, but the UDGs T and U inside a string. Where the\n"
+            "listing stops early (a line cut short, or a line number above 16383, where the\n"
+            "Spectrum stops listing too) standard error says where: as an error for the\n"
+            "damage, as a warning for the line number.\n"
             "\n"
             "Reports go to standard error, one line each:\n"
             "  veltrane-ls: IMAGE: warning: TEXT\n"
@@ -608,17 +791,91 @@ std::string usageText()
             "written as one of the escapes \\u0080 to \\u00ff, which are never used for the\n"
             "characters of a path, so the bytes can be recovered exactly.\n"
             "\n"
-            "Exit status: 0 every image was listed (warnings go to standard error),\n"
-            "1 an image could not be loaded whole or the output could not be written,\n"
-            "2 the command line was not understood.\n";
+            "Exit status: 0 every image was listed, or the view printed (warnings go to\n"
+            "standard error), 1 an image could not be loaded whole, a tape block failed\n"
+            "--check, a record could not be read or shown whole or does not fit its view,\n"
+            "or the output could not be written, 2 the command line was not understood.\n";
     return text;
 }
 
 std::string versionText() { return std::string(kProgram) + " " + VELTRANE_VERSION; }
 
-void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows)
+void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& outcome)
+{
+    outcome.path = path;
+    const std::string refusal = refusalReason(path);
+    if (!refusal.empty()) {
+        outcome.reports.push_back(ListedReport{veltrane::Report{veltrane::DialogType::Error, refusal}, {}});
+        return;
+    }
+    zxMedia::LoadProgress progress;
+    CollectingSink sink;
+    zxMedia::LoadResult result;
+    int systemError = 0;
+    {
+        veltrane::ScopedReportSink guard(sink);
+        result = zxMedia::LoadImageFile(path, media, {}, &progress);
+        if (result == zxMedia::LoadResult::UnsupportedFormat)
+            catalogue::ReportMainWindowError(catalogue::msgUnsupportedFileType, {}, veltrane::DialogType::Error);
+        if (result == zxMedia::LoadResult::OpenFailed)
+            systemError = FileStreaming::LastSystemError();
+    }
+    keepReports(sink, outcome);
+    outcome.formatKnown = result != zxMedia::LoadResult::UnsupportedFormat;
+    outcome.opened = result == zxMedia::LoadResult::Loaded || result == zxMedia::LoadResult::LoadFailed;
+    outcome.loaded = result == zxMedia::LoadResult::Loaded;
+    ListedReport* stopping = stoppingError(outcome.reports);
+    if (result == zxMedia::LoadResult::OpenFailed && systemError != 0 && stopping != nullptr)
+        stopping->detail = systemReason(systemError);
+    if (result == zxMedia::LoadResult::LoadFailed && progress.walkBegun) {
+        keepWholeRecords(media, progress);
+        if (stopping != nullptr)
+            stopping->detail = damageDetail(media, progress);
+    }
+    outcome.listed = outcome.loaded || (progress.walkBegun && progress.recordsWhole > 0);
+}
+
+void keepReports(CollectingSink& sink, Outcome& outcome)
+{
+    for (veltrane::Report& report : sink.reports)
+        outcome.reports.push_back(ListedReport{std::move(report), {}});
+    sink.reports.clear();
+}
+
+void writeReports(const Outcome& outcome, Writer& out, Writer& err)
+{
+    if (outcome.reports.empty())
+        return;
+    out.flush();
+    for (const ListedReport& report : outcome.reports) {
+        err.append(reportLine(outcome.path, report));
+        err.put('\n');
+    }
+    err.flush();
+}
+
+std::string_view checkedText(Checked verdict)
+{
+    switch (verdict) {
+    case Checked::NoData:
+        return {};
+    case Checked::Ok:
+        return "OK";
+    case Checked::Wrong:
+        return "wrong";
+    case Checked::Short:
+        return "short";
+    case Checked::Unread:
+        return "unread";
+    }
+    return {};
+}
+
+void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows,
+               const std::vector<Checked>* checks)
 {
     const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
+    const bool checkColumn = checks != nullptr && media.MediaInfo.MediaType == zxMedia::mtTape;
     const auto captions = catalogue::ColumnCaptions(media.MediaInfo.MediaType);
 
     // Every Windows-1252 byte is one character on the screen, so a cell's width is its length
@@ -639,17 +896,20 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
         }
     }
 
-    // A line is at most the mark, every column at its width and the gaps between them.
+    // A line is at most the mark, every column at its width and the gaps between them, and the
+    // verdict after a gap of its own (no verdict is longer than its caption).
     std::size_t lineWidth = 2 + 2 * (widths.size() - 1) + 1;
     for (std::size_t width : widths)
         lineWidth += width;
+    if (checkColumn)
+        lineWidth += 2 + kCheckCaption.size();
     std::vector<char> line(lineWidth);
     std::array<bool, kCellCount> right{};
     for (std::size_t c = 0; c < right.size(); ++c)
         right[c] = catalogue::ColumnRightAligned(static_cast<int>(c));
     // cells holds the row's cells back to back, ends[c] where cell c ends. The line starts as
     // spaces, so that only the cells are copied into it.
-    auto writeLine = [&](bool erased) {
+    auto writeLine = [&](bool erased, std::string_view verdict) {
         char* const begin = line.data();
         std::memset(begin, ' ', line.size());
         char* at = begin;
@@ -667,6 +927,11 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
             at += widths[c];
             start = ends[c];
         }
+        if (checkColumn) {
+            at += 2;
+            std::memcpy(at, verdict.data(), verdict.size());
+            at += verdict.size();
+        }
         while (at > begin && at[-1] == ' ')
             --at;
         *at++ = '\n';
@@ -677,11 +942,14 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
         cells += captions[c];
         ends[c] = cells.size();
     }
-    writeLine(false);
+    writeLine(false, kCheckCaption);
     for (const CatalogueRow& row : rows) {
         cells.clear();
         catalogue::AppendRowCells(cells, media, row, ends);
-        writeLine(row.cut);
+        std::string_view verdict;
+        if (checkColumn && static_cast<std::size_t>(row.index) < checks->size())
+            verdict = checkedText((*checks)[static_cast<std::size_t>(row.index)]);
+        writeLine(row.cut, verdict);
         if (out.failed())
             return;
     }
@@ -690,7 +958,7 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
 }
 
 void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows,
-               const Outcome& outcome)
+               const Outcome& outcome, const std::vector<Checked>* checks)
 {
     const zxMedia::TVMediaInfo& info = media.MediaInfo;
     const MediumKind* kind = outcome.formatKnown ? mediumKind(info.MediaType) : nullptr;
@@ -765,7 +1033,7 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (i > 0)
                 out.put(',');
-            writeRow(out, *kind, media, rows[i], cells);
+            writeRow(out, *kind, media, rows[i], cells, checks);
             if (out.failed())
                 break;
         }
@@ -803,6 +1071,12 @@ int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSi
         out.append(options.help ? usageText() : versionText() + "\n");
         out.flush();
         return writeFailed(out, err) ? ExitLoadFailed : ExitLoaded;
+    }
+
+    if (options.view != RecordView::None) {
+        const int status = viewRecord(options, outSink, out, err);
+        out.flush();
+        return writeFailed(out, err) ? ExitLoadFailed : status;
     }
 
     bool allLoaded = true;

@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "DisplayText.h"
 
 namespace listing {
@@ -17,6 +23,15 @@ bool FileSink::write(const char* data, std::size_t size)
         return true;
     m_reason = errno != 0 ? std::strerror(errno) : "the output stream failed";
     return false;
+}
+
+bool FileSink::isTerminal() const
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(m_file)) != 0;
+#else
+    return ::isatty(::fileno(m_file)) != 0;
+#endif
 }
 
 Writer::Writer(ByteSink& sink) : m_sink(sink), m_buffer(new char[Capacity]) {}

@@ -16,6 +16,8 @@ public:
     virtual ~ByteSink() = default;
     virtual bool write(const char* data, std::size_t size) = 0;
     virtual std::string failureReason() const = 0;
+    // True when the bytes go to a terminal, where a picture's bytes would only garble the screen.
+    virtual bool isTerminal() const { return false; }
 };
 
 // A C stream, written with fwrite; the writer above it does the buffering.
@@ -24,6 +26,7 @@ public:
     explicit FileSink(std::FILE* file) : m_file(file) {}
     bool write(const char* data, std::size_t size) override;
     std::string failureReason() const override { return m_reason; }
+    bool isTerminal() const override;
 
 private:
     std::FILE* m_file;

@@ -377,4 +377,48 @@ bool ReadTapeBlock(const MediaState& media, std::size_t index, TapeBlockBytes& b
     return true;
 }
 
+bool HoldsBytes(const MediaState& media, std::size_t index)
+{
+    if (media.MediaInfo.MediaType == zxMedia::mtDisk)
+        return index < media.DiskCatalogue.size();
+    return media.MediaInfo.MediaType == zxMedia::mtTape && index < media.TapeBlocks.size() &&
+           !media.TapeBlocks[index].TzxNamedBlock;
+}
+
+bool VisitTapeBlocks(const MediaState& media, const TapeBlockVisitor& visit)
+{
+    if (media.MediaInfo.MediaType != zxMedia::mtTape || media.TapeBlocks.empty())
+        return true;
+    FileStreaming::FileStreamRef stream;
+    if (!openLoadedImage(media, stream))
+        return false;
+    StreamRelease release(stream);
+    const std::int64_t size = FileStreaming::FileStreamSize(stream);
+    Bytes spanning; // a block that the stream's buffer does not hold whole
+    for (std::size_t index = 0; index < media.TapeBlocks.size(); ++index) {
+        const zxMedia::TTape_BlockDescriptor& record = media.TapeBlocks[index];
+        if (record.TzxNamedBlock)
+            continue;
+        const std::int64_t start = static_cast<std::int64_t>(record.Offset) - 1;
+        const std::int32_t length = record.BlockLength;
+        if (start < 0 || start + length > size)
+            return fail(msgBlockCutShort, std::to_string(index));
+        if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(start)))
+            return false;
+        const std::uint8_t* data = nullptr;
+        std::int32_t available = 0;
+        if (length > 0 && !FileStreaming::ViewFileStream(stream, data, available))
+            return false;
+        if (available >= length) {
+            visit(index, data, static_cast<std::size_t>(length));
+            continue;
+        }
+        spanning.resize(static_cast<std::size_t>(length));
+        if (!FileStreaming::ReadFileStream(stream, spanning.data(), length))
+            return false;
+        visit(index, spanning.data(), spanning.size());
+    }
+    return true;
+}
+
 } // namespace ContentReader

@@ -5,6 +5,7 @@
 // is no longer the one that was loaded. The records themselves are never changed.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +50,19 @@ struct TapeBlockBytes {
 // Tape block `index` of a TAP, SPC or TZX tape; a TZX block that carries no tape block (a pause,
 // a text) is refused.
 bool ReadTapeBlock(const zxMedia::MediaState& media, std::size_t index, TapeBlockBytes& block);
+
+// Whether record `index` is of a kind that the reader serves: every disk file, and every tape
+// block but a TZX block that carries no tape block. Damage is found only by reading.
+bool HoldsBytes(const zxMedia::MediaState& media, std::size_t index);
+
+// Called with a tape block's index and its bytes from the flag to the checksum (BlockLength of
+// them, which a damaged block may make fewer than two). The bytes are valid during the call only.
+using TapeBlockVisitor = std::function<void(std::size_t index, const std::uint8_t* bytes, std::size_t length)>;
+
+// Every tape block that HoldsBytes, in catalogue order, in one pass over the image opened once: the
+// way to look at all of them, where ReadTapeBlock opens the image for each (a disk has none to
+// visit). False after a report when the image is not the one loaded or cannot be read; the blocks
+// visited until then stay visited.
+bool VisitTapeBlocks(const zxMedia::MediaState& media, const TapeBlockVisitor& visit);
 
 } // namespace ContentReader

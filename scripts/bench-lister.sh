@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # scripts/bench-lister.sh [BUILD_DIR] [RUNS]
-# Times veltrane-ls, text and --json, on the benchmark tapes that veltrane-mktape makes (1,000
+# Times veltrane-ls, text, --json and --check, on the benchmark tapes that veltrane-mktape makes (1,000
 # files; 100,000 blocks; 1,000,000 blocks of files; 1,000,000 tiny blocks), best of RUNS runs
 # (default 5), beside the bare loop (veltrane-mktape --walk: read the file, walk its length
 # words) and Debian's tape lister tzxlist on the same file, and measures the peak memory of each
 # with /usr/bin/time. All are whole processes, so start-up counts on every side. Then it checks
 # the goals on the two tapes of a million blocks: the text listing at least 5 times faster than
-# tzxlist, at most 64 MiB of memory, and --json at most 2.5 times the text listing's time.
+# tzxlist, at most 64 MiB of memory, and --json at most 2.5 times the text listing's time. The
+# time --check adds (a second pass that reads every block's bytes) is shown beside them.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -67,8 +68,8 @@ tapes=(
     "tiny-1m|--tiny 1000000"
 )
 
-printf '%-12s %8s %8s %10s %10s %10s %10s %9s %9s %9s %8s %8s\n' tape blocks "file MB" "bare ms" "text ms" \
-    "json ms" "tzxlist ms" "text MiB" "json MiB" "tzx MiB" "tzx/text" "json/text"
+printf '%-12s %8s %8s %10s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s\n' tape blocks "file MB" "bare ms" \
+    "text ms" "json ms" "check ms" "tzxlist ms" "text MiB" "json MiB" "tzx MiB" "tzx/text" "json/text" "chk/text"
 goals=()
 for entry in "${tapes[@]}"; do
     name="${entry%%|*}"
@@ -80,6 +81,7 @@ for entry in "${tapes[@]}"; do
     bare=$(best_ms "$mktape" --walk "$tape")
     text=$(best_ms "$lister" "$tape")
     json=$(best_ms "$lister" --json "$tape")
+    checked=$(best_ms "$lister" --check "$tape")
     text_mib=$(peak_mib "$lister" "$tape")
     json_mib=$(peak_mib "$lister" --json "$tape")
     peer="-"
@@ -90,8 +92,9 @@ for entry in "${tapes[@]}"; do
     fi
     faster=$(ratio "$peer" "$text")
     json_ratio=$(ratio "$json" "$text")
-    printf '%-12s %8s %8s %10s %10s %10s %10s %9s %9s %9s %8s %8s\n' "$name" "$blocks" "$size_mb" "$bare" "$text" \
-        "$json" "$peer" "$text_mib" "$json_mib" "$peer_mib" "$faster" "$json_ratio"
+    check_ratio=$(ratio "$checked" "$text")
+    printf '%-12s %8s %8s %10s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s\n' "$name" "$blocks" "$size_mb" "$bare" \
+        "$text" "$json" "$checked" "$peer" "$text_mib" "$json_mib" "$peer_mib" "$faster" "$json_ratio" "$check_ratio"
     if [ "$blocks" = 1000000 ]; then
         goals+=("$name|$faster|$text_mib|$json_ratio")
     fi

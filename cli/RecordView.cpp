@@ -1,0 +1,186 @@
+// The views of one record that the lister prints instead of a listing: a BASIC listing, a text or
+// a hex dump as UTF-8, a screen or a font sheet as a PNG. The record is read again from its image,
+// as the window's viewer reads it, and only a view that fits its kind is shown.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "CatalogueRows.h"
+#include "ContentViews.h"
+#include "DisplayText.h"
+#include "Listing.h"
+#include "PngPicture.h"
+#include "RecordContent.h"
+
+namespace listing {
+
+namespace {
+
+using content::ContentView;
+
+struct ViewKind {
+    RecordView view;
+    ContentView content;
+    const char* option;
+    const char* noun; // what a record that fits it is
+};
+
+// In the order of the viewer's tabs, so that a record's views are named in that order.
+constexpr std::array<ViewKind, 5> kViewKinds{{
+    {RecordView::Basic, ContentView::Basic, "--basic", "a BASIC program"},
+    {RecordView::Screen, ContentView::Picture, "--screen", "a screen"},
+    {RecordView::Font, ContentView::FontSheet, "--font", "a font"},
+    {RecordView::Text, ContentView::Text, "--text", "a text file"},
+    {RecordView::Hex, ContentView::Hex, "--hex", "a record with bytes"},
+}};
+
+const ViewKind& kindOf(RecordView view)
+{
+    for (const ViewKind& kind : kViewKinds) {
+        if (kind.view == view)
+            return kind;
+    }
+    return kViewKinds.back();
+}
+
+const ViewKind& kindOf(ContentView view)
+{
+    for (const ViewKind& kind : kViewKinds) {
+        if (kind.content == view)
+            return kind;
+    }
+    return kViewKinds.back();
+}
+
+bool has(const std::vector<ContentView>& views, ContentView view)
+{
+    return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+bool isPicture(ContentView view) { return view == ContentView::Picture || view == ContentView::FontSheet; }
+
+// The record as its row shows it, in UTF-8: `file 4 "code.C" (Machine codes)`, `block 1 "demo"
+// (File body)` with the name of the header that announces it, or `block 3` where the row says
+// nothing.
+std::string describeRecord(const zxMedia::MediaState& media, const content::RecordContent& record)
+{
+    catalogue::CatalogueRow row;
+    row.index = static_cast<std::int32_t>(record.Index);
+    std::string text = (record.MediaType == zxMedia::mtDisk ? "file " : "block ") + std::to_string(record.Index);
+    if (!record.Name.empty())
+        text += " \"" + veltrane::cp1252ToUtf8(record.Name) + "\"";
+    const std::string type = catalogue::CellText(media, row, 1);
+    if (!type.empty())
+        text += " (" + veltrane::cp1252ToUtf8(type) + ")";
+    return text;
+}
+
+// "--screen and --hex", "--hex only".
+std::string viewList(const std::vector<ContentView>& views)
+{
+    std::string text;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == views.size() ? " and " : ", ";
+        text += kindOf(views[i]).option;
+    }
+    return views.size() == 1 ? text + " only" : text;
+}
+
+// Why the view does not fit the record, and where a header's own data has it.
+std::string mismatch(const zxMedia::MediaState& media, const content::RecordContent& record, const ViewKind& wanted)
+{
+    std::string text = describeRecord(media, record) + " is not " + wanted.noun + ": it has " + viewList(record.Views);
+    const std::size_t next = record.Index + 1;
+    if (record.MediaType == zxMedia::mtTape && next < media.TapeBlocks.size()) {
+        const zxMedia::TTape_BlockDescriptor& header = media.TapeBlocks[record.Index];
+        const zxMedia::TTape_BlockDescriptor& data = media.TapeBlocks[next];
+        if (content::HeaderAnnounces(header, data) && has(content::ViewsForTapeBlock(data, &header), wanted.content))
+            text += "; its data, block " + std::to_string(next) + ", has " + wanted.option;
+    }
+    return text;
+}
+
+void addReport(Outcome& outcome, veltrane::DialogType kind, std::string text)
+{
+    outcome.reports.push_back(ListedReport{veltrane::Report{kind, std::move(text)}, {}});
+}
+
+} // namespace
+
+int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& err)
+{
+    const ViewKind& wanted = kindOf(options.view);
+    if (isPicture(wanted.content) && outSink.isTerminal()) {
+        err.append(std::string(kProgram) + ": " + wanted.option +
+                   " writes a PNG picture, not text for a terminal: send standard output to a file or "
+                   "a pipe; try 'veltrane-ls --help'\n");
+        err.flush();
+        return ExitUsage;
+    }
+
+    const std::string& path = options.paths.front();
+    zxMedia::MediaState media;
+    Outcome outcome;
+    loadImage(path, media, outcome);
+    // A record read whole before damage is shown as well as in a complete image.
+    content::RecordContent record;
+    bool shown = false;
+    if (outcome.listed) {
+        CollectingSink sink;
+        {
+            veltrane::ScopedReportSink guard(sink);
+            shown = content::ReadRecordContent(media, options.viewIndex, record);
+        }
+        keepReports(sink, outcome);
+    }
+    if (shown && !has(record.Views, wanted.content)) {
+        addReport(outcome, veltrane::DialogType::Error, mismatch(media, record, wanted));
+        shown = false;
+    }
+
+    std::string bytes;
+    Outcome after; // what is said about the view itself, once it is written
+    after.path = path;
+    if (shown) {
+        switch (wanted.content) {
+        case ContentView::Basic: {
+            const content::BasicListing listing = content::ListRecordBasic(record);
+            bytes = content::FormatBasicListing(listing);
+            // The Spectrum itself stops listing at a line number past the last; anything else
+            // that stops the listing early is damage.
+            if (listing.stop != content::BasicStop::Complete) {
+                const bool damage = listing.stop != content::BasicStop::LineNumberPastEnd;
+                addReport(after, damage ? veltrane::DialogType::Error : veltrane::DialogType::Warning,
+                          content::DescribeBasicStop(listing));
+                shown = !damage;
+            }
+            break;
+        }
+        case ContentView::Text:
+            bytes = content::TextViewText(record);
+            break;
+        case ContentView::Hex:
+            bytes = content::HexViewText(record);
+            break;
+        case ContentView::Picture:
+        case ContentView::FontSheet: {
+            std::string problem;
+            if (!EncodePng(content::RecordPicture(record, wanted.content), bytes, problem)) {
+                addReport(outcome, veltrane::DialogType::Error, "the PNG could not be made: " + problem);
+                shown = false;
+            }
+            break;
+        }
+        }
+    }
+
+    writeReports(outcome, out, err);
+    out.append(bytes);
+    out.flush();
+    writeReports(after, out, err);
+    return outcome.loaded && shown ? ExitLoaded : ExitLoadFailed;
+}
+
+} // namespace listing
