@@ -109,9 +109,12 @@ void writeQuoted(Writer& out, std::string_view text, JsonText kind)
             continue;
         }
         out.append(text.data() + plain, i - plain);
-        if (kind == JsonText::Bytes)
-            escapeAscii(out, byte); // \u0080..\u00FF: never written for a character of the text
-        else
+        if (kind == JsonText::Bytes) {
+            // A lone low surrogate, \udc80..\udcff, stands for the byte: no character of a
+            // text parses to one, so the bytes come back exactly (as "surrogateescape" decodes).
+            const char escaped[6] = {'\\', 'u', 'd', 'c', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+            out.append(escaped, sizeof escaped);
+        } else
             out.utf8(0xFFFD);
         plain = ++i;
     }

@@ -13,7 +13,7 @@ namespace listing {
 // How the bytes of a string are taken.
 enum class JsonText {
     Utf8,   // UTF-8; bytes that do not form UTF-8 become U+FFFD so the document stays valid
-    Bytes,  // a host path: UTF-8 kept, every byte that does not form UTF-8 written as \u0080..\u00FF
+    Bytes,  // a host path: UTF-8 kept, every byte that does not form UTF-8 written as \udc80..\udcff
     Cp1252, // Windows-1252 display text, converted to UTF-8
 };
 

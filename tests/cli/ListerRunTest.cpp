@@ -1024,15 +1024,45 @@ TEST(ListerJson, ValuesHoldIntegersWhereTheCellsDoAndNullWhereTheyAreEmpty)
     EXPECT_EQ(screen["var2"].integer(), 27);
 }
 
+// A parsed string back to bytes the way Python's "surrogateescape" does it: each lone low
+// surrogate U+DC80..U+DCFF (whose UTF-8-like form the parser keeps as ED B2 80..ED B3 BF) is the
+// byte 0x80..0xFF it escapes.
+std::string surrogateUnescaped(const std::string& text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0xED && i + 2 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xFE) == 0xB2) {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            const auto third = static_cast<unsigned char>(text[i + 2]);
+            bytes += static_cast<char>(0x80 | ((second & 0x01) << 6) | (third & 0x3F));
+            i += 2;
+            continue;
+        }
+        bytes += text[i];
+    }
+    return bytes;
+}
+
 TEST(ListerJson, APathThatIsNotUtf8KeepsItsBytes)
 {
     TempDir dir;
-    const std::string path = dir.write("caf\xe9.tap", sampleTape().tap());
-    const auto run = runLister({"--json", path});
+    const std::string latin1 = dir.write("caf\xe9.tap", sampleTape().tap());
+    const std::string utf8 = dir.write("caf\xc3\xa9.tap", sampleTape().tap());
+    const auto run = runLister({"--json", latin1, utf8});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("caf\\u00e9.tap"), std::string::npos) << run.out.substr(0, 200);
-    const auto json = minijson::parse(run.out);
-    EXPECT_EQ(json["path"].text, dir.path() + "/caf\xc3\xa9.tap");
+    EXPECT_NE(run.out.find("caf\\udce9.tap"), std::string::npos) << run.out.substr(0, 200);
+    std::istringstream lines(run.out);
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second)) << run.out;
+    // Both names are "café" to the eye; the parsed paths still differ and give back each file's bytes.
+    const std::string latin1Parsed = minijson::parse(first)["path"].text;
+    const std::string utf8Parsed = minijson::parse(second)["path"].text;
+    EXPECT_NE(latin1Parsed, utf8Parsed);
+    EXPECT_EQ(surrogateUnescaped(latin1Parsed), latin1);
+    EXPECT_EQ(surrogateUnescaped(utf8Parsed), utf8);
+    const std::string path = latin1;
     // The text listing and its heading keep the bytes as they are.
     const auto text = runLister({path, path});
     EXPECT_EQ(text.out.rfind("==> " + path + " <==\n", 0), 0u);

@@ -180,11 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"\x95", "\"\xef\xbf\xbd\""}, QuoteCase{"a\xe2\x80", "\"a\xef\xbf\xbd\xef\xbf\xbd\""},
                       QuoteCase{"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
                       QuoteCase{"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
-                      // A path keeps its bytes: what is not UTF-8 is written as \u0080..\u00ff, and a real
-                      // character of that range as itself, so the two never meet.
-                      QuoteCase{"caf\xe9.tap", "\"caf\\u00e9.tap\"", JsonText::Bytes},
+                      // A path keeps its bytes: what is not UTF-8 is written as a lone low surrogate
+                      // \udc80..\udcff, which no character parses to, and a real é as itself.
+                      QuoteCase{"caf\xe9.tap", "\"caf\\udce9.tap\"", JsonText::Bytes},
                       QuoteCase{"caf\xc3\xa9.tap", "\"caf\xc3\xa9.tap\"", JsonText::Bytes},
-                      QuoteCase{"\xff\xe2\x80\x9c\x80", "\"\\u00ff\xe2\x80\x9c\\u0080\"", JsonText::Bytes},
+                      QuoteCase{"\xff\xe2\x80\x9c\x80", "\"\\udcff\xe2\x80\x9c\\udc80\"", JsonText::Bytes},
+                      QuoteCase{"\xed\xb3\xa9", "\"\\udced\\udcb3\\udca9\"", JsonText::Bytes},
                       QuoteCase{"a\"\x01", "\"a\\\"\\u0001\"", JsonText::Bytes},
                       // Display text is Windows-1252: its bullet, dagger and section sign become UTF-8.
                       QuoteCase{"\x95(13)\x86\xa7\"", "\"\xe2\x80\xa2(13)\xe2\x80\xa0\xc2\xa7\\\"\"",
