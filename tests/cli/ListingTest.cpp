@@ -112,9 +112,10 @@ TEST(Arguments, EveryOptionOfTheTableIsInTheUsageTextWithItsExample)
         if (option.alias != nullptr) {
             EXPECT_NE(usage.find(std::string(", ") + option.alias), std::string::npos) << option.alias;
         }
-        // Every option parses from its own example.
+        // Every option parses from its own example, up to a redirection that the shell takes.
         std::vector<std::string> words;
         std::string example = option.example;
+        example = example.substr(0, example.find(" > "));
         for (std::size_t at = 0; at != std::string::npos;) {
             const std::size_t space = example.find(' ', at);
             words.push_back(example.substr(at, space == std::string::npos ? space : space - at));

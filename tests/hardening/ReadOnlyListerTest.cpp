@@ -1,5 +1,5 @@
 // The lister never writes the image it lists: a read-only image of every kind keeps its bytes,
-// its times and its folder after a plain and a JSON listing.
+// its times and its folder after a plain and a JSON listing, a checksum pass and every view.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -86,7 +86,7 @@ std::vector<ListerCase> listerCases()
 
 class ReadOnlyLister : public ::testing::TestWithParam<ListerCase> {};
 
-TEST_P(ReadOnlyLister, PlainAndJsonListingsLeaveTheImageUntouched)
+TEST_P(ReadOnlyLister, ListingsChecksAndViewsLeaveTheImageUntouched)
 {
     if (listerPath().empty())
         GTEST_SKIP() << "VELTRANE_BINARY_DIR is not set: run through ctest";
@@ -111,6 +111,15 @@ TEST_P(ReadOnlyLister, PlainAndJsonListingsLeaveTheImageUntouched)
         const std::string err = output.file("err.txt");
         EXPECT_EQ(runLister(args, out, err), 0) << readText(err);
         EXPECT_FALSE(readText(out).empty());
+    }
+    // The checksum pass and the views read the image again; a view that does not fit its record
+    // ends with status 1, which is not what is watched here.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", image}, std::vector<std::string>{"--hex", "0", image},
+          std::vector<std::string>{"--basic", "1", image}, std::vector<std::string>{"--text", "0", image},
+          std::vector<std::string>{"--screen", "1", image}, std::vector<std::string>{"--font", "0", image}}) {
+        const int status = runLister(args, output.file("out.bin"), output.file("err.txt"));
+        EXPECT_TRUE(status == 0 || status == 1) << args.front() << ": " << status;
     }
 
     EXPECT_EQ(hardening::compareSnapshots(before, hardening::takeSnapshot(image)), "");
