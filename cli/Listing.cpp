@@ -232,8 +232,38 @@ std::string refusalReason(const std::string& path)
     return {};
 }
 
+bool formatIs(const zxMedia::TVMediaInfo& info, std::string_view word)
+{
+    return std::string_view(info.FormatName).substr(0, word.size()) == word;
+}
+
+// An SCL archive holds files, not a disk: it has no label, no free space and no disk type, only
+// its files, their sectors and its sum.
+void writeArchiveMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
+{
+    json.key("files_total");
+    json.value(info.FilesTotal);
+    json.key("autoboot");
+    json.value(info.Autoboot);
+    json.key("sectors");
+    json.value(static_cast<long long>(info.SclSectors));
+    json.key("stored_sum");
+    if (info.SclHasSum)
+        json.value(static_cast<long long>(info.SclStoredSum));
+    else
+        json.null();
+    json.key("computed_sum");
+    json.value(static_cast<long long>(info.SclComputedSum));
+    json.key("files_scanned");
+    json.value(info.FilesScanned);
+}
+
 void writeDiskMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 {
+    if (formatIs(info, "SCL")) {
+        writeArchiveMedium(json, info);
+        return;
+    }
     std::string name;
     zxMedia::AppendZxDisplayText(name, info.DiskName, info.MediaType);
     json.key("disk_name");
@@ -280,6 +310,23 @@ void writeTapeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
     json.value(static_cast<long long>(info.TapeBlockCount));
     json.key("file_count");
     json.value(static_cast<long long>(info.TapeFileCount));
+    if (!formatIs(info, "TZX"))
+        return;
+    json.key("tzx_version");
+    json.value(std::to_string(info.TzxMajorVersion) + "." + (info.TzxMinorVersion < 10 ? "0" : "") +
+               std::to_string(info.TzxMinorVersion));
+    // The texts of the archive info block: title, publisher, authors ... by their text ids.
+    json.key("archive_info");
+    json.beginArray();
+    for (const auto& [id, text] : info.TzxArchiveInfo) {
+        json.beginObject();
+        json.key("id");
+        json.value(static_cast<int>(id));
+        json.key("text");
+        json.value(text, JsonText::Cp1252);
+        json.endObject();
+    }
+    json.endArray();
 }
 
 void writeDiskRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)

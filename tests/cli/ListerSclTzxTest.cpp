@@ -82,6 +82,31 @@ TEST(ListerSclTzx, TzxOfATapListsItsRowsAndNamesTheOtherBlocks)
     EXPECT_EQ(rows[1]["record"]["header"]["data_length"].integer(), 50);
     EXPECT_EQ(json["medium"]["block_count"].integer(), 7);
     EXPECT_EQ(json["medium"]["file_count"].integer(), 2);
+    EXPECT_EQ(json["medium"]["tzx_version"].text, "1.20");
+    EXPECT_TRUE(json["medium"]["archive_info"].items.empty());
+}
+
+// An archive has no disk label, type or free space to show, so its medium holds what it has: the
+// files, their sectors and the sum, stored and computed. A TZX adds its version and archive texts.
+TEST(ListerSclTzx, JsonMediumHoldsTheFactsOfTheArchiveAndOfTheTzx)
+{
+    TempDir dir;
+    const auto scl = runLister({"--json", dir.write("disk.scl", files().scl(1))});
+    const auto archive = minijson::parse(scl.out)["medium"];
+    EXPECT_EQ(archive["files_total"].integer(), 4);
+    EXPECT_EQ(archive["sectors"].integer(), 1 + 27 + 2 + 1);
+    EXPECT_EQ(archive["stored_sum"].integer(), archive["computed_sum"].integer() + 1);
+    EXPECT_FALSE(archive.has("disk_name"));
+    EXPECT_FALSE(archive.has("free_sectors"));
+
+    const auto tzx = runLister(
+        {"--json", dir.write("info.tzx", TzxBuilder(1, 13).archiveInfo({{0x00, "Game"}, {0x02, "Caf\xe9"}}).tzx())});
+    ASSERT_EQ(tzx.status, 0) << tzx.err;
+    const auto medium = minijson::parse(tzx.out)["medium"];
+    EXPECT_EQ(medium["tzx_version"].text, "1.13");
+    ASSERT_EQ(medium["archive_info"].items.size(), 2u);
+    EXPECT_EQ(medium["archive_info"][1]["id"].integer(), 2);
+    EXPECT_EQ(medium["archive_info"][1]["text"].text, "Caf\xc3\xa9");
 }
 
 // What was read whole before the damage is still listed: an archive's headers, a tape's blocks.
