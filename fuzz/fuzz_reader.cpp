@@ -77,5 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(block.Flag == image[static_cast<std::size_t>(record.Offset) - 1]);
         check(std::equal(block.Payload.begin(), block.Payload.end(), image.begin() + record.Offset));
     }
+
+    // The one-pass walk gives every block the bytes that the image holds where the record says.
+    std::size_t visited = 0;
+    ContentReader::VisitTapeBlocks(media, [&](std::size_t index, const std::uint8_t* bytes, std::size_t length) {
+        check(index < media.TapeBlocks.size() && !media.TapeBlocks[index].TzxNamedBlock);
+        const zxMedia::TTape_BlockDescriptor& record = media.TapeBlocks[index];
+        check(length == static_cast<std::size_t>(record.BlockLength));
+        const std::size_t from = static_cast<std::size_t>(record.Offset) - 1;
+        check(from + length <= image.size());
+        check(std::equal(bytes, bytes + length, image.begin() + static_cast<std::ptrdiff_t>(from)));
+        ++visited;
+    });
+    check(visited <= media.TapeBlocks.size());
     return 0;
 }
