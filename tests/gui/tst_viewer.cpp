@@ -568,20 +568,53 @@ private slots:
         QVERIFY(capture.reportTexts().isEmpty());
     }
 
-    // A TZX block that holds no tape block, a text here, shows why and opens no viewer.
-    void tzxTextBlockOpensNoViewer()
+    // A TZX block that holds no tape block (a text, a group, a pause) has nothing to view: Enter and
+    // a double click on its row do nothing, and its context menu offers "View" disabled; no report
+    // and no message box. The tape block after them still opens.
+    void tzxBlocksWithoutTapeDataOfferNoViewer()
     {
         TempDir dir;
         Capture capture;
-        auto form = startWindow(
-            {writeFile(dir, "text.tzx", imagebuilders::TzxBuilder().text("Side A").tape(kindsTapeBlocks()).tzx())});
+        const Bytes tzx =
+            imagebuilders::TzxBuilder().text("Side A").groupStart("Loader").pause(2000).tape(kindsTapeBlocks()).tzx();
+        auto form = startWindow({writeFile(dir, "named.tzx", tzx)});
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        doubleClickRow(*form, 0);
-        QVERIFY(viewers(*form).isEmpty());
-        const QString none = QString::fromStdString(
-            veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgNoTapeData, "0"));
-        QCOMPARE(capture.reportTexts(), QStringList{none});
+        QTableView* view = listView(*form);
+        view->setFocus();
+        auto contextMenuOn = [&](int row) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, cellCentre(*form, row),
+                                    view->viewport()->mapToGlobal(cellCentre(*form, row)));
+            QApplication::sendEvent(view->viewport(), &event);
+            QMenu* menu = nullptr;
+            if (!QTest::qWaitFor([&] { return (menu = shownPopup(*view)) != nullptr; }))
+                qFatal("no context menu");
+            return menu;
+        };
+        for (int index = 0; index < 3; ++index) {
+            const int row = rowOf(*form, index);
+            QVERIFY(zxMedia::media().TapeBlocks[static_cast<std::size_t>(index)].TzxNamedBlock);
+            view->selectionModel()->setCurrentIndex(catalogueModel(*form)->index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            QTest::keyClick(view, Qt::Key_Return);
+            QTest::keyClick(view, Qt::Key_Enter);
+            doubleClickRow(*form, row);
+            QMenu* menu = contextMenuOn(row);
+            QAction* item = menuItem(*menu, "ViewRecordItem1");
+            QVERIFY2(!item->isEnabled(), qPrintable(QString::number(index)));
+            item->trigger(); // disabled: nothing happens
+            menu->close();
+            QVERIFY2(viewers(*form).isEmpty(), qPrintable(QString::number(index)));
+        }
+        QMenu* menu = contextMenuOn(rowOf(*form, 3));
+        QAction* item = menuItem(*menu, "ViewRecordItem1");
+        QVERIFY(item->isEnabled());
+        item->trigger();
+        menu->close();
+        QCOMPARE(viewers(*form).size(), 1);
+        QCOMPARE(viewers(*form).first()->record().Index, std::size_t{3});
+        QVERIFY2(capture.reportTexts().isEmpty(), qPrintable(capture.reportTexts().join(QLatin1Char('\n'))));
+        QVERIFY(capture.messages().empty());
     }
 
     // An image changed on disk since it was loaded shows its report and no viewer.

@@ -16,6 +16,23 @@
 
 namespace Unit1 {
 
+namespace {
+
+// A TZX block that is no tape block (a pause, a text, a group) has no bytes to show: its row
+// offers no viewer rather than an error.
+bool holdsBytes(const zxMedia::MediaState& media, int record)
+{
+    if (record < 0)
+        return false;
+    const auto index = static_cast<std::size_t>(record);
+    if (media.MediaInfo.MediaType == zxMedia::mtDisk)
+        return index < media.DiskCatalogue.size();
+    return media.MediaInfo.MediaType == zxMedia::mtTape && index < media.TapeBlocks.size() &&
+           !media.TapeBlocks[index].TzxNamedBlock;
+}
+
+} // namespace
+
 void TForm1::buildRowActions()
 {
     m_viewRecordItem = new QAction(QStringLiteral("&View"), m_listView);
@@ -44,7 +61,8 @@ void TForm1::ListView1DblClick(const QModelIndex& index) { OpenViewer(index); }
 void TForm1::ListView1ContextPopup(const QPoint& position)
 {
     // The row under the pointer becomes the one to view; a row outside the selection becomes the
-    // selection, one inside it leaves the selection as it is. Outside the rows nothing is viewed.
+    // selection, one inside it leaves the selection as it is. Outside the rows, and on a row with
+    // nothing to view, "View" is offered but disabled.
     const QModelIndex index = m_listView->indexAt(position);
     QItemSelectionModel* selection = m_listView->selectionModel();
     if (index.isValid()) {
@@ -52,7 +70,8 @@ void TForm1::ListView1ContextPopup(const QPoint& position)
                                               ? QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate)
                                               : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    m_viewRecordItem->setEnabled(index.isValid());
+    m_viewRecordItem->setEnabled(index.isValid() && imageShown() &&
+                                 holdsBytes(m_media, m_model->data(index, CatalogueModel::CatalogueIndexRole).toInt()));
     m_copyRowsItem->setEnabled(selection->hasSelection());
     auto* menu = new QMenu(m_listView);
     menu->setObjectName(QStringLiteral("ListView1PopupMenu"));
@@ -80,8 +99,10 @@ void TForm1::OpenViewer(const QModelIndex& index)
     if (!index.isValid() || !imageShown())
         return;
     const int record = m_model->data(index, CatalogueModel::CatalogueIndexRole).toInt();
+    if (!holdsBytes(m_media, record))
+        return;
     content::RecordContent content;
-    if (record < 0 || !content::ReadRecordContent(m_media, static_cast<std::size_t>(record), content))
+    if (!content::ReadRecordContent(m_media, static_cast<std::size_t>(record), content))
         return;
     auto* viewer = new Viewer::TViewerForm(std::move(content), this);
     viewer->show();
