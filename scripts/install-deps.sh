@@ -19,9 +19,10 @@ required=(
 # the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them,
 # as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine, the
 # window-manager check without Xvfb and openbox, and scripts/bench-lister.sh leaves out its
-# comparison with tzxlist (fuse-emulator-utils).
+# comparison with tzxlist (fuse-emulator-utils). Symbola (fonts-symbola) draws the circled letters
+# that stand for UDGs in the viewer's BASIC listing; without it they show as boxes.
 optional=(libclang-rt-dev xvfb xauth openbox zmakebas fuse-emulator-utils
-    g++-mingw-w64-x86-64-posix googletest wine wine64)
+    g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-symbola)
 
 missing=()
 for pkg in "${required[@]}" "${optional[@]}"; do

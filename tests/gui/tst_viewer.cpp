@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -427,6 +431,45 @@ private slots:
         }
         if (tabs.contains("Text"))
             QCOMPARE(viewText(viewer, "ViewerText"), QStringLiteral("Line one\nLine two\n"));
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
+    // The listing keeps the system's fixed font; the circled letters of the UDGs, which it lacks,
+    // come from Symbola where that font is installed, never as boxes.
+    void udgLettersComeFromTheFallbackFont()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        doubleClickRow(*form, rowOf(*form, 0));
+        QCOMPARE(viewers(*form).size(), 1);
+        auto* listing = viewers(*form).first()->findChild<QPlainTextEdit*>(QStringLiteral("ViewerBasic"));
+        QVERIFY(listing);
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        const QFont font = listing->font();
+        QCOMPARE(QFontInfo(font).family(), QFontInfo(fixed).family());
+        QCOMPARE(font.pointSizeF(), fixed.pointSizeF());
+        QVERIFY(font.families().contains(QStringLiteral("Symbola")));
+        if (!QFontDatabase::families().contains(QStringLiteral("Symbola")))
+            QSKIP("Symbola (fonts-symbola) is not installed: the UDG letters have no font here");
+
+        const QString udgs = QStringLiteral("\u24B6\u24B7\u24CA"); // A, B and U: the first and last UDG
+        QVERIFY(listing->toPlainText().contains(udgs.left(2)));
+        QTextLayout layout(udgs, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY(!runs.isEmpty());
+        int glyphs = 0;
+        for (const QGlyphRun& run : runs) {
+            QCOMPARE(run.rawFont().familyName(), QStringLiteral("Symbola"));
+            for (const quint32 glyph : run.glyphIndexes()) {
+                QVERIFY(glyph != 0); // 0 is the font's box for a character it lacks
+                ++glyphs;
+            }
+        }
+        QCOMPARE(glyphs, 3);
         QVERIFY(capture.reportTexts().isEmpty());
     }
 

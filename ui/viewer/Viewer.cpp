@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +45,17 @@ const char* objectNameOf(content::ContentView view)
         return "ViewerHex";
     }
     return "";
+}
+
+// The system's fixed font, with a font for the characters it may lack after it: the circled
+// letters that stand for the UDGs of a BASIC listing are in few fonts, Symbola among them. The
+// fixed font is named by the family it resolves to, since a name that is only an alias of one
+// ("monospace") would let the fallback be taken for the whole text.
+QFont viewFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QFontInfo(font).family(), QStringLiteral("Symbola")});
+    return font;
 }
 
 QString titleOf(const content::RecordContent& record)
@@ -111,7 +123,7 @@ QWidget* TViewerForm::makeView(content::ContentView view)
         edit->setReadOnly(true);
         edit->setLineWrapMode(view == content::ContentView::Text ? QPlainTextEdit::WidgetWidth
                                                                  : QPlainTextEdit::NoWrap);
-        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->setFont(viewFont());
         edit->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         // The text view would copy only a selection and nothing without one: the window decides.
         edit->installEventFilter(this);
