@@ -1,7 +1,8 @@
 // The window never writes the image it shows: each kind of image, made read-only, opens from the
-// command line, is shown, has every record that holds data viewed and copied, and is closed again,
-// and keeps its bytes, its times and its folder.
+// command line, is shown, has every row viewed and copied and every view of each viewer copied,
+// and is closed again, and keeps its bytes, its times and its folder.
 #include <QAction>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -53,25 +54,30 @@ private slots:
             QCOMPARE(zxMedia::media().FileInfo.FileName, path);
             QVERIFY(guitest::catalogueModel(*form)->rowCount() > 0);
             form->SortbyName1Click(); // a rebuilt view reads the records again, not the file
-            // A viewer of every record reads the image again, and copying takes only its own copy.
+            // A viewer of every record reads the image again, and copying takes only its own copy;
+            // a pause or a text of a TZX holds no tape block, and its row opens none.
             QTableView* view = guitest::listView(*form);
             Unit1::CatalogueModel* model = guitest::catalogueModel(*form);
-            int viewed = 0;
+            int viewable = 0;
             for (int row = 0; row < model->rowCount(); ++row) {
                 const int record = model->index(row, 0).data(Unit1::CatalogueModel::CatalogueIndexRole).toInt();
                 const zxMedia::MediaState& shown = zxMedia::media();
-                if (shown.MediaInfo.MediaType == zxMedia::mtTape &&
-                    shown.TapeBlocks[static_cast<std::size_t>(record)].TzxNamedBlock)
-                    continue; // a pause or a text holds no tape block to view
-                ++viewed;
+                if (shown.MediaInfo.MediaType != zxMedia::mtTape ||
+                    !shown.TapeBlocks[static_cast<std::size_t>(record)].TzxNamedBlock)
+                    ++viewable;
                 view->setCurrentIndex(model->index(row, 0));
                 view->findChild<QAction*>(QStringLiteral("ViewRecordItem1"))->trigger();
                 view->findChild<QAction*>(QStringLiteral("CopyRowsItem1"))->trigger();
             }
             const QList<QWidget*> viewers = form->findChildren<QWidget*>(QStringLiteral("ViewerForm"));
-            QCOMPARE(viewers.size(), viewed);
+            QCOMPARE(viewers.size(), viewable);
             for (QWidget* viewer : viewers) {
-                viewer->findChild<QAction*>(QStringLiteral("CopyViewItem1"))->trigger();
+                auto* tabs = viewer->findChild<QTabWidget*>(QStringLiteral("ViewerTabs"));
+                QVERIFY(tabs && tabs->count() > 0);
+                for (int tab = 0; tab < tabs->count(); ++tab) {
+                    tabs->setCurrentIndex(tab);
+                    viewer->findChild<QAction*>(QStringLiteral("CopyViewItem1"))->trigger();
+                }
                 viewer->close();
             }
             form->close(); // saves the settings: into the user's folder, never beside the image
