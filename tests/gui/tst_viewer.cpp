@@ -560,6 +560,35 @@ private slots:
         QVERIFY(capture.reportTexts().isEmpty());
     }
 
+    // A viewer opened from the keys is read with them: its text view has the keys, so that the
+    // page keys scroll the listing and Ctrl+Tab turns to the next view, and Escape closes it.
+    void keysReadAndCloseTheViewer()
+    {
+        TempDir dir;
+        Capture capture;
+        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView* view = listView(*form);
+        view->setFocus();
+        view->selectionModel()->setCurrentIndex(catalogueModel(*form)->index(rowOf(*form, 0), 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(viewers(*form).size(), 1);
+        TViewerForm* viewer = viewers(*form).first();
+        QVERIFY(QTest::qWaitForWindowActive(viewer));
+        auto* listing = viewer->findChild<QPlainTextEdit*>(QStringLiteral("ViewerBasic"));
+        QTRY_COMPARE(QApplication::focusWidget(), listing);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        auto* tabs = viewer->findChild<QTabWidget*>(QStringLiteral("ViewerTabs"));
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("ViewerHex"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(viewers(*form).isEmpty());
+        QVERIFY(capture.reportTexts().isEmpty());
+    }
+
     // Ctrl+C in the table copies the selected rows: the text a drag of them carries.
     void copyInTheTableTakesTheSelectedRowsAsTheyAreDragged()
     {

@@ -101,6 +101,18 @@ TViewerForm::TViewerForm(content::RecordContent record, QWidget* parent)
     connect(copy, &QAction::triggered, this, &TViewerForm::CopyViewItemClick);
     addAction(copy);
 
+    auto* closing = new QAction(QStringLiteral("C&lose"), this);
+    closing->setObjectName(QStringLiteral("CloseViewItem1"));
+    closing->setShortcut(QKeySequence(Qt::Key_Escape));
+    closing->setShortcutContext(Qt::WindowShortcut);
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+    addAction(closing);
+
+    // A viewer opened by Enter is read with the keys at once: the first view, where it is a text,
+    // takes the keys rather than the tab bar.
+    if (QWidget* first = m_tabs->widget(0); first && first->focusPolicy() != Qt::NoFocus)
+        first->setFocus();
+
     for (QWidget* widget : findChildren<QWidget*>())
         widget->setAcceptDrops(false);
     resize(600, 480);

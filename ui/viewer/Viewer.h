@@ -3,7 +3,7 @@
 // ViewerBasic, ViewerPicture, ViewerFont, ViewerText, ViewerHex) and a status line about it
 // (ViewerStatus). It holds its own copy of the record, so closing or replacing the image leaves
 // it as it was. Ctrl+C copies the view shown: its selected text, all of its text when nothing is
-// selected, or its picture at its own size.
+// selected, or its picture at its own size. Escape closes it.
 #include <QWidget>
 
 #include "RecordContent.h"
