@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "CatalogueModel.h"
+#include "ContentReader.h"
 #include "RecordContent.h"
 #include "Unit1.h"
 #include "Viewer.h"
@@ -22,13 +23,7 @@ namespace {
 // offers no viewer rather than an error.
 bool holdsBytes(const zxMedia::MediaState& media, int record)
 {
-    if (record < 0)
-        return false;
-    const auto index = static_cast<std::size_t>(record);
-    if (media.MediaInfo.MediaType == zxMedia::mtDisk)
-        return index < media.DiskCatalogue.size();
-    return media.MediaInfo.MediaType == zxMedia::mtTape && index < media.TapeBlocks.size() &&
-           !media.TapeBlocks[index].TzxNamedBlock;
+    return record >= 0 && ContentReader::HoldsBytes(media, static_cast<std::size_t>(record));
 }
 
 } // namespace
