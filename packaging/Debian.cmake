@@ -32,11 +32,12 @@ Veltrane opens one ZX Spectrum disk or tape image at a time, reads its
 catalogue and shows it as a sortable table: one row per disk file or tape
 block, with its name, type, start, length and size. For every disk file it
 names the kind of file from the catalogue alone. It reads TR-DOS disks in the
-TRD and FDI layouts and tapes in the TAP and SPC layouts, and never writes to
-an image.
+TRD and FDI layouts, SCL archives, and tapes in the TAP, SPC and TZX layouts,
+shows what a file holds (a BASIC listing, a screen, a font, a text or a hex
+dump) and never writes to an image.
 
-The veltrane-ls command lists the same catalogue as text or JSON, without a
-display.")
+The veltrane-ls command lists the same catalogue as text or JSON, prints the
+same views of one file, and checks tape checksums, without a display.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -44,5 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELTRANE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The BASIC view shows the user-defined graphics as circled letters, which few fonts draw.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-symbola)
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -349,8 +349,9 @@ TEST(ListerCheck, SortedRowsKeepTheirOwnVerdictsAndTzxNamedBlocksHaveNone)
         const bool named = row["cells"].items[1].text.rfind("TZX: ", 0) == 0;
         EXPECT_EQ(row["checksum_ok"].type, named ? minijson::Value::Type::Null : minijson::Value::Type::Bool)
             << row["index"].number;
-        if (!named)
+        if (!named) {
             EXPECT_TRUE(row["checksum_ok"].boolean) << row["index"].number;
+        }
     }
     // A disk has no checksums: no column, and the run succeeds.
     const auto disk = runLister({"--check", writeDisk(dir)});
