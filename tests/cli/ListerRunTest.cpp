@@ -483,35 +483,11 @@ TEST(ListerFailure, AFileWithoutReadPermissionSaysSo)
                   "failed. Hint: probably due to share access limitation. (Permission denied)\n");
 }
 
-// A folder on a file system that keeps times far outside 1901..2446 (tmpfs does; ext4 clamps
-// them), or empty.
-std::string folderKeepingFarTimes(const std::string& preferred)
-{
-    for (const std::string& base : {preferred, std::string("/dev/shm")}) {
-        std::string templ = base + "/veltrane-far-XXXXXX";
-        if (::mkdtemp(templ.data()) == nullptr)
-            continue;
-        const std::string probe = templ + "/probe";
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
-        struct timespec times[2] = {{-20000000000, 0}, {9999999999999, 0}};
-        struct stat st {};
-        const bool kept = fd >= 0 && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0 &&
-                          st.st_atim.tv_sec == times[0].tv_sec && st.st_mtim.tv_sec == times[1].tv_sec;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(probe.c_str());
-        if (kept)
-            return templ;
-        ::rmdir(templ.c_str());
-    }
-    return {};
-}
-
 // Times before 1601 or beyond what a file time holds are no reason not to list the image.
 TEST(Lister, AnImageWithTimesNoFileTimeHoldsLists)
 {
     TempDir dir;
-    const std::string folder = folderKeepingFarTimes(dir.path());
+    const std::string folder = testsupport::folderKeepingFarTimes(dir.path());
     if (folder.empty())
         GTEST_SKIP() << "no file system here keeps times before 1901 or after 2446";
     const std::string path = folder + "/far.trd";

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,46 +15,23 @@
 #include <vector>
 
 #include "FailingStream.h"
+#include "FileStreamTestData.h"
 #include "FileStreaming.h"
+#include "TestSupport.h"
 
 using namespace FileStreaming;
+using streamtest::kBadOffset;
+using streamtest::kOpenFailed;
+using streamtest::kReadFailed;
+using streamtest::kTooLarge;
+using streamtest::pattern;
 using veltrane::CapturingReportSink;
 using veltrane::DialogType;
 using veltrane::ScopedReportSink;
 
 namespace {
 
-const std::string kOpenFailed = "Unit 'FileStreaming' reports exception. Message ID: #001\r\r"
-                                "Causon: FileStream assign failed.\rHint: probably due to share access limitation.";
-const std::string kBadOffset =
-    "Unit 'FileStreaming' reports exception. Message ID: #002\r\rCauson: Invalid current offset in FileStream.";
-const std::string kReadFailed =
-    "Unit 'FileStreaming' reports exception. Message ID: #004\r\rCauson: FileStream reading error.";
-const std::string kTooLarge =
-    "Unit 'FileStreaming' reports exception. Message ID: #006\r\rCauson: File is too large (2 GiB or more).";
-
 using Bytes = std::vector<std::uint8_t>;
-
-std::uint8_t patternByte(std::size_t i) { return static_cast<std::uint8_t>((i * 131u) ^ (i >> 8) ^ (i >> 16)); }
-
-Bytes pattern(std::size_t size)
-{
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = patternByte(i);
-    return bytes;
-}
-
-int openDescriptorCount()
-{
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir) != nullptr)
-            ++count;
-        ::closedir(dir);
-    }
-    return count;
-}
 
 class FileStreamTest : public ::testing::Test {
 protected:
@@ -614,7 +590,7 @@ TEST_F(FileStreamTest, ViewThatCannotReadReportsAndReleases)
 TEST_F(FileStreamTest, NoDescriptorIsLeakedOnAnyPath)
 {
     const std::string path = write("a.bin", pattern(100));
-    const int before = openDescriptorCount();
+    const int before = testsupport::openDescriptorCount();
     {
         FileStreamRef s;
         ASSERT_TRUE(OpenFileStream(s, path));
@@ -630,7 +606,7 @@ TEST_F(FileStreamTest, NoDescriptorIsLeakedOnAnyPath)
         EXPECT_FALSE(OpenFileStream(s, m_dir + "/missing"));
         ASSERT_TRUE(OpenFileStream(s, path));
     }
-    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_EQ(testsupport::openDescriptorCount(), before);
 }
 
 TEST_F(FileStreamTest, NoDescriptorIsLeakedWhenALockedFileIsRefused)
@@ -638,10 +614,10 @@ TEST_F(FileStreamTest, NoDescriptorIsLeakedWhenALockedFileIsRefused)
     const std::string path = write("a.bin", pattern(10));
     LockingChild writer(path, LOCK_EX);
     ASSERT_TRUE(writer.locked());
-    const int before = openDescriptorCount();
+    const int before = testsupport::openDescriptorCount();
     FileStreamRef s;
     EXPECT_FALSE(OpenFileStream(s, path));
-    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_EQ(testsupport::openDescriptorCount(), before);
 }
 
 // Sizes and offsets are 32-bit signed: a file of 2 GiB would overflow them and is refused at open.
@@ -649,12 +625,12 @@ TEST_F(FileStreamTest, FileOf2GiBIsRefusedWithMessage6)
 {
     const std::string path = write("huge.bin", Bytes{});
     ASSERT_EQ(::truncate(path.c_str(), 0x80000000LL), 0) << "sparse files not supported here";
-    const int before = openDescriptorCount();
+    const int before = testsupport::openDescriptorCount();
     FileStreamRef s;
     EXPECT_FALSE(OpenFileStream(s, path));
     EXPECT_FALSE(s);
     EXPECT_EQ(texts(), Texts{kTooLarge});
-    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_EQ(testsupport::openDescriptorCount(), before);
 }
 
 TEST_F(FileStreamTest, FileOneByteShortOf2GiBOpensAndSeeksToItsEnd)
@@ -824,33 +800,9 @@ INSTANTIATE_TEST_SUITE_P(Table, UnixTimes, ::testing::Values(
     [](const ::testing::TestParamInfo<UnixTimeCase>& p) { return std::string(p.param.label); });
 // clang-format on
 
-// A folder on a file system that keeps times far outside 1901..2446 (tmpfs does; ext4 clamps
-// them), or empty.
-std::string folderKeepingFarTimes(const std::string& preferred)
-{
-    for (const std::string& base : {preferred, std::string("/dev/shm")}) {
-        std::string templ = base + "/veltrane-far-XXXXXX";
-        if (::mkdtemp(templ.data()) == nullptr)
-            continue;
-        const std::string probe = templ + "/probe";
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
-        struct timespec times[2] = {{-20000000000, 0}, {9999999999999, 0}};
-        struct stat st {};
-        const bool kept = fd >= 0 && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0 &&
-                          st.st_atim.tv_sec == times[0].tv_sec && st.st_mtim.tv_sec == times[1].tv_sec;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(probe.c_str());
-        if (kept)
-            return templ;
-        ::rmdir(templ.c_str());
-    }
-    return {};
-}
-
 TEST_F(FileStreamTest, TimesNoFileTimeCanHoldAreGivenAsUnrepresentable)
 {
-    const std::string folder = folderKeepingFarTimes(m_dir);
+    const std::string folder = testsupport::folderKeepingFarTimes(m_dir);
     if (folder.empty())
         GTEST_SKIP() << "no file system here keeps times before 1901 or after 2446";
     const std::string path = folder + "/far.trd";

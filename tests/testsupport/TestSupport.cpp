@@ -5,9 +5,13 @@
 #include <fstream>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #if defined(__linux__)
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -48,6 +52,33 @@ std::string samplesFolder()
             return folder.lexically_normal().string();
     }
     return {};
+}
+
+std::string folderKeepingFarTimes(const std::string& preferred)
+{
+#if defined(_WIN32)
+    (void)preferred;
+    return {};
+#else
+    for (const std::string& base : {preferred, std::string("/dev/shm")}) {
+        std::string templ = base + "/veltrane-far-XXXXXX";
+        if (::mkdtemp(templ.data()) == nullptr)
+            continue;
+        const std::string probe = templ + "/probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+        struct timespec times[2] = {{-20000000000, 0}, {9999999999999, 0}};
+        struct stat st {};
+        const bool kept = fd >= 0 && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0 &&
+                          st.st_atim.tv_sec == times[0].tv_sec && st.st_mtim.tv_sec == times[1].tv_sec;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(probe.c_str());
+        if (kept)
+            return templ;
+        ::rmdir(templ.c_str());
+    }
+    return {};
+#endif
 }
 
 std::string sparseZeroFile(const imagebuilders::TempDir& folder, const std::string& name, std::int64_t size)

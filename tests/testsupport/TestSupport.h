@@ -13,6 +13,10 @@ int openDescriptorCount();
 // Folder of the real sample images from other tools, or empty when absent.
 std::string samplesFolder();
 
+// A new folder on a file system that keeps times far outside 1901..2446 (tmpfs does; ext4 clamps
+// them): under `preferred` where that one does, else under /dev/shm; empty when neither does.
+std::string folderKeepingFarTimes(const std::string& preferred);
+
 // Writes a file of `size` zero bytes into the folder as a hole, which costs no disk; returns its
 // full path, or empty when the file system cannot hold it.
 std::string sparseZeroFile(const imagebuilders::TempDir& folder, const std::string& name, std::int64_t size);

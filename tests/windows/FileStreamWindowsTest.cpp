@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "FileStreamTestData.h"
 #include "FileStreaming.h"
 #include "WindowsTestSupport.h"
 
 using namespace FileStreaming;
+using streamtest::kBadOffset;
+using streamtest::kOpenFailed;
+using streamtest::kReadFailed;
+using streamtest::kTooLarge;
 using veltrane::CapturingReportSink;
 using veltrane::DialogType;
 using veltrane::ScopedReportSink;
@@ -20,15 +25,6 @@ using wintest::openError;
 using wintest::pattern;
 
 namespace {
-
-const std::string kOpenFailed = "Unit 'FileStreaming' reports exception. Message ID: #001\r\r"
-                                "Causon: FileStream assign failed.\rHint: probably due to share access limitation.";
-const std::string kBadOffset =
-    "Unit 'FileStreaming' reports exception. Message ID: #002\r\rCauson: Invalid current offset in FileStream.";
-const std::string kReadFailed =
-    "Unit 'FileStreaming' reports exception. Message ID: #004\r\rCauson: FileStream reading error.";
-const std::string kTooLarge =
-    "Unit 'FileStreaming' reports exception. Message ID: #006\r\rCauson: File is too large (2 GiB or more).";
 
 using Texts = std::vector<std::string>;
 

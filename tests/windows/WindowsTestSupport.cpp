@@ -4,14 +4,6 @@
 
 namespace wintest {
 
-Bytes pattern(std::size_t size)
-{
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 131u) ^ (i >> 8) ^ (i >> 16));
-    return bytes;
-}
-
 namespace {
 
 void removeTree(const std::string& folder)

@@ -1,18 +1,19 @@
 #pragma once
 // What the Windows tests share: a folder of their own under the user's temporary folder, files
-// written into it with the plain Win32 calls, and the report texts they expect.
+// written into it with the plain Win32 calls, handles that close themselves, and the patterned
+// bytes of the file stream's tests.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "FileStreamTestData.h"
 #include "WindowsApi.h"
 
 namespace wintest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Bytes that differ from their neighbours, so that a read from the wrong offset shows.
-Bytes pattern(std::size_t size);
+using streamtest::pattern;
 
 // A new empty folder, removed with everything in it when the object goes.
 class TempFolder {
