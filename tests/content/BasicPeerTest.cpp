@@ -9,10 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,51 +19,16 @@
 
 #include "BasicListing.h"
 #include "ContentTestSupport.h"
+#include "PeerTools.h"
 #include "TestSupport.h"
 
 using namespace contenttest;
+using testsupport::findTool;
+using testsupport::quoted;
+using testsupport::readFile;
+using testsupport::runTool;
 
 namespace {
-
-std::string findTool(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.string();
-    }
-    return {};
-}
-
-// Skips the test when a peer tool is not installed.
-#define REQUIRE_TOOL(variable, name, package)                                                                          \
-    const std::string variable = findTool(name);                                                                       \
-    if (variable.empty())                                                                                              \
-    GTEST_SKIP() << name " is not installed here (Debian package " package ")"
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a command with its output into a file; the output, or nullopt when the command failed.
-std::optional<std::string> run(const std::string& command, const std::string& outputFile)
-{
-    const int status = std::system((command + " >" + quoted(outputFile) + " 2>&1").c_str());
-    const Bytes out = readFile(outputFile);
-    if (status != 0) {
-        ADD_FAILURE() << command << " failed: " << std::string(out.begin(), out.end());
-        return std::nullopt;
-    }
-    return std::string(out.begin(), out.end());
-}
 
 std::vector<std::string> splitLines(const std::string& text)
 {
@@ -197,7 +160,8 @@ std::vector<std::string> oursInListbasicNotation(const content::BasicListing& li
 std::optional<std::vector<std::string>> listbasicLines(const std::string& listbasic, const std::string& tapePath,
                                                        const imagebuilders::TempDir& dir)
 {
-    const std::optional<std::string> out = run(quoted(listbasic) + " " + quoted(tapePath), dir.file("listbasic.out"));
+    const std::optional<std::string> out =
+        runTool(quoted(listbasic) + " " + quoted(tapePath), dir.file("listbasic.out"));
     if (!out)
         return std::nullopt;
     return splitLines(*out);
@@ -287,9 +251,19 @@ protected:
         if (listing.autoStart >= 0)
             command += " -a " + std::to_string(listing.autoStart);
         command += " -o " + quoted(tape) + " " + quoted(source);
-        if (!run(command, m_dir.file("zmakebas.out")))
+        if (!runTool(command, m_dir.file("zmakebas.out")))
             return {};
         return tape;
+    }
+
+    // The one program on the tape that zmakebas makes of this test's listing.
+    void makeProgram(const std::string& zmakebas, TapeProgram& program)
+    {
+        const std::string tape = makeTape(zmakebas, GetParam());
+        ASSERT_FALSE(tape.empty());
+        const std::vector<TapeProgram> programs = programsOn(readFile(tape));
+        ASSERT_EQ(programs.size(), 1u);
+        program = programs[0];
     }
 
     imagebuilders::TempDir m_dir;
@@ -308,12 +282,9 @@ TEST_P(ZmakebasTapeTest, AutoStartLineFromTheHeader)
 {
     REQUIRE_TOOL(zmakebas, "zmakebas", "zmakebas");
     const Listing& listing = GetParam();
-    const std::string tape = makeTape(zmakebas, listing);
-    ASSERT_FALSE(tape.empty());
-    const std::vector<TapeProgram> programs = programsOn(readFile(tape));
-    ASSERT_EQ(programs.size(), 1u);
-    const content::BasicListing ours =
-        content::ListTapeBasic(programs[0].payload, programs[0].param1, programs[0].param2);
+    TapeProgram program;
+    ASSERT_NO_FATAL_FAILURE(makeProgram(zmakebas, program));
+    const content::BasicListing ours = content::ListTapeBasic(program.payload, program.param1, program.param2);
     if (listing.autoStart < 0)
         EXPECT_FALSE(ours.autoStart.has_value());
     else
@@ -324,12 +295,8 @@ TEST_P(ZmakebasTapeTest, AutoStartLineFromTheHeader)
 TEST_P(ZmakebasTapeTest, SameProgramListsTheSameFromADisk)
 {
     REQUIRE_TOOL(zmakebas, "zmakebas", "zmakebas");
-    const Listing& listing = GetParam();
-    const std::string tape = makeTape(zmakebas, listing);
-    ASSERT_FALSE(tape.empty());
-    const std::vector<TapeProgram> programs = programsOn(readFile(tape));
-    ASSERT_EQ(programs.size(), 1u);
-    const TapeProgram& program = programs[0];
+    TapeProgram program;
+    ASSERT_NO_FATAL_FAILURE(makeProgram(zmakebas, program));
 
     const auto length = static_cast<std::uint16_t>(program.payload.size());
     const std::uint16_t line = program.param1;
@@ -360,7 +327,7 @@ TEST(ZmakebasTape, EveryKeywordIsInTheFixture)
     const std::string source = dir.file("every.bas");
     std::ofstream(source, std::ios::binary) << kListings[0].source;
     const std::string raw = dir.file("every.raw");
-    ASSERT_TRUE(run(quoted(zmakebas) + " -r -o " + quoted(raw) + " " + quoted(source), dir.file("out")));
+    ASSERT_TRUE(runTool(quoted(zmakebas) + " -r -o " + quoted(raw) + " " + quoted(source), dir.file("out")));
     const Bytes program = readFile(raw);
     for (int token = 0xA3; token <= 0xFF; ++token)
         EXPECT_NE(std::find(program.begin(), program.end(), token), program.end()) << "token " << token;
@@ -420,7 +387,7 @@ TEST(SampleTapes, AgreeWithListbasic)
     if (std::filesystem::exists(tzx) && !tapeconv.empty()) {
         SCOPED_TRACE("contabilidad.tzx");
         const std::string tap = dir.file("contabilidad.tap");
-        ASSERT_TRUE(run(quoted(tapeconv) + " " + quoted(tzx) + " " + quoted(tap), dir.file("tapeconv.out")));
+        ASSERT_TRUE(runTool(quoted(tapeconv) + " " + quoted(tzx) + " " + quoted(tap), dir.file("tapeconv.out")));
         expectSameListings(listbasic, tap, 1, dir);
         ++compared;
     }

@@ -65,6 +65,19 @@ using Expected = std::vector<std::pair<DialogType, std::string>>;
 inline Expected warning(const std::string& text) { return {{DialogType::Warning, text}}; }
 inline Expected error(const std::string& text) { return {{DialogType::Error, text}}; }
 
+// Two readings of one tape block agree: its length, flag, checksum and header fields.
+inline void expectSameTapeBlock(const zxMedia::TTape_BlockDescriptor& a, const zxMedia::TTape_BlockDescriptor& b)
+{
+    EXPECT_EQ(a.BlockLength, b.BlockLength);
+    EXPECT_EQ(a.Flag, b.Flag);
+    EXPECT_EQ(a.Checksum, b.Checksum);
+    EXPECT_EQ(a.Header.Name, b.Header.Name.view());
+    EXPECT_EQ(a.Header.HeaderType, b.Header.HeaderType);
+    EXPECT_EQ(a.Header.DataLength, b.Header.DataLength);
+    EXPECT_EQ(a.Header.Param1, b.Header.Param1);
+    EXPECT_EQ(a.Header.Param2, b.Header.Param2);
+}
+
 class MediaTest : public ::testing::Test {
 protected:
     void SetUp() override { m_media.reset(); }

@@ -1,59 +1,24 @@
 // The SCL and TZX readers against Debian's own tools: scl2trd writes the disk that an archive
 // stands for, tapeconv turns TAPs into TZXs, and tzxlist lists a TZX block by block. Each test
 // skips where its tool is not installed (Debian package fuse-emulator-utils).
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "PeerTools.h"
 
 using namespace mediatest;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
 using imagebuilders::TzxBuilder;
+using testsupport::findTool;
+using testsupport::quoted;
+using testsupport::readFile;
+using testsupport::runTool;
 
 namespace {
-
-std::string findTool(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.string();
-    }
-    return {};
-}
-
-#define REQUIRE_TOOL(variable, name)                                                                                   \
-    const std::string variable = findTool(name);                                                                       \
-    if (variable.empty())                                                                                              \
-    GTEST_SKIP() << name " is not installed here (Debian package fuse-emulator-utils)"
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a command with its output into a file; its output, or a failure of the test.
-std::string run(const std::string& command, const std::string& outputFile)
-{
-    const int status = std::system((command + " >" + quoted(outputFile) + " 2>&1").c_str());
-    const Bytes out = readFile(outputFile);
-    const std::string text(out.begin(), out.end());
-    EXPECT_EQ(status, 0) << command << ": " << text;
-    return text;
-}
 
 // ---- scl2trd ----
 
@@ -112,14 +77,14 @@ std::vector<SclCase> sclCases()
 
 TEST_F(MediaTest, SclListsTheFilesOfTheTrdThatScl2trdWrites)
 {
-    REQUIRE_TOOL(scl2trd, "scl2trd");
+    REQUIRE_TOOL(scl2trd, "scl2trd", "fuse-emulator-utils");
     for (const SclCase& c : sclCases()) {
         SCOPED_TRACE(c.label);
         m_media.reset();
         m_sink.reports.clear();
         const std::string scl = m_dir.write(std::string(c.label) + ".scl", c.files.scl());
         const std::string trd = m_dir.file(std::string(c.label) + ".trd");
-        run(scl2trd + " " + quoted(scl) + " " + quoted(trd), m_dir.file("scl2trd.out"));
+        runTool(scl2trd + " " + quoted(scl) + " " + quoted(trd), m_dir.file("scl2trd.out"));
         const std::vector<RawEntry> written = rawCatalogue(readFile(trd));
 
         ASSERT_TRUE(loadPath(scl));
@@ -172,7 +137,7 @@ std::vector<int> tzxlistIds(const std::string& text)
 void expectTzxlistAgrees(const std::string& tzxlist, const std::string& path, const zxMedia::MediaState& media,
                          const std::string& scratch)
 {
-    const std::vector<int> listed = tzxlistIds(run(tzxlist + " " + quoted(path), scratch));
+    const std::vector<int> listed = tzxlistIds(runTool(tzxlist + " " + quoted(path), scratch).value_or(""));
     std::vector<int> ours;
     for (const zxMedia::TTape_BlockDescriptor& block : media.TapeBlocks) {
         if (block.TzxBlockId != 0x5A)
@@ -195,7 +160,7 @@ std::vector<std::pair<std::string, TapeBuilder>> testTaps()
 
 TEST_F(MediaTest, TzxFromTapconvListsTheBlocksOfItsTap)
 {
-    REQUIRE_TOOL(tapeconv, "tapeconv");
+    REQUIRE_TOOL(tapeconv, "tapeconv", "fuse-emulator-utils");
     const std::string tzxlist = findTool("tzxlist");
     std::vector<std::string> taps;
     for (const auto& [name, tape] : testTaps())
@@ -211,7 +176,7 @@ TEST_F(MediaTest, TzxFromTapconvListsTheBlocksOfItsTap)
         ASSERT_TRUE(loadPath(tap));
         const zxMedia::MediaState fromTap = m_media;
         const std::string tzx = m_dir.file(std::filesystem::path(tap).stem().string() + ".tzx");
-        run(tapeconv + " " + quoted(tap) + " " + quoted(tzx), m_dir.file("tapeconv.out"));
+        runTool(tapeconv + " " + quoted(tap) + " " + quoted(tzx), m_dir.file("tapeconv.out"));
         m_media.reset();
         ASSERT_TRUE(loadPath(tzx));
         EXPECT_EQ(reports(), Expected{});
@@ -221,14 +186,7 @@ TEST_F(MediaTest, TzxFromTapconvListsTheBlocksOfItsTap)
             const zxMedia::TTape_BlockDescriptor& a = blocks()[i];
             const zxMedia::TTape_BlockDescriptor& b = fromTap.TapeBlocks[i];
             EXPECT_FALSE(a.TzxNamedBlock);
-            EXPECT_EQ(a.BlockLength, b.BlockLength);
-            EXPECT_EQ(a.Flag, b.Flag);
-            EXPECT_EQ(a.Checksum, b.Checksum);
-            EXPECT_EQ(a.Header.Name, b.Header.Name.view());
-            EXPECT_EQ(a.Header.HeaderType, b.Header.HeaderType);
-            EXPECT_EQ(a.Header.DataLength, b.Header.DataLength);
-            EXPECT_EQ(a.Header.Param1, b.Header.Param1);
-            EXPECT_EQ(a.Header.Param2, b.Header.Param2);
+            expectSameTapeBlock(a, b);
         }
         EXPECT_EQ(info().TapeBlockCount, fromTap.MediaInfo.TapeBlockCount);
         EXPECT_EQ(info().TapeFileCount, fromTap.MediaInfo.TapeFileCount);
@@ -239,7 +197,7 @@ TEST_F(MediaTest, TzxFromTapconvListsTheBlocksOfItsTap)
 
 TEST_F(MediaTest, TzxBlocksAgreeWithTzxlist)
 {
-    REQUIRE_TOOL(tzxlist, "tzxlist");
+    REQUIRE_TOOL(tzxlist, "tzxlist", "fuse-emulator-utils");
     std::vector<std::pair<std::string, Bytes>> tapes;
     // Blocks that this tzxlist does not read (it refuses the whole file): the deprecated C64,
     // emulation info and snapshot blocks, CSW recordings, call sequences and IDs of later versions.

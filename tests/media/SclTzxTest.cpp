@@ -258,14 +258,7 @@ TEST_P(TzxOfTap, SameTapeBlocksAsTheTap)
         SCOPED_TRACE("block " + std::to_string(i));
         const zxMedia::TTape_BlockDescriptor& a = blocks()[i];
         const zxMedia::TTape_BlockDescriptor& b = tap.TapeBlocks[i];
-        EXPECT_EQ(a.BlockLength, b.BlockLength);
-        EXPECT_EQ(a.Flag, b.Flag);
-        EXPECT_EQ(a.Checksum, b.Checksum);
-        EXPECT_EQ(a.Header.Name, b.Header.Name.view());
-        EXPECT_EQ(a.Header.HeaderType, b.Header.HeaderType);
-        EXPECT_EQ(a.Header.DataLength, b.Header.DataLength);
-        EXPECT_EQ(a.Header.Param1, b.Header.Param1);
-        EXPECT_EQ(a.Header.Param2, b.Header.Param2);
+        expectSameTapeBlock(a, b);
         EXPECT_FALSE(a.TzxNamedBlock);
         EXPECT_EQ(a.TzxBlockId, 0x10);
         EXPECT_EQ(fileByte(image, a.Offset - 1), a.Flag);
