@@ -72,6 +72,22 @@ private:
     Bytes m_body;
 };
 
+// RANDOMIZE USR 15619: REM : LOAD "name" CODE, the TR-DOS call that loads a file of codes.
+Line loadCodeFromDisk(const std::string& name)
+{
+    Line line;
+    line.token(tkRandomize)
+        .token(tkUsr)
+        .number(15619)
+        .text(":")
+        .token(tkRem)
+        .text(":")
+        .token(tkLoad)
+        .text("\"" + name + "\"")
+        .token(tkCode);
+    return line;
+}
+
 // 10 BORDER 0: PAPER 0: INK 7: CLS
 // 20 PRINT AT 10,8;"VELTRANE SAMPLE"
 // 30 RANDOMIZE USR 15619: REM : LOAD "screen" CODE
@@ -93,28 +109,8 @@ Bytes diskBootProgram()
         .token(tkCls)
         .appendTo(program, 10);
     Line().token(tkPrint).token(tkAt).number(10).text(",").number(8).text(";\"VELTRANE SAMPLE\"").appendTo(program, 20);
-    Line()
-        .token(tkRandomize)
-        .token(tkUsr)
-        .number(15619)
-        .text(":")
-        .token(tkRem)
-        .text(":")
-        .token(tkLoad)
-        .text("\"screen\"")
-        .token(tkCode)
-        .appendTo(program, 30);
-    Line()
-        .token(tkRandomize)
-        .token(tkUsr)
-        .number(15619)
-        .text(":")
-        .token(tkRem)
-        .text(":")
-        .token(tkLoad)
-        .text("\"code\"")
-        .token(tkCode)
-        .appendTo(program, 40);
+    loadCodeFromDisk("screen").appendTo(program, 30);
+    loadCodeFromDisk("code").appendTo(program, 40);
     Line().token(tkRandomize).token(tkUsr).number(25000).appendTo(program, 50);
     return program;
 }
