@@ -84,4 +84,13 @@ bool loadThroughFile(const std::string& path, zxMedia::MediaState& media)
     return zxMedia::LoadImageFile(path, media) == zxMedia::LoadResult::Loaded;
 }
 
+std::vector<catalogue::CatalogueRow> tableRows(const zxMedia::MediaState& media, bool showErased)
+{
+    std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, showErased);
+    for (const catalogue::CatalogueRow& row : rows)
+        for (int column = 0; column <= catalogue::ColumnCount; ++column)
+            (void)catalogue::CellText(media, row, column);
+    return rows;
+}
+
 } // namespace fuzzsupport

@@ -1,10 +1,13 @@
 #pragma once
-// What every fuzz target shares: a sink that drops reports, and one reused file that holds
-// the current input, so that the loaders run their normal path through a real file stream.
+// What every fuzz target shares: a sink that drops reports, one reused file that holds the
+// current input, so that the loaders run their normal path through a real file stream, and the
+// table's rows of what was loaded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "CatalogueRows.h"
 #include "ReportUnitError.h"
 #include "zxMedia.h"
 
@@ -23,5 +26,8 @@ const std::string& writeInput(const char* extension, const std::uint8_t* data, s
 // Opens and loads the image into media the one way the window and the lister do.
 // True when the load succeeded.
 bool loadThroughFile(const std::string& path, zxMedia::MediaState& media);
+
+// The rows as the table fills them, with the text of every cell built, the index column's too.
+std::vector<catalogue::CatalogueRow> tableRows(const zxMedia::MediaState& media, bool showErased);
 
 } // namespace fuzzsupport

@@ -50,10 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)zxMedia::ZxToDisplayText(media.MediaInfo.DiskName, media.MediaInfo.MediaType);
 
     for (const bool showErased : {true, false}) {
-        std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, showErased);
-        for (const catalogue::CatalogueRow& row : rows)
-            for (int column = 0; column < catalogue::ColumnCount; ++column)
-                (void)catalogue::CellText(media, row, column);
+        std::vector<catalogue::CatalogueRow> rows = fuzzsupport::tableRows(media, showErased);
         // One sort word per input, from the byte after the track-0 area, keeps each run short.
         catalogue::SortRows(media, sortType, rows);
         (void)catalogue::SelectionSummary(media, rows, true);

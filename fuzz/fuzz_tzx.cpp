@@ -15,10 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = fuzzsupport::writeInput(".tzx", data, size);
     if (!fuzzsupport::loadThroughFile(path, media))
         return 0;
-    std::vector<catalogue::CatalogueRow> rows = catalogue::FillRows(media, true);
-    for (const catalogue::CatalogueRow& row : rows)
-        for (int column = 0; column <= catalogue::ColumnCount; ++column)
-            (void)catalogue::CellText(media, row, column);
+    std::vector<catalogue::CatalogueRow> rows = fuzzsupport::tableRows(media, true);
     // Small tapes only: sorting a huge one teaches the fuzzer nothing new and costs time.
     if (rows.size() <= 512) {
         catalogue::SortRows(media, catalogue::sfByType, rows);
