@@ -37,22 +37,8 @@ public:
         static Files files;
         return files;
     }
-    const std::string& tape(std::size_t blocks)
-    {
-        auto found = m_tapes.find(blocks);
-        if (found != m_tapes.end())
-            return found->second;
-        return m_tapes.emplace(blocks, write("tape" + std::to_string(blocks) + ".tap", benchgen::makeTape(blocks)))
-            .first->second;
-    }
-    const std::string& tzx(std::size_t blocks)
-    {
-        auto found = m_tzxs.find(blocks);
-        if (found != m_tzxs.end())
-            return found->second;
-        return m_tzxs.emplace(blocks, write("tape" + std::to_string(blocks) + ".tzx", benchgen::makeTzx(blocks)))
-            .first->second;
-    }
+    const std::string& tape(std::size_t blocks) { return generated(m_tapes, blocks, ".tap", benchgen::makeTape); }
+    const std::string& tzx(std::size_t blocks) { return generated(m_tzxs, blocks, ".tzx", benchgen::makeTzx); }
     const std::string& disk()
     {
         if (m_disk.empty())
@@ -73,6 +59,16 @@ private:
             std::abort();
         m_folder = pattern;
     }
+    using Written = std::map<std::size_t, std::string>;
+    // The tape of that many blocks, made and written the first time it is asked for.
+    const std::string& generated(Written& written, std::size_t blocks, const char* extension,
+                                 benchgen::Bytes (*make)(std::size_t))
+    {
+        auto found = written.find(blocks);
+        if (found != written.end())
+            return found->second;
+        return written.emplace(blocks, write("tape" + std::to_string(blocks) + extension, make(blocks))).first->second;
+    }
     std::string write(const std::string& name, const benchgen::Bytes& bytes)
     {
         const std::string path = m_folder + "/" + name;
@@ -82,8 +78,8 @@ private:
         return path;
     }
     std::string m_folder;
-    std::map<std::size_t, std::string> m_tapes;
-    std::map<std::size_t, std::string> m_tzxs;
+    Written m_tapes;
+    Written m_tzxs;
     std::string m_disk;
 };
 
