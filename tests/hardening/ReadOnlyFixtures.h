@@ -1,15 +1,22 @@
 #pragma once
-// One valid image of every kind the programs open, for the read-only proofs.
+// One valid image of every kind the programs open, and the real samples, for the read-only proofs.
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ImageBuilders.h"
+#include "ReadOnlyWatch.h"
+#include "TestSupport.h"
 
 namespace hardening {
 
 struct ImageFixture {
     std::string fileName; // its extension chooses the format
     imagebuilders::Bytes bytes;
+    std::string samplePath; // a real sample instead of built bytes
 };
 
 inline std::vector<ImageFixture> imageFixtures()
@@ -28,13 +35,49 @@ inline std::vector<ImageFixture> imageFixtures()
     TzxBuilder tzx;
     tzx.text("Side A").tape(tape).pause(0);
     std::vector<ImageFixture> fixtures;
-    fixtures.push_back({"disk.trd", disk.trd()});
-    fixtures.push_back({"disk.fdi", disk.fdi(fdi)});
-    fixtures.push_back({"tape.tap", tape.tap()});
-    fixtures.push_back({"tape.spc", tape.spc()});
-    fixtures.push_back({"disk.scl", disk.scl()});
-    fixtures.push_back({"tape.tzx", tzx.tzx()});
+    fixtures.push_back({"disk.trd", disk.trd(), {}});
+    fixtures.push_back({"disk.fdi", disk.fdi(fdi), {}});
+    fixtures.push_back({"tape.tap", tape.tap(), {}});
+    fixtures.push_back({"tape.spc", tape.spc(), {}});
+    fixtures.push_back({"disk.scl", disk.scl(), {}});
+    fixtures.push_back({"tape.tzx", tzx.tzx(), {}});
     return fixtures;
+}
+
+// The built fixtures, then every real sample, where present, whose file name `opens` accepts.
+inline std::vector<ImageFixture> fixturesAndSamples(bool (*opens)(const std::filesystem::path& fileName))
+{
+    std::vector<ImageFixture> cases = imageFixtures();
+    const std::string samples = testsupport::samplesFolder();
+    if (!samples.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+            if (opens(entry.path().filename()))
+                cases.push_back({entry.path().filename().string(), {}, entry.path().string()});
+        }
+    }
+    return cases;
+}
+
+// The file name as a test's name: letters and digits kept, anything else an underscore.
+inline std::string testName(const std::string& fileName)
+{
+    std::string name;
+    for (const char ch : fileName)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+// Writes the image (a sample's own bytes) into the folder and makes it read-only; its path, or
+// empty when it cannot be made read-only.
+inline std::string writeReadOnly(const imagebuilders::TempDir& folder, const ImageFixture& image)
+{
+    imagebuilders::Bytes bytes = image.bytes;
+    if (!image.samplePath.empty()) {
+        const FileSnapshot sample = takeSnapshot(image.samplePath);
+        bytes.assign(sample.bytes.begin(), sample.bytes.end());
+    }
+    const std::string path = folder.write(image.fileName, bytes);
+    return ::chmod(path.c_str(), 0444) == 0 ? path : std::string();
 }
 
 } // namespace hardening

@@ -17,7 +17,6 @@
 
 #include "ReadOnlyFixtures.h"
 #include "ReadOnlyWatch.h"
-#include "TestSupport.h"
 
 extern char** environ;
 
@@ -61,46 +60,24 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
-struct ListerCase {
-    std::string fileName;
-    imagebuilders::Bytes bytes;
-    std::string samplePath; // a real sample instead of built bytes
-};
-
-std::vector<ListerCase> listerCases()
+// The formats the lister opens, by the extensions of the sample files.
+bool listerOpens(const std::filesystem::path& fileName)
 {
-    std::vector<ListerCase> cases;
-    for (const hardening::ImageFixture& fixture : hardening::imageFixtures())
-        cases.push_back({fixture.fileName, fixture.bytes, {}});
-    // Real images made by other tools, where present.
-    const std::string samples = testsupport::samplesFolder();
-    if (!samples.empty()) {
-        for (const auto& entry : std::filesystem::directory_iterator(samples)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext == ".trd" || ext == ".fdi" || ext == ".tap" || ext == ".spc" || ext == ".scl" || ext == ".tzx")
-                cases.push_back({entry.path().filename().string(), {}, entry.path().string()});
-        }
-    }
-    return cases;
+    const std::string ext = fileName.extension().string();
+    return ext == ".trd" || ext == ".fdi" || ext == ".tap" || ext == ".spc" || ext == ".scl" || ext == ".tzx";
 }
 
-class ReadOnlyLister : public ::testing::TestWithParam<ListerCase> {};
+class ReadOnlyLister : public ::testing::TestWithParam<hardening::ImageFixture> {};
 
 TEST_P(ReadOnlyLister, ListingsChecksAndViewsLeaveTheImageUntouched)
 {
     if (listerPath().empty())
         GTEST_SKIP() << "VELTRANE_BINARY_DIR is not set: run through ctest";
     ASSERT_EQ(::access(listerPath().c_str(), X_OK), 0) << listerPath() << " is not built";
-    const ListerCase& c = GetParam();
     imagebuilders::TempDir images;
     imagebuilders::TempDir output;
-    imagebuilders::Bytes bytes = c.bytes;
-    if (!c.samplePath.empty()) {
-        const hardening::FileSnapshot sample = hardening::takeSnapshot(c.samplePath);
-        bytes.assign(sample.bytes.begin(), sample.bytes.end());
-    }
-    const std::string image = images.write(c.fileName, bytes);
-    ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+    const std::string image = hardening::writeReadOnly(images, GetParam());
+    ASSERT_FALSE(image.empty()) << "the image cannot be made read-only";
     const hardening::FileSnapshot before = hardening::takeSnapshot(image);
     hardening::WriteWatch watch(image);
     ASSERT_TRUE(watch.ok()) << "inotify is not available";
@@ -123,18 +100,13 @@ TEST_P(ReadOnlyLister, ListingsChecksAndViewsLeaveTheImageUntouched)
     }
 
     EXPECT_EQ(hardening::compareSnapshots(before, hardening::takeSnapshot(image)), "");
-    std::string events;
-    for (const std::string& event : watch.writes())
-        events += "\n  " + event;
-    EXPECT_TRUE(events.empty()) << "writes seen:" << events;
+    const std::string writes = watch.writesSeen();
+    EXPECT_TRUE(writes.empty()) << "writes seen:" << writes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyLister, ::testing::ValuesIn(listerCases()),
-                         [](const ::testing::TestParamInfo<ListerCase>& param) {
-                             std::string name;
-                             for (const char ch : param.param.fileName)
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyLister, ::testing::ValuesIn(hardening::fixturesAndSamples(listerOpens)),
+                         [](const ::testing::TestParamInfo<hardening::ImageFixture>& param) {
+                             return hardening::testName(param.param.fileName);
                          });
 
 // The evidence itself: a write through another open (root ignores 0444) is seen both ways.

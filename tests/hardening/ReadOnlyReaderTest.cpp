@@ -3,55 +3,29 @@
 // data is read back.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "ContentReader.h"
 #include "ReadOnlyFixtures.h"
 #include "ReadOnlyWatch.h"
-#include "TestSupport.h"
 #include "zxMedia.h"
 
 namespace {
 
-struct ReaderCase {
-    std::string fileName;
-    imagebuilders::Bytes bytes;
-    std::string samplePath; // a real sample instead of built bytes
-};
-
-std::vector<ReaderCase> readerCases()
+bool readerOpens(const std::filesystem::path& fileName)
 {
-    std::vector<ReaderCase> cases;
-    for (const hardening::ImageFixture& fixture : hardening::imageFixtures())
-        cases.push_back({fixture.fileName, fixture.bytes, {}});
-    const std::string samples = testsupport::samplesFolder();
-    if (!samples.empty()) {
-        for (const auto& entry : std::filesystem::directory_iterator(samples)) {
-            if (zxMedia::ResolveImageName(entry.path().filename().string()).format != nullptr)
-                cases.push_back({entry.path().filename().string(), {}, entry.path().string()});
-        }
-    }
-    return cases;
+    return zxMedia::ResolveImageName(fileName.string()).format != nullptr;
 }
 
-class ReadOnlyReader : public ::testing::TestWithParam<ReaderCase> {};
+class ReadOnlyReader : public ::testing::TestWithParam<hardening::ImageFixture> {};
 
 TEST_P(ReadOnlyReader, ReadingEveryRecordLeavesTheImageUntouched)
 {
-    const ReaderCase& c = GetParam();
     imagebuilders::TempDir images;
-    imagebuilders::Bytes bytes = c.bytes;
-    if (!c.samplePath.empty()) {
-        const hardening::FileSnapshot sample = hardening::takeSnapshot(c.samplePath);
-        bytes.assign(sample.bytes.begin(), sample.bytes.end());
-    }
-    const std::string image = images.write(c.fileName, bytes);
-    ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+    const std::string image = hardening::writeReadOnly(images, GetParam());
+    ASSERT_FALSE(image.empty()) << "the image cannot be made read-only";
     const hardening::FileSnapshot before = hardening::takeSnapshot(image);
     hardening::WriteWatch watch(image);
     ASSERT_TRUE(watch.ok()) << "inotify is not available";
@@ -76,18 +50,13 @@ TEST_P(ReadOnlyReader, ReadingEveryRecordLeavesTheImageUntouched)
         ADD_FAILURE() << report.text;
 
     EXPECT_EQ(hardening::compareSnapshots(before, hardening::takeSnapshot(image)), "");
-    std::string events;
-    for (const std::string& event : watch.writes())
-        events += "\n  " + event;
-    EXPECT_TRUE(events.empty()) << "writes seen:" << events;
+    const std::string writes = watch.writesSeen();
+    EXPECT_TRUE(writes.empty()) << "writes seen:" << writes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyReader, ::testing::ValuesIn(readerCases()),
-                         [](const ::testing::TestParamInfo<ReaderCase>& param) {
-                             std::string name;
-                             for (const char ch : param.param.fileName)
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyReader, ::testing::ValuesIn(hardening::fixturesAndSamples(readerOpens)),
+                         [](const ::testing::TestParamInfo<hardening::ImageFixture>& param) {
+                             return hardening::testName(param.param.fileName);
                          });
 
 } // namespace

@@ -103,4 +103,12 @@ std::vector<std::string> WriteWatch::writes()
     return events;
 }
 
+std::string WriteWatch::writesSeen()
+{
+    std::string seen;
+    for (const std::string& event : writes())
+        seen += "\n  " + event;
+    return seen;
+}
+
 } // namespace hardening

@@ -32,6 +32,8 @@ public:
     bool ok() const { return m_fd >= 0 && m_fileWatch >= 0 && m_folderWatch >= 0; }
     // Every writing event seen so far, one line each ("file: modified" ...).
     std::vector<std::string> writes();
+    // The same, each after a new line and an indent, for a test's message; empty when none.
+    std::string writesSeen();
 
 private:
     int m_fd = -1;
