@@ -81,6 +81,10 @@ private:
 
     QLabel* label(QWidget* page, const QString& text, int y, QLineEdit* buddy);
     QLineEdit* readOnlyField(QWidget* page, const QString& name, int y);
+    // A read-only field and its caption, the caption made after the field; both join `group`
+    // where one is given.
+    QLineEdit* captionedField(QWidget* page, const QString& name, const QString& caption, int y,
+                              QList<QWidget*>* group = nullptr);
     QFrame* rule(QWidget* page, int y);
     QLabel* heading(QWidget* page, const QString& text, int y, bool bold);
     // Hides a field and the label beside it.

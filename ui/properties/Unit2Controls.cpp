@@ -57,6 +57,16 @@ QLineEdit* TForm2::readOnlyField(QWidget* page, const QString& name, int y)
     return field;
 }
 
+QLineEdit* TForm2::captionedField(QWidget* page, const QString& name, const QString& caption, int y,
+                                  QList<QWidget*>* group)
+{
+    QLineEdit* field = readOnlyField(page, name, y);
+    QLabel* text = label(page, caption, y, field);
+    if (group)
+        *group << field << text;
+    return field;
+}
+
 QFrame* TForm2::rule(QWidget* page, int y)
 {
     auto* line = new QFrame(page);
@@ -154,26 +164,18 @@ void TForm2::buildGeneralPage(QWidget* page)
 
     rule(page, 52);
     int y = 62;
-    Edit2 = readOnlyField(page, QStringLiteral("Edit2"), y);
-    label(page, QStringLiteral("File type:"), y, Edit2);
-    Edit3 = readOnlyField(page, QStringLiteral("Edit3"), y += 22);
-    label(page, QStringLiteral("Description:"), y, Edit3);
+    Edit2 = captionedField(page, QStringLiteral("Edit2"), QStringLiteral("File type:"), y);
+    Edit3 = captionedField(page, QStringLiteral("Edit3"), QStringLiteral("Description:"), y += 22);
 
     rule(page, y += 30);
-    Edit4 = readOnlyField(page, QStringLiteral("Edit4"), y += 10);
-    label(page, QStringLiteral("Location:"), y, Edit4);
-    Edit5 = readOnlyField(page, QStringLiteral("Edit5"), y += 22);
-    label(page, QStringLiteral("Size:"), y, Edit5);
-    Edit6 = readOnlyField(page, QStringLiteral("Edit6"), y += 22);
-    label(page, QStringLiteral("Actual size:"), y, Edit6);
+    Edit4 = captionedField(page, QStringLiteral("Edit4"), QStringLiteral("Location:"), y += 10);
+    Edit5 = captionedField(page, QStringLiteral("Edit5"), QStringLiteral("Size:"), y += 22);
+    Edit6 = captionedField(page, QStringLiteral("Edit6"), QStringLiteral("Actual size:"), y += 22);
 
     rule(page, y += 30);
-    Edit7 = readOnlyField(page, QStringLiteral("Edit7"), y += 10);
-    label(page, QStringLiteral("Creation time:"), y, Edit7);
-    Edit8 = readOnlyField(page, QStringLiteral("Edit8"), y += 22);
-    label(page, QStringLiteral("Last write time:"), y, Edit8);
-    Edit9 = readOnlyField(page, QStringLiteral("Edit9"), y += 22);
-    label(page, QStringLiteral("Last access:"), y, Edit9);
+    Edit7 = captionedField(page, QStringLiteral("Edit7"), QStringLiteral("Creation time:"), y += 10);
+    Edit8 = captionedField(page, QStringLiteral("Edit8"), QStringLiteral("Last write time:"), y += 22);
+    Edit9 = captionedField(page, QStringLiteral("Edit9"), QStringLiteral("Last access:"), y += 22);
 
     rule(page, y += 30);
     y += 12;
@@ -193,8 +195,7 @@ void TForm2::buildDiskPage(QWidget* page)
 {
     heading(page, QStringLiteral("Virtual floppy disk"), 10, true);
     int y = 34;
-    Edit11 = readOnlyField(page, QStringLiteral("Edit11"), y);
-    label(page, QStringLiteral("Image format:"), y, Edit11);
+    Edit11 = captionedField(page, QStringLiteral("Edit11"), QStringLiteral("Image format:"), y);
 
     Edit10 = new QLineEdit(page);
     Edit10->setObjectName(QStringLiteral("Edit10"));
@@ -203,10 +204,8 @@ void TForm2::buildDiskPage(QWidget* page)
     label(page, QStringLiteral("Disk name:"), y, Edit10);
 
     rule(page, y += 30);
-    Edit13 = readOnlyField(page, QStringLiteral("Edit13"), y += 8);
-    label(page, QStringLiteral("DOS type:"), y, Edit13);
-    Edit12 = readOnlyField(page, QStringLiteral("Edit12"), y += 22);
-    label(page, QStringLiteral("Diskette type:"), y, Edit12);
+    Edit13 = captionedField(page, QStringLiteral("Edit13"), QStringLiteral("DOS type:"), y += 8);
+    Edit12 = captionedField(page, QStringLiteral("Edit12"), QStringLiteral("Diskette type:"), y += 22);
 
     rule(page, y += 28);
     heading(page, QStringLiteral("Disk / format properties:"), y + 6, false);
@@ -250,26 +249,18 @@ void TForm2::buildTapePage(QWidget* page)
 {
     heading(page, QStringLiteral("Virtual tape"), 10, true);
     int y = 34;
-    Edit15 = readOnlyField(page, QStringLiteral("Edit15"), y);
-    label(page, QStringLiteral("Image format:"), y, Edit15);
+    Edit15 = captionedField(page, QStringLiteral("Edit15"), QStringLiteral("Image format:"), y);
     rule(page, y += 30);
     heading(page, QStringLiteral("Tape properties:"), y += 8, false);
-    Edit16 = readOnlyField(page, QStringLiteral("Edit16"), y += 24);
-    label(page, QStringLiteral("Total blocks:"), y, Edit16);
-    Edit17 = readOnlyField(page, QStringLiteral("Edit17"), y += 22);
-    label(page, QStringLiteral("Total files:"), y, Edit17);
+    Edit16 = captionedField(page, QStringLiteral("Edit16"), QStringLiteral("Total blocks:"), y += 24);
+    Edit17 = captionedField(page, QStringLiteral("Edit17"), QStringLiteral("Total files:"), y += 22);
     rule(page, y += 30);
 
-    auto tzxField = [&](const char* name, const QString& caption, int at) {
-        QLineEdit* field = readOnlyField(page, QString::fromLatin1(name), at);
-        m_tzxControls << field << label(page, caption, at, field);
-        return field;
-    };
-    Edit18 = tzxField("Edit18", QStringLiteral("TZX version:"), y += 8);
+    Edit18 = captionedField(page, QStringLiteral("Edit18"), QStringLiteral("TZX version:"), y += 8, &m_tzxControls);
     m_tzxControls << rule(page, y += 30);
     m_tzxControls << heading(page, QStringLiteral("Archive info:"), y += 8, false);
-    Edit19 = tzxField("Edit19", QStringLiteral("Title:"), y += 24);
-    Edit20 = tzxField("Edit20", QStringLiteral("Publisher:"), y += 22);
-    Edit21 = tzxField("Edit21", QStringLiteral("Authors:"), y += 22);
-    Edit22 = tzxField("Edit22", QStringLiteral("Year:"), y += 22);
+    Edit19 = captionedField(page, QStringLiteral("Edit19"), QStringLiteral("Title:"), y += 24, &m_tzxControls);
+    Edit20 = captionedField(page, QStringLiteral("Edit20"), QStringLiteral("Publisher:"), y += 22, &m_tzxControls);
+    Edit21 = captionedField(page, QStringLiteral("Edit21"), QStringLiteral("Authors:"), y += 22, &m_tzxControls);
+    Edit22 = captionedField(page, QStringLiteral("Edit22"), QStringLiteral("Year:"), y += 22, &m_tzxControls);
 }
