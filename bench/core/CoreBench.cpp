@@ -90,6 +90,28 @@ bool load(const std::string& path, zxMedia::MediaState& media)
     return zxMedia::LoadImageFile(path, media) == zxMedia::LoadResult::Loaded;
 }
 
+// The benchmark's loop: one load of the file an iteration, its seconds summed into `seconds`. Each
+// load starts from nothing, as the lister's one load does: the blocks of the last iteration would
+// otherwise lend it their capacity. False, the benchmark skipped with `failure`, when a load fails.
+bool timeFreshLoads(benchmark::State& state, const std::string& path, zxMedia::MediaState& media, const char* failure,
+                    double& seconds)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        media.reset();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = load(path, media);
+        const auto stop = std::chrono::steady_clock::now();
+        if (!ok) {
+            state.SkipWithError(failure);
+            return false;
+        }
+        seconds += std::chrono::duration<double>(stop - start).count();
+    }
+    return true;
+}
+
 // Bytes that TapeBlocks holds: its whole capacity (the names are kept in place).
 std::size_t heldByTapeBlocks(const zxMedia::MediaState& media)
 {
@@ -149,21 +171,8 @@ void BM_LoadTape(benchmark::State& state)
     zxMedia::MediaState media;
     const double heapBefore = heapInUse();
     double total = 0;
-    for (auto _ : state) {
-        // Each load starts from nothing, as the lister's one load does: the blocks of the last
-        // iteration would otherwise lend it their capacity.
-        state.PauseTiming();
-        media.reset();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = load(path, media);
-        const auto stop = std::chrono::steady_clock::now();
-        if (!ok) {
-            state.SkipWithError("the generated tape did not load");
-            return;
-        }
-        total += std::chrono::duration<double>(stop - start).count();
-    }
+    if (!timeFreshLoads(state, path, media, "the generated tape did not load", total))
+        return;
     const double heapAfter = heapInUse();
     const auto blocks = static_cast<double>(media.TapeBlocks.size());
     const auto held = static_cast<double>(heldByTapeBlocks(media));
@@ -194,17 +203,8 @@ void BM_LoadTzx(benchmark::State& state)
     }
     zxMedia::MediaState media;
     double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        media.reset();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        if (!load(path, media)) {
-            state.SkipWithError("the generated TZX did not load");
-            return;
-        }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    if (!timeFreshLoads(state, path, media, "the generated TZX did not load", total))
+        return;
     const auto blocks = static_cast<double>(media.TapeBlocks.size());
     double held = static_cast<double>(heldByTapeBlocks(media));
     held += static_cast<double>(media.TzxBlockTexts.capacity() * sizeof(zxMedia::TTzx_BlockText));
