@@ -799,22 +799,7 @@ Bytes spcCutShort()
 
 // The catalogue's first sector lies at the very end of the file, and the file ends after two of
 // its entries.
-Bytes fdiWithItsCatalogueCutShort()
-{
-    DiskImageBuilder::FdiOptions options;
-    options.cylinders = 40;
-    options.heads = 1;
-    options.omitTrackData = true;
-    Bytes bytes = sampleDisk().fdi(options);
-    const std::size_t data = DiskImageBuilder::fdiDataOffset(options);
-    const std::size_t moved = 4096 - 32;
-    std::copy(bytes.begin() + static_cast<long>(data), bytes.begin() + static_cast<long>(data + 32),
-              bytes.begin() + static_cast<long>(data + moved));
-    const std::size_t sector0 = DiskImageBuilder::fdiTrackHeadersOffset(options) + 7;
-    bytes[sector0 + 5] = static_cast<std::uint8_t>(moved & 0xFF);
-    bytes[sector0 + 6] = static_cast<std::uint8_t>(moved >> 8);
-    return bytes;
-}
+Bytes fdiWithItsCatalogueCutShort() { return testsupport::fdiWithCatalogueCut(sampleDisk(), 32); }
 
 class ListerPartial : public ::testing::TestWithParam<PartialCase> {};
 

@@ -44,23 +44,7 @@ DiskImageBuilder fourFiles()
 
 // The FDI of fourFiles whose catalogue sector lies at the end of the file, which ends after
 // `entries` whole entries and a part of the next.
-Bytes fdiCutAfter(std::size_t entries)
-{
-    DiskImageBuilder::FdiOptions options;
-    options.cylinders = 40;
-    options.heads = 1;
-    options.omitTrackData = true;
-    Bytes bytes = fourFiles().fdi(options);
-    const std::size_t data = DiskImageBuilder::fdiDataOffset(options);
-    const std::size_t moved = 4096 - 16 * entries - 5;
-    Bytes catalogue(bytes.begin() + static_cast<long>(data),
-                    bytes.begin() + static_cast<long>(data + 16 * entries + 5));
-    std::copy(catalogue.begin(), catalogue.end(), bytes.begin() + static_cast<long>(data + moved));
-    const std::size_t sector0 = DiskImageBuilder::fdiTrackHeadersOffset(options) + 7;
-    bytes[sector0 + 5] = static_cast<std::uint8_t>(moved & 0xFF);
-    bytes[sector0 + 6] = static_cast<std::uint8_t>(moved >> 8);
-    return bytes;
-}
+Bytes fdiCutAfter(std::size_t entries) { return testsupport::fdiWithCatalogueCut(fourFiles(), 16 * entries + 5); }
 
 struct ProgressCase {
     const char* label;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,25 @@ std::string folderKeepingFarTimes(const std::string& preferred)
     }
     return {};
 #endif
+}
+
+imagebuilders::Bytes fdiWithCatalogueCut(const imagebuilders::DiskImageBuilder& disk, std::size_t kept)
+{
+    using imagebuilders::DiskImageBuilder;
+    DiskImageBuilder::FdiOptions options;
+    options.cylinders = 40;
+    options.heads = 1;
+    options.omitTrackData = true;
+    imagebuilders::Bytes bytes = disk.fdi(options);
+    const std::size_t data = DiskImageBuilder::fdiDataOffset(options);
+    const std::size_t moved = 4096 - kept;
+    const imagebuilders::Bytes catalogue(bytes.begin() + static_cast<long>(data),
+                                         bytes.begin() + static_cast<long>(data + kept));
+    std::copy(catalogue.begin(), catalogue.end(), bytes.begin() + static_cast<long>(data + moved));
+    const std::size_t sector0 = DiskImageBuilder::fdiTrackHeadersOffset(options) + 7;
+    bytes[sector0 + 5] = static_cast<std::uint8_t>(moved & 0xFF);
+    bytes[sector0 + 6] = static_cast<std::uint8_t>(moved >> 8);
+    return bytes;
 }
 
 std::string sparseZeroFile(const imagebuilders::TempDir& folder, const std::string& name, std::int64_t size)

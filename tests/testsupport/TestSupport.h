@@ -1,5 +1,6 @@
 #pragma once
-// What tests share beyond the image builders: the process's open descriptors and the real samples.
+// What tests share beyond the image builders: the process's open descriptors, the real samples,
+// files of unusual sizes and times, and an FDI cut short in its catalogue.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,10 @@ std::string samplesFolder();
 // A new folder on a file system that keeps times far outside 1901..2446 (tmpfs does; ext4 clamps
 // them): under `preferred` where that one does, else under /dev/shm; empty when neither does.
 std::string folderKeepingFarTimes(const std::string& preferred);
+
+// The disk as a 40-track, one-sided FDI without track data whose first catalogue sector lies at
+// the very end of the file, which ends after `kept` bytes of that sector.
+imagebuilders::Bytes fdiWithCatalogueCut(const imagebuilders::DiskImageBuilder& disk, std::size_t kept);
 
 // Writes a file of `size` zero bytes into the folder as a hole, which costs no disk; returns its
 // full path, or empty when the file system cannot hold it.
