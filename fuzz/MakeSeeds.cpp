@@ -14,6 +14,7 @@
 
 namespace {
 
+using imagebuilders::basicLine;
 using imagebuilders::Bytes;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
@@ -95,17 +96,6 @@ Bytes package(const std::vector<std::pair<std::string, Bytes>>& entries, bool di
     put32(out, 4, static_cast<std::uint32_t>(directory));
     put32(out, 8, static_cast<std::uint32_t>(directoryLength));
     return out;
-}
-
-// A stored BASIC line: number (big-endian), length, body and the closing 0x0D.
-Bytes basicLine(std::uint16_t number, const std::string& body)
-{
-    const std::size_t length = body.size() + 1;
-    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
-               static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
-    line.insert(line.end(), body.begin(), body.end());
-    line.push_back(0x0D);
-    return line;
 }
 
 // The BASIC lister's input: mode and source byte, two little-endian words, the program's bytes.
@@ -220,8 +210,7 @@ int main(int argc, char* argv[])
     Bytes withVariables = program;
     withVariables.insert(withVariables.end(), {0x61, 0, 0, 7, 0, 0});
     put("fuzz_basic", "tape.bin", basicInput(0, 10, programLength, withVariables));
-    Bytes trDos = withVariables;
-    trDos.insert(trDos.end(), {0x80, 0xAA, 10, 0});
+    const Bytes trDos = imagebuilders::trDosBasic(withVariables, 10);
     put("fuzz_basic", "disk.bin",
         basicInput(2, static_cast<std::uint16_t>(withVariables.size()), programLength, trDos));
     put("fuzz_basic", "udgs-48k.bin", basicInput(1, 32768, programLength, program));

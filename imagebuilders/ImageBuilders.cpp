@@ -16,6 +16,24 @@
 
 namespace imagebuilders {
 
+Bytes basicLine(std::uint16_t number, const std::string& body)
+{
+    const std::size_t length = body.size() + 1;
+    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
+               static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+    line.insert(line.end(), body.begin(), body.end());
+    line.push_back(0x0D);
+    return line;
+}
+
+Bytes trDosBasic(const Bytes& programAndVariables, std::uint16_t autoStartLine)
+{
+    Bytes file = programAndVariables;
+    file.insert(file.end(), {0x80, 0xAA, static_cast<std::uint8_t>(autoStartLine & 0xFF),
+                             static_cast<std::uint8_t>(autoStartLine >> 8)});
+    return file;
+}
+
 namespace {
 
 constexpr int kSectorSize = 256;

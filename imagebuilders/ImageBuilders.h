@@ -11,6 +11,13 @@ namespace imagebuilders {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A stored BASIC line: its number high byte first, its length low byte first, the body and ENTER.
+Bytes basicLine(std::uint16_t number, const std::string& body);
+
+// A BASIC file as TR-DOS keeps it on a disk: the program and its variables, then the mark
+// 0x80 0xAA and the auto-start line.
+Bytes trDosBasic(const Bytes& programAndVariables, std::uint16_t autoStartLine);
+
 // A TR-DOS disk: catalogue, system sector and file data, written as TRD or FDI.
 class DiskImageBuilder {
 public:

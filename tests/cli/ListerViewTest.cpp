@@ -23,6 +23,7 @@
 namespace {
 
 using clitest::runLister;
+using imagebuilders::basicLine;
 using imagebuilders::Bytes;
 using imagebuilders::DiskImageBuilder;
 using imagebuilders::TapeBuilder;
@@ -30,17 +31,6 @@ using imagebuilders::TempDir;
 using imagebuilders::TzxBuilder;
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// A stored BASIC line: number high byte first, length low byte first, body, ENTER.
-Bytes basicLine(std::uint16_t number, const std::string& body)
-{
-    const std::size_t length = body.size() + 1;
-    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
-               static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
-    line.insert(line.end(), body.begin(), body.end());
-    line.push_back(0x0D);
-    return line;
-}
 
 Bytes operator+(Bytes a, const Bytes& b)
 {
@@ -70,8 +60,7 @@ std::string writeDisk(TempDir& dir)
     Bytes font(768, 0);
     font[('A' - 32) * 8] = 0xFF;
     const Bytes text = bytesOf("one\r\ntwo\r\n");
-    // TR-DOS keeps a BASIC file's program length and auto-start line after it.
-    const Bytes basic = kProgram + kVariables + Bytes{0x80, 0xAA, 20, 0};
+    const Bytes basic = imagebuilders::trDosBasic(kProgram + kVariables, 20);
     DiskImageBuilder disk;
     disk.diskType(25)
         .addFileData("prog", 'B', static_cast<std::uint16_t>(kProgram.size() + kVariables.size()),

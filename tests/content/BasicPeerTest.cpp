@@ -300,8 +300,7 @@ TEST_P(ZmakebasTapeTest, SameProgramListsTheSameFromADisk)
 
     const auto length = static_cast<std::uint16_t>(program.payload.size());
     const std::uint16_t line = program.param1;
-    Bytes file = program.payload +
-                 Bytes{0x80, 0xAA, static_cast<std::uint8_t>(line & 0xFF), static_cast<std::uint8_t>(line >> 8)};
+    const Bytes file = trDosBasic(program.payload, line);
     const Bytes trd =
         imagebuilders::DiskImageBuilder().diskType(25).addFileData("program", 'B', length, length, file).trd();
     // Catalogue entry 0: start at 9, length at 11, sectors at 13, first sector and track at 14 and 15.

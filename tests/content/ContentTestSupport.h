@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ContentBytes.h"
+#include "ImageBuilders.h"
 
 namespace contenttest {
 
@@ -20,17 +21,8 @@ inline Bytes& operator+=(Bytes& a, const Bytes& b)
 
 inline Bytes operator+(Bytes a, const Bytes& b) { return a += b; }
 
-// A stored line: number (big-endian), length (little-endian), body and the closing 0x0D.
-inline Bytes basicLine(std::uint16_t number, const std::string& body)
-{
-    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF)};
-    const std::size_t length = body.size() + 1;
-    line.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    line.push_back(static_cast<std::uint8_t>(length >> 8));
-    line += bytesOf(body);
-    line.push_back(0x0D);
-    return line;
-}
+using imagebuilders::basicLine;
+using imagebuilders::trDosBasic;
 
 inline content::ByteSpan span(const std::string& bytes)
 {

@@ -42,7 +42,7 @@ protected:
 TEST_F(RecordContentTest, DiskFilesGetTheViewsOfTheirKindWithTheirTexts)
 {
     const Bytes variables = {0x61, 0, 0, 7, 0, 0};
-    const Bytes basic = kProgram + variables + Bytes{0x80, 0xAA, 20, 0};
+    const Bytes basic = trDosBasic(kProgram + variables, 20);
     Bytes screen(6912, 0);
     screen[6144] = 0x47; // white ink on black, bright
     screen[0] = 0x80;

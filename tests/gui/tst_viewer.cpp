@@ -47,14 +47,7 @@ Bytes operator+(Bytes a, const Bytes& b)
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// A stored line: number (big-endian), length, body and the closing 0x0D.
-Bytes basicLine(std::uint16_t number, const std::string& body)
-{
-    const std::size_t length = body.size() + 1;
-    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
-               static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
-    return line + bytesOf(body) + Bytes{0x0D};
-}
+using imagebuilders::basicLine;
 
 // A number as typed, with its hidden five-byte integer form.
 std::string number(int n)
@@ -74,12 +67,6 @@ Bytes demoProgram()
            basicLine(50, "\xFA\xA6=\"\"\xCB\xEC" + number(50)) +
            basicLine(60, "\xF6" + number(0) + "," + number(0) + ":\xFC" + number(255) + "," + number(175)) +
            basicLine(70, "\xF2" + number(0) + ":\xE2");
-}
-
-// A TR-DOS BASIC file: the program, no variables, then the mark and the auto-start line.
-Bytes diskBasic(const Bytes& program, std::uint16_t line)
-{
-    return program + Bytes{0x80, 0xAA, static_cast<std::uint8_t>(line & 0xFF), static_cast<std::uint8_t>(line >> 8)};
 }
 
 // Stripes of every ink on every paper, bright in the lower half, over a pattern of pixels.
@@ -137,7 +124,7 @@ DiskImageBuilder kindsDiskFiles()
     return DiskImageBuilder()
         .label("VIEWER  ")
         .addFileData("demo", 'B', static_cast<std::uint16_t>(program.size()),
-                     static_cast<std::uint16_t>(program.size()), diskBasic(program, 10))
+                     static_cast<std::uint16_t>(program.size()), imagebuilders::trDosBasic(program, 10))
         .addFileData("screen", 'C', 16384, 6912, stripedScreen())
         .addFileData("letters", 'C', 31744, 768, drawnFont())
         .addFileData("note.txt", 'C', 30000, static_cast<std::uint16_t>(text.size()), text)
