@@ -11,8 +11,10 @@ fi
 qt="$(find /usr/include -maxdepth 3 -type d -name qt6 | head -n 1)"
 cd "$here"
 failed=0
-for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp cli/*.cpp; do
-    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icli \
+for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp content/*.cpp cli/*.cpp; do
+    # The PNG writer has no Windows branch, and MinGW-w64 has no libpng header to compile it with.
+    [ "$source" = cli/PngPicture.cpp ] && continue
+    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Icli \
         ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
         echo "FAILED for Windows: $source"
         failed=1
