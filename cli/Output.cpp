@@ -79,23 +79,7 @@ void Writer::decimal(long long value)
 void Writer::utf8(char32_t cp)
 {
     char bytes[4];
-    std::size_t length = 0;
-    if (cp < 0x80) {
-        bytes[length++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        bytes[length++] = static_cast<char>(0xC0 | (cp >> 6));
-        bytes[length++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        bytes[length++] = static_cast<char>(0xE0 | (cp >> 12));
-        bytes[length++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        bytes[length++] = static_cast<char>(0xF0 | (cp >> 18));
-        bytes[length++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    append(bytes, length);
+    append(bytes, veltrane::encodeUtf8(cp, bytes));
 }
 
 void Writer::cp1252(std::string_view text)
