@@ -232,11 +232,6 @@ std::string refusalReason(const std::string& path)
     return {};
 }
 
-bool formatIs(const zxMedia::TVMediaInfo& info, std::string_view word)
-{
-    return std::string_view(info.FormatName).substr(0, word.size()) == word;
-}
-
 // An SCL archive holds files, not a disk: it has no label, no free space and no disk type, only
 // its files, their sectors and its sum.
 void writeArchiveMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
@@ -260,7 +255,7 @@ void writeArchiveMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 
 void writeDiskMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 {
-    if (formatIs(info, "SCL")) {
+    if (info.FormatName == zxMedia::SclDescription) {
         writeArchiveMedium(json, info);
         return;
     }
@@ -310,7 +305,7 @@ void writeTapeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
     json.value(static_cast<long long>(info.TapeBlockCount));
     json.key("file_count");
     json.value(static_cast<long long>(info.TapeFileCount));
-    if (!formatIs(info, "TZX"))
+    if (info.FormatName != zxMedia::TzxDescription)
         return;
     json.key("tzx_version");
     json.value(std::to_string(info.TzxMajorVersion) + "." + (info.TzxMinorVersion < 10 ? "0" : "") +
