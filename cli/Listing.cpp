@@ -456,26 +456,6 @@ void writeRow(Writer& out, const MediumKind& kind, const zxMedia::MediaState& me
     out.put('}');
 }
 
-// The records that a failed load read whole, made into a medium that lists like a loaded one:
-// an incomplete last record is dropped and the counts are those of what is left.
-void keepWholeRecords(zxMedia::MediaState& media, const zxMedia::LoadProgress& progress)
-{
-    zxMedia::TVMediaInfo& info = media.MediaInfo;
-    if (info.MediaType == zxMedia::mtTape) {
-        media.TapeBlocks.resize(std::min(progress.recordsWhole, media.TapeBlocks.size()));
-        info.TapeBlockCount = static_cast<std::int32_t>(media.TapeBlocks.size());
-        info.TapeFileCount = zxMedia::CountTapeFiles(media.TapeBlocks, media.TapeBlocks.size());
-    } else if (info.MediaType == zxMedia::mtDisk) {
-        media.DiskCatalogue.resize(std::min(progress.recordsWhole, media.DiskCatalogue.size()));
-        info.FilesScanned = static_cast<std::uint8_t>(media.DiskCatalogue.size());
-        info.ErasedScanned = static_cast<std::uint8_t>(
-            std::count_if(media.DiskCatalogue.begin(), media.DiskCatalogue.end(), [](const auto& entry) {
-                return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == 1;
-            }));
-        zxMedia::DetectAutoboot(media);
-    }
-}
-
 // Where the damage of a failed walk starts, in the words of the medium's kind.
 std::string damageDetail(const zxMedia::MediaState& media, const zxMedia::LoadProgress& progress)
 {
@@ -871,7 +851,7 @@ void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& out
     if (result == zxMedia::LoadResult::OpenFailed && systemError != 0 && stopping != nullptr)
         stopping->detail = systemReason(systemError);
     if (result == zxMedia::LoadResult::LoadFailed && progress.walkBegun) {
-        keepWholeRecords(media, progress);
+        zxMedia::KeepWholeRecords(media, progress);
         if (stopping != nullptr)
             stopping->detail = damageDetail(media, progress);
     }

@@ -1,5 +1,6 @@
 #include "zxMedia.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -165,6 +166,24 @@ LoadResult LoadImageFile(std::string_view path, MediaState& media, const std::fu
                          LoadProgress* progress)
 {
     return LoadImageFile(ResolveImageName(path), media, beforeOpen, progress);
+}
+
+void KeepWholeRecords(MediaState& media, const LoadProgress& progress)
+{
+    TVMediaInfo& info = media.MediaInfo;
+    if (info.MediaType == mtTape) {
+        media.TapeBlocks.resize(std::min(progress.recordsWhole, media.TapeBlocks.size()));
+        info.TapeBlockCount = static_cast<std::int32_t>(media.TapeBlocks.size());
+        info.TapeFileCount = CountTapeFiles(media.TapeBlocks, media.TapeBlocks.size());
+    } else if (info.MediaType == mtDisk) {
+        media.DiskCatalogue.resize(std::min(progress.recordsWhole, media.DiskCatalogue.size()));
+        info.FilesScanned = static_cast<std::uint8_t>(media.DiskCatalogue.size());
+        info.ErasedScanned = static_cast<std::uint8_t>(
+            std::count_if(media.DiskCatalogue.begin(), media.DiskCatalogue.end(), [](const TDisk_FileHeader& entry) {
+                return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == kErasedMark;
+            }));
+        DetectAutoboot(media);
+    }
 }
 
 constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};

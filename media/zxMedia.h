@@ -268,6 +268,11 @@ bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream, LoadProg
 
 // ---- reading the records ----
 
+// Cuts a failed load's records to the ones `progress` says were read whole, and sets the counts of
+// what is left (blocks and files of a tape; entries, erased entries and autoboot of a disk), so
+// that the medium lists like a loaded one.
+void KeepWholeRecords(MediaState& media, const LoadProgress& progress);
+
 // The tape files among the first `count` blocks: headers followed by the block whose payload
 // they announce (what a tape load counts into TapeFileCount).
 std::int32_t CountTapeFiles(const std::vector<TTape_BlockDescriptor>& blocks, std::size_t count);
