@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -73,20 +74,20 @@ bool applyCheck(Options& options, std::string_view, std::string&)
     return true;
 }
 
+// A whole text that is a decimal integer: an optional minus (for a signed type) and digits that fit.
+template <typename Integer>
+bool wholeInteger(std::string_view text, Integer& value)
+{
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
 // A catalogue index: decimal digits only, as the JSON rows write it.
 bool parseIndex(std::string_view text, std::size_t& index)
 {
     constexpr std::size_t kLongest = 9; // more records than any image of 2 GiB can hold
-    if (text.empty() || text.size() > kLongest)
-        return false;
-    std::size_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    index = value;
-    return true;
+    return text.size() <= kLongest && wholeInteger(text, index);
 }
 
 bool setView(Options& options, RecordView view, const char* option, std::string_view argument, std::string& problem)
@@ -159,25 +160,6 @@ const OptionSpec* findOption(std::string_view spelling)
             return &option;
     }
     return nullptr;
-}
-
-// The integer a cell holds, as the table writes integers: an optional minus and decimal digits.
-bool cellInteger(std::string_view text, long long& value)
-{
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        ++i;
-    if (i == text.size() || text.size() - i > 18)
-        return false;
-    long long number = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        number = number * 10 + (text[i] - '0');
-    }
-    value = negative ? -number : number;
-    return true;
 }
 
 // The text of a report on one line: each run of line breaks becomes one space.
@@ -432,7 +414,7 @@ void writeRow(Writer& out, const MediumKind& kind, const zxMedia::MediaState& me
         long long number = 0;
         if (cell.empty())
             out.append("null");
-        else if (c >= kFirstNumberColumn && cellInteger(cell, number))
+        else if (c >= kFirstNumberColumn && wholeInteger(cell, number))
             out.decimal(number);
         else
             writeJsonString(out, cell, JsonText::Cp1252);
