@@ -487,7 +487,7 @@ bool checkBlocks(const zxMedia::MediaState& media, Outcome& outcome, std::vector
             ++held;
         }
     }
-    CollectingSink sink;
+    veltrane::CapturingReportSink sink;
     bool read = false;
     {
         veltrane::ScopedReportSink guard(sink);
@@ -814,7 +814,7 @@ void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& out
         return;
     }
     zxMedia::LoadProgress progress;
-    CollectingSink sink;
+    veltrane::CapturingReportSink sink;
     zxMedia::LoadResult result;
     int systemError = 0;
     {
@@ -840,7 +840,7 @@ void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& out
     outcome.listed = outcome.loaded || (progress.walkBegun && progress.recordsWhole > 0);
 }
 
-void keepReports(CollectingSink& sink, Outcome& outcome)
+void keepReports(veltrane::CapturingReportSink& sink, Outcome& outcome)
 {
     for (veltrane::Report& report : sink.reports)
         outcome.reports.push_back(ListedReport{std::move(report), {}});

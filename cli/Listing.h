@@ -116,16 +116,9 @@ void writeReports(const Outcome& outcome, Writer& out, Writer& err);
 // True, after a line about it on err, when out could not write everything.
 bool writeFailed(Writer& out, Writer& err);
 
-// Keeps every report made while it is the sink; the lister writes them once it knows what they
-// belong to.
-class CollectingSink : public veltrane::ReportSink {
-public:
-    void report(const veltrane::Report& report) override { reports.push_back(report); }
-    std::vector<veltrane::Report> reports;
-};
-
-// The collected reports, in order, at the end of the outcome's.
-void keepReports(CollectingSink& sink, Outcome& outcome);
+// The reports a sink collected while the lister did not yet know what they belong to, in order,
+// at the end of the outcome's.
+void keepReports(veltrane::CapturingReportSink& sink, Outcome& outcome);
 
 // Prints the view of one record of the one image (options.view, options.viewIndex) and returns
 // the exit status. A picture is refused, before anything is read, when out is a terminal.

@@ -128,7 +128,7 @@ int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& e
     content::RecordContent record;
     bool shown = false;
     if (outcome.listed) {
-        CollectingSink sink;
+        veltrane::CapturingReportSink sink;
         {
             veltrane::ScopedReportSink guard(sink);
             shown = content::ReadRecordContent(media, options.viewIndex, record);
