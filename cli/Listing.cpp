@@ -90,7 +90,8 @@ bool parseIndex(std::string_view text, std::size_t& index)
     return text.size() <= kLongest && wholeInteger(text, index);
 }
 
-bool setView(Options& options, RecordView view, const char* option, std::string_view argument, std::string& problem)
+bool setView(Options& options, content::ContentView view, const char* option, std::string_view argument,
+             std::string& problem)
 {
     options.view = view;
     options.viewOption = option;
@@ -104,27 +105,27 @@ bool setView(Options& options, RecordView view, const char* option, std::string_
 
 bool applyBasic(Options& options, std::string_view argument, std::string& problem)
 {
-    return setView(options, RecordView::Basic, "--basic", argument, problem);
+    return setView(options, content::ContentView::Basic, "--basic", argument, problem);
 }
 
 bool applyText(Options& options, std::string_view argument, std::string& problem)
 {
-    return setView(options, RecordView::Text, "--text", argument, problem);
+    return setView(options, content::ContentView::Text, "--text", argument, problem);
 }
 
 bool applyHex(Options& options, std::string_view argument, std::string& problem)
 {
-    return setView(options, RecordView::Hex, "--hex", argument, problem);
+    return setView(options, content::ContentView::Hex, "--hex", argument, problem);
 }
 
 bool applyScreen(Options& options, std::string_view argument, std::string& problem)
 {
-    return setView(options, RecordView::Screen, "--screen", argument, problem);
+    return setView(options, content::ContentView::Picture, "--screen", argument, problem);
 }
 
 bool applyFont(Options& options, std::string_view argument, std::string& problem)
 {
-    return setView(options, RecordView::Font, "--font", argument, problem);
+    return setView(options, content::ContentView::FontSheet, "--font", argument, problem);
 }
 
 // What a view cannot go with, or nullptr: the options that shape a listing, which it does not print.
@@ -708,7 +709,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
         problem = "one view at a time: --basic, --text, --hex, --screen or --font";
         return false;
     }
-    if (options.view != RecordView::None) {
+    if (options.view) {
         if (const char* conflict = viewConflict(options)) {
             problem = std::string(options.viewOption) + " prints one record, not a listing: it takes no " + conflict;
             return false;
@@ -1078,7 +1079,7 @@ int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSi
         return writeFailed(out, err) ? ExitLoadFailed : ExitLoaded;
     }
 
-    if (options.view != RecordView::None) {
+    if (options.view) {
         const int status = viewRecord(options, outSink, out, err);
         out.flush();
         return writeFailed(out, err) ? ExitLoadFailed : status;

@@ -2,11 +2,13 @@
 // veltrane-ls: lists the catalogues of images as the window's table shows them, as text or JSON.
 // Kept apart from main() so that tests can drive every piece of it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CatalogueRows.h"
+#include "ContentViews.h"
 #include "Json.h"
 #include "Output.h"
 #include "ReportUnitError.h"
@@ -20,9 +22,6 @@ inline constexpr int ExitUsage = 2;
 
 inline constexpr const char* kProgram = "veltrane-ls";
 
-// A view of one record, printed instead of the catalogue.
-enum class RecordView { None, Basic, Hex, Text, Screen, Font };
-
 struct Options {
     bool json = false;
     bool hideErased = false;
@@ -31,8 +30,8 @@ struct Options {
     bool help = false;
     bool version = false;
     std::uint16_t sortType = catalogue::sfOriginalOrder;
-    RecordView view = RecordView::None;
-    const char* viewOption = nullptr; // "--basic" ...: the view's option as the table spells it
+    std::optional<content::ContentView> view; // a view of one record, printed instead of the catalogue
+    const char* viewOption = nullptr;         // "--basic" ...: the view's option as the table spells it
     int viewsGiven = 0;
     std::size_t viewIndex = 0; // the record's catalogue index
     std::vector<std::string> paths;

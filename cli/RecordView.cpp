@@ -20,7 +20,6 @@ namespace {
 using content::ContentView;
 
 struct ViewKind {
-    RecordView view;
     ContentView content;
     const char* option;
     const char* noun; // what a record that fits it is
@@ -28,21 +27,12 @@ struct ViewKind {
 
 // In the order of the viewer's tabs, so that a record's views are named in that order.
 constexpr std::array<ViewKind, 5> kViewKinds{{
-    {RecordView::Basic, ContentView::Basic, "--basic", "a BASIC program"},
-    {RecordView::Screen, ContentView::Picture, "--screen", "a screen"},
-    {RecordView::Font, ContentView::FontSheet, "--font", "a font"},
-    {RecordView::Text, ContentView::Text, "--text", "a text file"},
-    {RecordView::Hex, ContentView::Hex, "--hex", "a record with bytes"},
+    {ContentView::Basic, "--basic", "a BASIC program"},
+    {ContentView::Picture, "--screen", "a screen"},
+    {ContentView::FontSheet, "--font", "a font"},
+    {ContentView::Text, "--text", "a text file"},
+    {ContentView::Hex, "--hex", "a record with bytes"},
 }};
-
-const ViewKind& kindOf(RecordView view)
-{
-    for (const ViewKind& kind : kViewKinds) {
-        if (kind.view == view)
-            return kind;
-    }
-    return kViewKinds.back();
-}
 
 const ViewKind& kindOf(ContentView view)
 {
@@ -111,7 +101,7 @@ void addReport(Outcome& outcome, veltrane::DialogType kind, std::string text)
 
 int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& err)
 {
-    const ViewKind& wanted = kindOf(options.view);
+    const ViewKind& wanted = kindOf(*options.view);
     if (isPicture(wanted.content) && outSink.isTerminal()) {
         err.append(std::string(kProgram) + ": " + wanted.option +
                    " writes a PNG picture, not text for a terminal: send standard output to a file or "
