@@ -32,7 +32,6 @@ enum Token : std::uint8_t {
 };
 
 constexpr std::uint8_t kNumberMark = 0x0E;
-constexpr std::uint8_t kLineEnd = 0x0D;
 
 // One BASIC line under construction: text bytes, tokens and numbers with their hidden form.
 class Line {
@@ -56,16 +55,10 @@ public:
                       {0x00, 0x00, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8), 0x00});
         return *this;
     }
-    // Line number big-endian, length little-endian (body and ENTER), the body, ENTER.
     void appendTo(Bytes& program, std::uint16_t lineNumber) const
     {
-        const auto length = static_cast<std::uint16_t>(m_body.size() + 1);
-        program.push_back(static_cast<std::uint8_t>(lineNumber >> 8));
-        program.push_back(static_cast<std::uint8_t>(lineNumber & 0xFF));
-        program.push_back(static_cast<std::uint8_t>(length & 0xFF));
-        program.push_back(static_cast<std::uint8_t>(length >> 8));
-        program.insert(program.end(), m_body.begin(), m_body.end());
-        program.push_back(kLineEnd);
+        const Bytes line = imagebuilders::basicLine(lineNumber, std::string(m_body.begin(), m_body.end()));
+        program.insert(program.end(), line.begin(), line.end());
     }
 
 private:
@@ -216,11 +209,10 @@ const char* kReadme = "Veltrane sample disk\r"
 
 Bytes sampleDisk()
 {
-    // TR-DOS keeps the autostart line after the program: 0x80, 0xAA, then the line number. The
-    // catalogue gives the program's own length, as the start too.
+    // TR-DOS keeps the autostart line after the program; the catalogue gives the program's own
+    // length, as the start too.
     const Bytes program = diskBootProgram();
-    Bytes boot = program;
-    boot.insert(boot.end(), {0x80, 0xAA, 10, 0});
+    const Bytes boot = imagebuilders::trDosBasic(program, 10);
     const auto programLength = static_cast<std::uint16_t>(program.size());
     const std::string readme = kReadme;
     const Bytes text(readme.begin(), readme.end());
