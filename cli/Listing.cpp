@@ -46,9 +46,11 @@ constexpr std::array<SortWord, 7> kSortWords{{
     {"native", catalogue::sfByNativeType},
 }};
 
-bool applyJson(Options& options, std::string_view, std::string&)
+// An option without an argument, which sets one of the flags.
+template <bool Options::*Flag>
+bool applyFlag(Options& options, std::string_view, std::string&)
 {
-    options.json = true;
+    options.*Flag = true;
     return true;
 }
 
@@ -60,18 +62,6 @@ bool applySort(Options& options, std::string_view word, std::string& problem)
     problem = "unknown sort key '" + std::string(word) +
               "' (use name, type, start, size, var1, var2, native or original, with :desc to reverse)";
     return false;
-}
-
-bool applyHideErased(Options& options, std::string_view, std::string&)
-{
-    options.hideErased = true;
-    return true;
-}
-
-bool applyCheck(Options& options, std::string_view, std::string&)
-{
-    options.check = true;
-    return true;
 }
 
 // A whole text that is a decimal integer: an optional minus (for a signed type) and digits that fit.
@@ -90,42 +80,16 @@ bool parseIndex(std::string_view text, std::size_t& index)
     return text.size() <= kLongest && wholeInteger(text, index);
 }
 
-bool setView(Options& options, content::ContentView view, const char* option, std::string_view argument,
-             std::string& problem)
+template <content::ContentView View>
+bool applyView(Options& options, std::string_view argument, std::string& problem)
 {
-    options.view = view;
-    options.viewOption = option;
+    options.view = View;
     ++options.viewsGiven;
     if (parseIndex(argument, options.viewIndex))
         return true;
-    problem = std::string(option) + " needs a record index (0, 1, 2 ...: a row's index in the JSON), not '" +
+    problem = std::string(ViewOption(View)) + " needs a record index (0, 1, 2 ...: a row's index in the JSON), not '" +
               std::string(argument) + "'";
     return false;
-}
-
-bool applyBasic(Options& options, std::string_view argument, std::string& problem)
-{
-    return setView(options, content::ContentView::Basic, "--basic", argument, problem);
-}
-
-bool applyText(Options& options, std::string_view argument, std::string& problem)
-{
-    return setView(options, content::ContentView::Text, "--text", argument, problem);
-}
-
-bool applyHex(Options& options, std::string_view argument, std::string& problem)
-{
-    return setView(options, content::ContentView::Hex, "--hex", argument, problem);
-}
-
-bool applyScreen(Options& options, std::string_view argument, std::string& problem)
-{
-    return setView(options, content::ContentView::Picture, "--screen", argument, problem);
-}
-
-bool applyFont(Options& options, std::string_view argument, std::string& problem)
-{
-    return setView(options, content::ContentView::FontSheet, "--font", argument, problem);
 }
 
 // What a view cannot go with, or nullptr: the options that shape a listing, which it does not print.
@@ -140,18 +104,6 @@ const char* viewConflict(const Options& options)
     if (options.hideErased)
         return "--hide-erased";
     return nullptr;
-}
-
-bool applyHelp(Options& options, std::string_view, std::string&)
-{
-    options.help = true;
-    return true;
-}
-
-bool applyVersion(Options& options, std::string_view, std::string&)
-{
-    options.version = true;
-    return true;
 }
 
 const OptionSpec* findOption(std::string_view spelling)
@@ -570,7 +522,7 @@ const std::vector<OptionSpec>& OptionTable()
         {"--json", nullptr, nullptr,
          "one JSON object per image instead of the table, one\n"
          "per line (JSON Lines) when several images are given",
-         "veltrane-ls --json game.tap", applyJson},
+         "veltrane-ls --json game.tap", applyFlag<&Options::json>},
         {"--sort", nullptr, "KEY[:desc]",
          "sort by name, type, start, size, var1, var2 or native,\n"
          "or keep the catalogue order with original (the\n"
@@ -579,7 +531,7 @@ const std::vector<OptionSpec>& OptionTable()
          ":desc reverses the order",
          "veltrane-ls --sort size:desc game.trd", applySort},
         {"--hide-erased", nullptr, nullptr, "leave erased disk files out (listed and marked *\notherwise)",
-         "veltrane-ls --hide-erased game.trd", applyHideErased},
+         "veltrane-ls --hide-erased game.trd", applyFlag<&Options::hideErased>},
         {"--check", nullptr, nullptr,
          "read every tape block and check its checksum: a last\n"
          "column Checksum says OK, wrong, or short for a block\n"
@@ -587,37 +539,37 @@ const std::vector<OptionSpec>& OptionTable()
          "or false (null for disk files and for TZX blocks\n"
          "without tape data); the exit status is 1 when any\n"
          "block fails, and one error line says how many",
-         "veltrane-ls --check game.tap", applyCheck},
-        {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyHelp},
-        {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyVersion},
+         "veltrane-ls --check game.tap", applyFlag<&Options::check>},
+        {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyFlag<&Options::help>},
+        {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyFlag<&Options::version>},
         {"--basic", nullptr, "INDEX",
          "print the BASIC listing of a program: a disk file of\n"
          "type B, or a tape block that a program header\n"
          "announces (the block after the header)",
-         "veltrane-ls --basic 1 game.tap", applyBasic, true},
+         "veltrane-ls --basic 1 game.tap", applyView<content::ContentView::Basic>, true},
         {"--text", nullptr, "INDEX",
          "print a text file: a disk file that the Type column\n"
          "calls a Text file or a ZX-Word text file; its line\n"
          "ends (CR, LF or CR LF) are printed as LF",
-         "veltrane-ls --text 4 notes.trd", applyText, true},
+         "veltrane-ls --text 4 notes.trd", applyView<content::ContentView::Text>, true},
         {"--hex", nullptr, "INDEX",
          "print a hex dump of any record's bytes: offset, 16\n"
          "bytes in hex, and the same bytes as text",
-         "veltrane-ls --hex 0 game.tap", applyHex, true},
+         "veltrane-ls --hex 0 game.tap", applyView<content::ContentView::Hex>, true},
         {"--screen", nullptr, "INDEX",
          "write a PNG of a 6912-byte screen, 256 x 192 pixels in\n"
          "the Spectrum's colours (flash in its first phase): a\n"
          "disk file that the Type column calls a Screen image,\n"
          "or a tape block of 6912 bytes that a Bytes header\n"
          "announces",
-         "veltrane-ls --screen 3 game.tap > screen.png", applyScreen, true},
+         "veltrane-ls --screen 3 game.tap > screen.png", applyView<content::ContentView::Picture>, true},
         {"--font", nullptr, "INDEX",
          "write a PNG of a 768-byte font: its 96 characters 32\n"
          "to 127 in 16 columns and 6 rows of 8 x 8 cells, black\n"
          "on white between grey lines (145 x 55 pixels): a disk\n"
          "file that the Type column calls a font or a Fonts\n"
          "bitmap",
-         "veltrane-ls --font 2 fonts.trd > font.png", applyFont, true},
+         "veltrane-ls --font 2 fonts.trd > font.png", applyView<content::ContentView::FontSheet>, true},
     };
     return table;
 }
@@ -711,11 +663,13 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
     }
     if (options.view) {
         if (const char* conflict = viewConflict(options)) {
-            problem = std::string(options.viewOption) + " prints one record, not a listing: it takes no " + conflict;
+            problem =
+                std::string(ViewOption(*options.view)) + " prints one record, not a listing: it takes no " + conflict;
             return false;
         }
         if (options.paths.size() > 1) {
-            problem = std::string(options.viewOption) + " takes one image, not " + std::to_string(options.paths.size());
+            problem = std::string(ViewOption(*options.view)) + " takes one image, not " +
+                      std::to_string(options.paths.size());
             return false;
         }
     }

@@ -31,7 +31,6 @@ struct Options {
     bool version = false;
     std::uint16_t sortType = catalogue::sfOriginalOrder;
     std::optional<content::ContentView> view; // a view of one record, printed instead of the catalogue
-    const char* viewOption = nullptr;         // "--basic" ...: the view's option as the table spells it
     int viewsGiven = 0;
     std::size_t viewIndex = 0; // the record's catalogue index
     std::vector<std::string> paths;
@@ -118,6 +117,9 @@ bool writeFailed(Writer& out, Writer& err);
 // The reports a sink collected while the lister did not yet know what they belong to, in order,
 // at the end of the outcome's.
 void keepReports(veltrane::CapturingReportSink& sink, Outcome& outcome);
+
+// The option that asks for a view: "--basic", "--screen" ...
+const char* ViewOption(content::ContentView view);
 
 // Prints the view of one record of the one image (options.view, options.viewIndex) and returns
 // the exit status. A picture is refused, before anything is read, when out is a terminal.

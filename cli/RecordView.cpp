@@ -99,6 +99,8 @@ void addReport(Outcome& outcome, veltrane::DialogType kind, std::string text)
 
 } // namespace
 
+const char* ViewOption(ContentView view) { return kindOf(view).option; }
+
 int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& err)
 {
     const ViewKind& wanted = kindOf(*options.view);
