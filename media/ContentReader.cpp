@@ -4,7 +4,6 @@
 #include "ContentReader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -45,13 +44,6 @@ bool fail(std::uint16_t id, std::string_view callerText = {})
     return false;
 }
 
-std::string sectorText(unsigned track, unsigned sector)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "Trk: %.3u, Sec: %.3u", track, sector);
-    return text;
-}
-
 // Opens the image of the loaded medium again, and keeps it open only when it still is the file
 // that was loaded: same size, same modification time.
 bool openLoadedImage(const MediaState& media, FileStreaming::FileStreamRef& stream)
@@ -84,7 +76,7 @@ public:
 bool trdosSector(const TDisk_FileHeader& entry, unsigned k, unsigned& track, unsigned& sector)
 {
     if (entry.FirstSector >= kTrdosSectorsPerTrack)
-        return fail(msgSectorMissing, sectorText(entry.FirstTrack, entry.FirstSector));
+        return fail(msgSectorMissing, SectorText(entry.FirstTrack, entry.FirstSector));
     const unsigned linear = entry.FirstTrack * kTrdosSectorsPerTrack + entry.FirstSector + k;
     track = linear / kTrdosSectorsPerTrack;
     sector = linear % kTrdosSectorsPerTrack;
@@ -105,7 +97,7 @@ public:
             return false;
         position = (static_cast<std::int64_t>(track) * kTrdosSectorsPerTrack + sector) * kTrdosBytesPerSector;
         if (position + count > m_size)
-            return fail(msgSectorPastEnd, sectorText(track, sector));
+            return fail(msgSectorPastEnd, SectorText(track, sector));
         return true;
     }
 
@@ -127,22 +119,22 @@ public:
         if (!trdosSector(entry, k, track, sector) || !readHeader())
             return false;
         if (static_cast<std::int64_t>(track) >= static_cast<std::int64_t>(m_cylinders) * m_heads)
-            return fail(msgSectorPastEnd, sectorText(track, sector));
+            return fail(msgSectorPastEnd, SectorText(track, sector));
         if (!readTrack(track, sector))
             return false;
 
         const int index = headerIndexFor(sector);
         if (index < 0)
-            return fail(msgSectorMissing, sectorText(track, sector));
+            return fail(msgSectorMissing, SectorText(track, sector));
         const SectorHeader& header = m_sectors[static_cast<std::size_t>(index)];
         const std::int32_t size = FdiSectorSize(header.flags);
         if (size == 0)
-            return fail(msgBadSector, sectorText(track, sector));
+            return fail(msgBadSector, SectorText(track, sector));
         if (size < kTrdosBytesPerSector)
-            return fail(msgShortSector, sectorText(track, sector));
+            return fail(msgShortSector, SectorText(track, sector));
         position = static_cast<std::int64_t>(m_dataOffset) + m_trackDataOffset + header.dataOffset;
         if (position + count > m_size)
-            return fail(msgSectorPastEnd, sectorText(track, sector));
+            return fail(msgSectorPastEnd, SectorText(track, sector));
         return true;
     }
 
@@ -197,7 +189,7 @@ private:
             const std::int64_t at = m_nextTrackAt;
             std::uint8_t bytes[kFdiTrackHeaderSize];
             if (at + kFdiTrackHeaderSize > m_size)
-                return fail(msgSectorPastEnd, sectorText(track, sector));
+                return fail(msgSectorPastEnd, SectorText(track, sector));
             if (!readAt(at, bytes, kFdiTrackHeaderSize))
                 return false;
             const veltrane::LittleEndianRecord<kFdiTrackHeaderSize> fields(bytes);
@@ -207,7 +199,7 @@ private:
                 continue;
             m_trackDataOffset = fields.u32<kTrkDataOffset>();
             if (m_nextTrackAt > m_size)
-                return fail(msgSectorPastEnd, sectorText(track, sector));
+                return fail(msgSectorPastEnd, SectorText(track, sector));
             std::vector<std::uint8_t> headers(static_cast<std::size_t>(kFdiSectorHeaderSize) * count);
             if (count > 0 &&
                 !readAt(at + kFdiTrackHeaderSize, headers.data(), static_cast<std::int32_t>(headers.size())))
@@ -256,7 +248,7 @@ public:
             return true;
         // Named as the disk that a copier writes from the archive names it.
         const unsigned linear = entry.FirstTrack * kTrdosSectorsPerTrack + entry.FirstSector + k;
-        return fail(msgSectorPastEnd, sectorText(linear / kTrdosSectorsPerTrack, linear % kTrdosSectorsPerTrack));
+        return fail(msgSectorPastEnd, SectorText(linear / kTrdosSectorsPerTrack, linear % kTrdosSectorsPerTrack));
     }
 
 private:

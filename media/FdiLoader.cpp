@@ -1,7 +1,6 @@
 // The FDI loader: the same TR-DOS catalogue as a TRD image, found through track and sector headers.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -134,12 +133,8 @@ bool LocateFdiSector(LoadContext& load, std::uint16_t track, std::uint16_t secto
     sectorHeader.SectorDataOffset = fields.u16<kSecDataOffset>();
 
     const std::int32_t sectorSize = FdiSectorSize(sectorHeader.SectorFlags);
-    if (sectorSize == 0) {
-        char where[48];
-        std::snprintf(where, sizeof where, "Trk: %.3u, Sec: %.3u", static_cast<unsigned>(track),
-                      static_cast<unsigned>(sector));
-        return stop(load, msgBadBlock, where);
-    }
+    if (sectorSize == 0)
+        return stop(load, msgBadBlock, SectorText(track, sector));
     data.position = static_cast<std::int64_t>(header.DataOffset) + load.FdiTrackHeader.TrackDataOffset +
                     sectorHeader.SectorDataOffset;
     data.size = sectorSize;

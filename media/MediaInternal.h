@@ -127,6 +127,9 @@ private:
     FileStreaming::FileStreamRef& m_stream;
 };
 
+// Where a sector lies, as the reports name it: "Trk: 001, Sec: 012".
+std::string SectorText(unsigned track, unsigned sector);
+
 // Reports one of the module's stopping errors and releases the load's stream; always false.
 bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText = {});
 void warn(std::uint16_t id, std::string_view callerText = {});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -205,6 +206,13 @@ bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText)
 void warn(std::uint16_t id, std::string_view callerText)
 {
     ReportUnitError(id, callerText, veltrane::DialogType::Warning);
+}
+
+std::string SectorText(unsigned track, unsigned sector)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "Trk: %.3u, Sec: %.3u", track, sector);
+    return text;
 }
 
 bool readField(LoadContext& load, std::uint8_t& field)
