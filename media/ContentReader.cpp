@@ -247,8 +247,11 @@ public:
         if (position + count <= m_size)
             return true;
         // Named as the disk that a copier writes from the archive names it.
-        const unsigned linear = entry.FirstTrack * kTrdosSectorsPerTrack + entry.FirstSector + k;
-        return fail(msgSectorPastEnd, SectorText(linear / kTrdosSectorsPerTrack, linear % kTrdosSectorsPerTrack));
+        unsigned track = 0;
+        unsigned sector = 0;
+        if (!trdosSector(entry, k, track, sector))
+            return false;
+        return fail(msgSectorPastEnd, SectorText(track, sector));
     }
 
 private:
