@@ -103,6 +103,12 @@ bool readField(LoadContext& load, std::uint8_t& field);
 bool readField(LoadContext& load, std::uint16_t& field);
 bool readName(LoadContext& load, std::string& field, int length);
 
+// Reads the signature that an archive or a tape begins with, as far as the file holds it, and
+// makes sure that the file holds the whole header of headerSize bytes that the signature starts.
+// A file that begins otherwise stops with badSignature, one that is shorter with headerCut.
+bool readSignature(LoadContext& load, std::string_view signature, std::int64_t headerSize, std::uint16_t badSignature,
+                   std::uint16_t headerCut);
+
 // Seeks to an offset of the system sector and reads one value there.
 bool readSystemByte(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint8_t& value);
 bool readSystemWord(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint16_t& value);

@@ -94,14 +94,8 @@ bool LoadSclImage(LoadContext& load)
     s.DiskCatalogue.clear();
 
     const std::int64_t size = s.FileInfo.FileSize;
-    const auto signatureBytes = static_cast<int>(std::min<std::int64_t>(size, kSclSignature.size()));
-    std::string signature;
-    if (!FileStreaming::ReadFixedString(stream, signature, signatureBytes))
+    if (!readSignature(load, kSclSignature, kSclHeaderSize, msgSclBadSignature, msgSclHeaderCut))
         return false;
-    if (signature != kSclSignature.substr(0, static_cast<std::size_t>(signatureBytes)))
-        return stop(load, msgSclBadSignature);
-    if (size < kSclHeaderSize)
-        return stop(load, msgSclHeaderCut);
     std::uint8_t count = 0;
     if (!FileStreaming::ReadStreamByte(stream, count))
         return false;

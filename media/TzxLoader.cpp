@@ -293,14 +293,8 @@ bool LoadTzxImage(LoadContext& load)
     s.TzxBlockTexts.clear();
 
     const std::int64_t size = s.FileInfo.FileSize;
-    const auto signatureBytes = static_cast<int>(std::min<std::int64_t>(size, kTzxSignature.size()));
-    std::string signature;
-    if (!FileStreaming::ReadFixedString(stream, signature, signatureBytes))
+    if (!readSignature(load, kTzxSignature, kTzxHeaderSize, msgTzxBadSignature, msgTzxHeaderCut))
         return false;
-    if (signature != kTzxSignature.substr(0, static_cast<std::size_t>(signatureBytes)))
-        return stop(load, msgTzxBadSignature);
-    if (size < kTzxHeaderSize)
-        return stop(load, msgTzxHeaderCut);
     // Real tapes declare versions that were never issued (10.1 for 1.10): every version is read
     // with the one grammar, whose unknown blocks say their own length.
     if (!FileStreaming::ReadStreamByte(stream, info.TzxMajorVersion) ||

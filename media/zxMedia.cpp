@@ -242,6 +242,21 @@ bool readName(LoadContext& load, std::string& field, int length)
     return true;
 }
 
+bool readSignature(LoadContext& load, std::string_view signature, std::int64_t headerSize, std::uint16_t badSignature,
+                   std::uint16_t headerCut)
+{
+    const std::int64_t size = load.media.FileInfo.FileSize;
+    const auto count = static_cast<int>(std::min<std::int64_t>(size, signature.size()));
+    std::string bytes;
+    if (!FileStreaming::ReadFixedString(load.stream, bytes, count))
+        return false;
+    if (bytes != signature.substr(0, static_cast<std::size_t>(count)))
+        return stop(load, badSignature);
+    if (size < headerSize)
+        return stop(load, headerCut);
+    return true;
+}
+
 } // namespace detail
 
 bool OpenMediaFile(const std::string& fullPath, MediaState& media, FileStreaming::FileStreamRef& stream)
