@@ -46,6 +46,9 @@ inline constexpr std::uint16_t kHeaderBlockLength = 19; // flag, 17 header bytes
 inline constexpr int kTapeNameLength = 10;
 inline constexpr std::uint16_t kFlagAndChecksum = 2;
 
+// The fields of a tape header from the kHeaderBlockLength bytes of its block, flag first.
+void decodeTapeHeader(const std::uint8_t* block, TTape_FileHeader& header);
+
 // Positions the load's stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
 using SectorSeek = bool (*)(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 

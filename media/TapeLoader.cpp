@@ -1,7 +1,6 @@
 // One loader for both tape layouts: they differ only in what a block's length word counts.
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "LittleEndian.h"
@@ -42,8 +41,8 @@ void makeRoom(std::vector<TTape_BlockDescriptor>& blocks, std::size_t expected)
     blocks.reserve(std::max(next, blocks.size() + 1));
 }
 
-// One block read field by field: the way for a block that the stream's buffer does not hold
-// whole, and the one that meets the end of the file where it comes.
+// One block read from the stream a part at a time: the way for a block that the buffer does not
+// hold whole, and the one that meets the end of the file where it comes.
 bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size, std::size_t expected)
 {
     MediaState& s = load.media;
@@ -67,16 +66,10 @@ bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size, std::siz
     block.Flag = flag;
 
     if (flag == kHeaderFlag && length == kHeaderBlockLength) {
-        TTape_FileHeader& header = block.Header;
-        std::string name;
-        if (!FileStreaming::ReadStreamByte(stream, header.HeaderType) ||
-            !FileStreaming::ReadFixedString(stream, name, kTapeNameLength))
+        std::uint8_t bytes[kHeaderBlockLength] = {flag};
+        if (!FileStreaming::ReadFileStream(stream, bytes + 1, kHeaderBlockLength - 2))
             return false;
-        header.Name.assign(name.data(), name.size());
-        if (!FileStreaming::ReadStreamWord(stream, header.DataLength) ||
-            !FileStreaming::ReadStreamWord(stream, header.Param1) ||
-            !FileStreaming::ReadStreamWord(stream, header.Param2))
-            return false;
+        decodeTapeHeader(bytes, block.Header);
     }
 
     // The checksum is the block's last byte; the next block starts right after it.
@@ -183,15 +176,8 @@ bool loadTape(LoadContext& load, TapeLayout layout)
             block.Offset = static_cast<std::int32_t>(position + used + 3);
             block.BlockLength = length;
             block.Flag = head.u8<2>();
-            if (block.Flag == kHeaderFlag && length == kHeaderBlockLength) {
-                const auto fields = veltrane::LittleEndianRecord<kLengthWordBytes + kHeaderBlockLength>::inside(bytes);
-                TTape_FileHeader& header = block.Header;
-                header.HeaderType = fields.u8<3>();
-                header.Name.assign(reinterpret_cast<const char*>(fields.data() + 4), kTapeNameLength);
-                header.DataLength = fields.u16<14>();
-                header.Param1 = fields.u16<16>();
-                header.Param2 = fields.u16<18>();
-            }
+            if (block.Flag == kHeaderFlag && length == kHeaderBlockLength)
+                decodeTapeHeader(bytes + kLengthWordBytes, block.Header);
             block.Checksum = bytes[length + 1]; // the block's last byte
             used += kLengthWordSize + length;
         }
@@ -212,6 +198,20 @@ bool loadTape(LoadContext& load, TapeLayout layout)
 }
 
 } // namespace
+
+namespace detail {
+
+void decodeTapeHeader(const std::uint8_t* block, TTape_FileHeader& header)
+{
+    const auto fields = veltrane::LittleEndianRecord<kHeaderBlockLength>::inside(block);
+    header.HeaderType = fields.u8<1>();
+    header.Name.assign(reinterpret_cast<const char*>(block + 2), kTapeNameLength);
+    header.DataLength = fields.u16<12>();
+    header.Param1 = fields.u16<14>();
+    header.Param2 = fields.u16<16>();
+}
+
+} // namespace detail
 
 std::int32_t CountTapeFiles(const std::vector<TTape_BlockDescriptor>& blocks, std::size_t count)
 {

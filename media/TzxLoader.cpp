@@ -259,15 +259,8 @@ bool readDataBlock(FileStreaming::FileStreamRef& stream, std::int64_t dataStart,
     block.Offset = static_cast<std::int32_t>(dataStart + 1);
     block.BlockLength = length;
     block.Flag = bytes[0];
-    if (block.Flag == kHeaderFlag && length == kHeaderBlockLength) {
-        const veltrane::LittleEndianRecord<kHeaderBlockLength> fields(bytes);
-        TTape_FileHeader& header = block.Header;
-        header.HeaderType = fields.u8<1>();
-        header.Name.assign(reinterpret_cast<const char*>(bytes + 2), kTapeNameLength);
-        header.DataLength = fields.u16<12>();
-        header.Param1 = fields.u16<14>();
-        header.Param2 = fields.u16<16>();
-    }
+    if (block.Flag == kHeaderFlag && length == kHeaderBlockLength)
+        decodeTapeHeader(bytes, block.Header);
     if (length <= kHeaderBlockLength) {
         block.Checksum = bytes[length - 1];
         return true;
