@@ -49,6 +49,10 @@ inline constexpr std::uint16_t kFlagAndChecksum = 2;
 // The fields of a tape header from the kHeaderBlockLength bytes of its block, flag first.
 void decodeTapeHeader(const std::uint8_t* block, TTape_FileHeader& header);
 
+// The end of a tape load that read every block: the counts, every record whole, and the stream
+// released. Always true.
+bool finishTapeLoad(LoadContext& load);
+
 // Positions the load's stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
 using SectorSeek = bool (*)(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
 

@@ -189,12 +189,7 @@ bool loadTape(LoadContext& load, TapeLayout layout)
         }
     }
 
-    info.TapeBlockCount = static_cast<std::int32_t>(s.TapeBlocks.size());
-    progress.recordsWhole = s.TapeBlocks.size();
-    progress.tapeDamage = -1;
-    FileStreaming::ReleaseFileStream(stream);
-    info.TapeFileCount = CountTapeFiles(s.TapeBlocks, s.TapeBlocks.size());
-    return true;
+    return finishTapeLoad(load);
 }
 
 } // namespace
@@ -209,6 +204,17 @@ void decodeTapeHeader(const std::uint8_t* block, TTape_FileHeader& header)
     header.DataLength = fields.u16<12>();
     header.Param1 = fields.u16<14>();
     header.Param2 = fields.u16<16>();
+}
+
+bool finishTapeLoad(LoadContext& load)
+{
+    MediaState& s = load.media;
+    s.MediaInfo.TapeBlockCount = static_cast<std::int32_t>(s.TapeBlocks.size());
+    load.progress.recordsWhole = s.TapeBlocks.size();
+    load.progress.tapeDamage = -1;
+    FileStreaming::ReleaseFileStream(load.stream);
+    s.MediaInfo.TapeFileCount = CountTapeFiles(s.TapeBlocks, s.TapeBlocks.size());
+    return true;
 }
 
 } // namespace detail

@@ -364,11 +364,7 @@ bool LoadTzxImage(LoadContext& load)
         progress.tapeDamage = position;
     }
 
-    info.TapeBlockCount = static_cast<std::int32_t>(s.TapeBlocks.size());
-    progress.tapeDamage = -1;
-    FileStreaming::ReleaseFileStream(stream);
-    info.TapeFileCount = CountTapeFiles(s.TapeBlocks, s.TapeBlocks.size());
-    return true;
+    return finishTapeLoad(load);
 }
 
 std::string TzxBlockText(const MediaState& media, std::size_t index)
