@@ -120,7 +120,7 @@ std::string lineText(const std::uint8_t* bytes, std::size_t count)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The body holds the count of bytes from `from` on: the length rule measured it so.
+// The bytes hold count bytes: the length rule measured the block's body so.
 std::string quotedText(const char* kind, const std::uint8_t* bytes, std::size_t count)
 {
     return std::string(kind) + " \"" + lineText(bytes, count) + "\"";
@@ -248,6 +248,15 @@ bool seekTo(FileStreaming::FileStreamRef& stream, std::int64_t position)
     return FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position));
 }
 
+// The whole body of a block, which the length rule has found to lie inside the file.
+bool readBody(FileStreaming::FileStreamRef& stream, std::int64_t bodyStart, std::int64_t bodyLength,
+              std::vector<std::uint8_t>& body)
+{
+    body.resize(static_cast<std::size_t>(bodyLength));
+    return seekTo(stream, bodyStart) &&
+           FileStreaming::ReadFileStream(stream, body.data(), static_cast<std::int32_t>(bodyLength));
+}
+
 // Reads a data block's flag, header and checksum as a TAP block of that length is read.
 bool readDataBlock(FileStreaming::FileStreamRef& stream, std::int64_t dataStart, std::uint16_t length,
                    TTape_BlockDescriptor& block)
@@ -333,9 +342,7 @@ bool LoadTzxImage(LoadContext& load)
             if (!knownId(id) || fixedBlockName(id) != nullptr) {
                 // Named from its ID alone; an archive info is still read for its texts.
                 if (id == kArchiveInfoId && !archiveInfoSeen) {
-                    body.resize(static_cast<std::size_t>(bodyLength));
-                    if (!seekTo(stream, bodyStart) ||
-                        !FileStreaming::ReadFileStream(stream, body.data(), static_cast<std::int32_t>(bodyLength)))
+                    if (!readBody(stream, bodyStart, bodyLength, body))
                         return false;
                     info.TzxArchiveInfo = archiveTexts(body);
                     archiveInfoSeen = true;
@@ -348,12 +355,8 @@ bool LoadTzxImage(LoadContext& load)
             } else {
                 // Only the blocks whose text follows their fixed part are read whole.
                 body.clear();
-                if (id == 0x21 || id == 0x30 || id == 0x31) {
-                    body.resize(static_cast<std::size_t>(bodyLength));
-                    if (!seekTo(stream, bodyStart) ||
-                        !FileStreaming::ReadFileStream(stream, body.data(), static_cast<std::int32_t>(bodyLength)))
-                        return false;
-                }
+                if ((id == 0x21 || id == 0x30 || id == 0x31) && !readBody(stream, bodyStart, bodyLength, body))
+                    return false;
                 text = blockText(id, fixed, body);
             }
             if (!text.empty())
