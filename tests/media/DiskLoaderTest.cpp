@@ -443,8 +443,7 @@ TEST_P(FdiSectorOrderTest, ListsTheSameFilesAsTheTrdDump)
     ASSERT_EQ(catalogue().size(), files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(i);
-        expectEntry(catalogue()[i], files[i].Name, static_cast<char>(files[i].FileType), files[i].Start,
-                    files[i].Length, files[i].SectorCount, files[i].FirstSector, files[i].FirstTrack);
+        expectSameEntry(catalogue()[i], files[i]);
     }
 }
 

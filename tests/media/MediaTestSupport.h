@@ -78,6 +78,18 @@ inline void expectSameTapeBlock(const zxMedia::TTape_BlockDescriptor& a, const z
     EXPECT_EQ(a.Header.Param2, b.Header.Param2);
 }
 
+// Two readings of one catalogue entry agree in every field.
+inline void expectSameEntry(const zxMedia::TDisk_FileHeader& a, const zxMedia::TDisk_FileHeader& b)
+{
+    EXPECT_EQ(a.Name, b.Name);
+    EXPECT_EQ(a.FileType, b.FileType);
+    EXPECT_EQ(a.Start, b.Start);
+    EXPECT_EQ(a.Length, b.Length);
+    EXPECT_EQ(a.SectorCount, b.SectorCount);
+    EXPECT_EQ(a.FirstSector, b.FirstSector);
+    EXPECT_EQ(a.FirstTrack, b.FirstTrack);
+}
+
 class MediaTest : public ::testing::Test {
 protected:
     void SetUp() override { m_media.reset(); }

@@ -96,15 +96,7 @@ TEST_P(SclAsTrd, SameCatalogueAsTheTrdOfTheSameFiles)
     ASSERT_EQ(catalogue().size(), trd.DiskCatalogue.size());
     for (std::uint16_t i = 0; i < catalogue().size(); ++i) {
         SCOPED_TRACE("file " + std::to_string(i));
-        const zxMedia::TDisk_FileHeader& a = catalogue()[i];
-        const zxMedia::TDisk_FileHeader& b = trd.DiskCatalogue[i];
-        EXPECT_EQ(a.Name, b.Name);
-        EXPECT_EQ(a.FileType, b.FileType);
-        EXPECT_EQ(a.Start, b.Start);
-        EXPECT_EQ(a.Length, b.Length);
-        EXPECT_EQ(a.SectorCount, b.SectorCount);
-        EXPECT_EQ(a.FirstSector, b.FirstSector);
-        EXPECT_EQ(a.FirstTrack, b.FirstTrack);
+        expectSameEntry(catalogue()[i], trd.DiskCatalogue[i]);
         EXPECT_EQ(zxMedia::DescribeNativeType(m_media, i), zxMedia::DescribeNativeType(trd, i));
         EXPECT_EQ(zxMedia::FileOccupiedSize(m_media, i), zxMedia::FileOccupiedSize(trd, i));
     }
