@@ -120,9 +120,6 @@ struct DiskLayoutCase {
 };
 void PrintTo(const DiskLayoutCase& c, std::ostream* os) { *os << c.name; }
 
-Bytes asTrd(const DiskImageBuilder& b) { return b.trd(); }
-Bytes asFdi(const DiskImageBuilder& b) { return b.fdi(); }
-
 class DiskFileTest : public ContentReaderTest, public ::testing::WithParamInterface<DiskLayoutCase> {};
 
 // A file of each kind: its bytes are its sectors, cut where its kind says it ends.
@@ -368,10 +365,6 @@ struct TapeLayoutCase {
     Bytes (*write)(const TapeBuilder&);
 };
 void PrintTo(const TapeLayoutCase& c, std::ostream* os) { *os << c.name; }
-
-Bytes asTap(const TapeBuilder& tape) { return tape.tap(); }
-Bytes asSpc(const TapeBuilder& tape) { return tape.spc(); }
-Bytes asTzx(const TapeBuilder& tape) { return imagebuilders::TzxBuilder().tape(tape).tzx(); }
 
 class TapeBlockTest : public ContentReaderTest, public ::testing::WithParamInterface<TapeLayoutCase> {
 protected:

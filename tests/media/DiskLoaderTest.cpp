@@ -40,9 +40,6 @@ struct DiskLayout {
 
 void PrintTo(const DiskLayout& c, std::ostream* os) { *os << c.name; }
 
-Bytes asTrd(const DiskImageBuilder& b) { return b.trd(); }
-Bytes asFdi(const DiskImageBuilder& b) { return b.fdi(); }
-
 class DiskCatalogueTest : public MediaTest, public ::testing::WithParamInterface<DiskLayout> {
 protected:
     bool loadDisk(const DiskImageBuilder& builder) { return load(GetParam().fileName, GetParam().write(builder)); }

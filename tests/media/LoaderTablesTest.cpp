@@ -115,9 +115,6 @@ std::vector<LoadCase> catalogueCases(const std::string& fileName, Bytes (*write)
     return cases;
 }
 
-Bytes asTrd(const DiskImageBuilder& b) { return b.trd(); }
-Bytes asFdi(const DiskImageBuilder& b) { return b.fdi(); }
-
 // ---- TRD ----
 
 std::vector<LoadCase> trdCases()

@@ -65,6 +65,13 @@ using Expected = std::vector<std::pair<DialogType, std::string>>;
 inline Expected warning(const std::string& text) { return {{DialogType::Warning, text}}; }
 inline Expected error(const std::string& text) { return {{DialogType::Error, text}}; }
 
+// The builders' images as functions, for the tests that run one case over several layouts.
+inline Bytes asTrd(const imagebuilders::DiskImageBuilder& b) { return b.trd(); }
+inline Bytes asFdi(const imagebuilders::DiskImageBuilder& b) { return b.fdi(); }
+inline Bytes asTap(const imagebuilders::TapeBuilder& b) { return b.tap(); }
+inline Bytes asSpc(const imagebuilders::TapeBuilder& b) { return b.spc(); }
+inline Bytes asTzx(const imagebuilders::TapeBuilder& b) { return imagebuilders::TzxBuilder().tape(b).tzx(); }
+
 // Two readings of one tape block agree: its length, flag, checksum and header fields.
 inline void expectSameTapeBlock(const zxMedia::TTape_BlockDescriptor& a, const zxMedia::TTape_BlockDescriptor& b)
 {

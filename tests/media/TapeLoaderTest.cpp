@@ -25,9 +25,6 @@ struct TapeLayout {
 
 void PrintTo(const TapeLayout& c, std::ostream* os) { *os << c.name; }
 
-Bytes asTap(const TapeBuilder& b) { return b.tap(); }
-Bytes asSpc(const TapeBuilder& b) { return b.spc(); }
-
 class TapeTest : public MediaTest, public ::testing::WithParamInterface<TapeLayout> {
 protected:
     bool loadTape(const Bytes& bytes) { return load(GetParam().fileName, bytes); }
