@@ -130,9 +130,7 @@ void DamagedInput::checkTapeCuts(bool spc)
 {
     const Bytes image = spc ? sampleTape().spc() : sampleTape().tap();
     const std::vector<std::size_t> ends = blockEnds(image, spc);
-    std::vector<std::size_t> lengths;
-    for (std::size_t n = 0; n <= image.size(); ++n)
-        lengths.push_back(n);
+    const std::vector<std::size_t> lengths = everyLength(image.size());
     forEachCut(spc ? "cut.spc" : "cut.tap", image, lengths, [&](std::size_t length, const Outcome& o) {
         SCOPED_TRACE("cut at " + std::to_string(length));
         EXPECT_EQ(hardening::judge(o, hardening::tapeTable()), "");
