@@ -77,7 +77,7 @@ bool TForm1::SaveSettings()
 
 void TForm1::StoreColumnWidths()
 {
-    if (m_model->columnCount() != catalogue::ColumnCount)
+    if (!imageShown())
         return;
     std::size_t first = 0;
     switch (m_media.MediaInfo.MediaType) {
