@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QString>
 
+#include "HostText.h"
 #include "Messages.h"
 
 namespace Unit1 {
 
-QString reportText(const veltrane::Report& report)
-{
-    return QString::fromLocal8Bit(report.text.data(), static_cast<qsizetype>(report.text.size()));
-}
+QString reportText(const veltrane::Report& report) { return veltrane::fromHostText(report.text); }
 
 void GuiReportSink::report(const veltrane::Report& report)
 {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableView>
@@ -15,6 +14,7 @@
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
 #include "HostPath.h"
+#include "HostText.h"
 #include "MainWindowReport.h"
 #include "Messages.h"
 #include "PAK_format.h"
@@ -29,9 +29,6 @@ namespace {
 const char* const AboutText = "Project <Veltrane> Alpha version / Build #2930\r"
                               "A read-only browser of ZX Spectrum disk and tape images, by Orlambe.";
 const char* const NoActionText = "None action yet!";
-
-std::string toLocal(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString fromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 QString productName() { return QString::fromLatin1(Vars::ProductName); }
 
@@ -99,7 +96,7 @@ void TForm1::FormCreate(const StartupOptions& options)
     if (!m_exeFolder.endsWith(QDir::separator()))
         m_exeFolder += QDir::separator();
 
-    if (!PAK_format::PakOpen(toLocal(m_exeFolder + QString::fromLatin1(Vars::PackageFileName))))
+    if (!PAK_format::PakOpen(veltrane::toHostText(m_exeFolder + QString::fromLatin1(Vars::PackageFileName))))
         m_endRequested = true;
     try {
         if (!LoadGuiImages(m_colourDepth, *this, m_pictures))
@@ -120,7 +117,7 @@ void TForm1::FormCreate(const StartupOptions& options)
 
     if (!options.arguments.isEmpty()) {
         if (OpenImage(options.arguments.first()))
-            m_lastGoodFile = fromLocal(m_media.FileInfo.FileName);
+            m_lastGoodFile = veltrane::fromHostText(m_media.FileInfo.FileName);
         else
             m_endRequested = true;
     }
@@ -200,9 +197,9 @@ bool TForm1::OpenImage(const QString& path)
     SetBusyLamp(LampState::Busy);
     StoreColumnWidths();
 
-    const zxMedia::ImageName image = zxMedia::ResolveImageName(toLocal(path));
+    const zxMedia::ImageName image = zxMedia::ResolveImageName(veltrane::toHostText(path));
     // Set before the format is known: a rejected file is named in the caption too.
-    setWindowTitle(productName() + QStringLiteral(" - ") + fromLocal(veltrane::FileNamePart(image.path)));
+    setWindowTitle(productName() + QStringLiteral(" - ") + veltrane::fromHostText(veltrane::FileNamePart(image.path)));
 
     // The table is cleared once the format is known, before the host file is opened.
     const zxMedia::LoadResult result = zxMedia::LoadImageFile(image, m_media, [this] { ClearCatalogueView(); });
@@ -221,7 +218,7 @@ bool TForm1::OpenImage(const QString& path)
     UpdateSortMenu();
     UpdateViewOptionCheck();
     UpdateSortArrow();
-    setApplicationTitle(fromLocal(veltrane::FileNamePart(m_media.FileInfo.FileName)));
+    setApplicationTitle(veltrane::fromHostText(veltrane::FileNamePart(m_media.FileInfo.FileName)));
     SetBusyLamp(LampState::Idle);
     return true;
 }

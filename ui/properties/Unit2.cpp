@@ -20,6 +20,7 @@
 
 #include "Cp1252Text.h"
 #include "HostPath.h"
+#include "HostText.h"
 #include "Utilities.h"
 #include "zxMedia.h"
 
@@ -84,12 +85,6 @@ void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, cons
 } // namespace Unit2
 
 namespace {
-
-// Host paths are in the local 8-bit encoding (the ANSI code page on Windows, UTF-8 elsewhere).
-QString fromHostPath(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString fromUtf8(const std::string& text)
 {
@@ -217,8 +212,8 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
 
     const veltrane::HostPathParts path = veltrane::SplitHostPath(file.FileName);
     Button3->setEnabled(false);
-    setWindowTitle(QStringLiteral("Property: ") + fromHostPath(path.name));
-    setField(Edit1, fromHostPath(path.name.substr(0, path.name.size() - path.extension.size())));
+    setWindowTitle(QStringLiteral("Property: ") + veltrane::fromHostText(path.name));
+    setField(Edit1, veltrane::fromHostText(path.name.substr(0, path.name.size() - path.extension.size())));
 
     CheckBox1->setChecked((file.Attributes & 0x01u) != 0);
     CheckBox2->setChecked((file.Attributes & 0x02u) != 0);
@@ -229,7 +224,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
         setField(Edit3, QString::fromLatin1(zxMedia::TapeKindText));
     else if (info.MediaType == zxMedia::mtDisk)
         setField(Edit3, QString::fromLatin1(zxMedia::DiskKindText));
-    setField(Edit4, fromHostPath(path.location));
+    setField(Edit4, veltrane::fromHostText(path.location));
     const auto fileSize = static_cast<double>(file.FileSize);
     setField(Edit5, fromUtf8(Utilities::FormatByteSizeFull(fileSize)));
 
