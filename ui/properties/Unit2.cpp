@@ -91,6 +91,19 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+void setField(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    field->setCursorPosition(0); // show the start of a long text, not its end
+}
+
+QString presence(bool present) { return present ? QStringLiteral("present") : QStringLiteral("absent"); }
+
+QString hex32(std::uint32_t value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
 // Limits what the user types, like QLineEdit::setMaxLength, but never cuts a longer text that the
 // program puts in: an FDI comment may be longer than the 128 characters that can be typed.
 class TypedLengthLimit : public QValidator {
@@ -201,10 +214,6 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
 {
     const zxMedia::TFileInfo& file = media.FileInfo;
     const zxMedia::TVMediaInfo& info = media.MediaInfo;
-    auto setField = [](QLineEdit* field, const QString& text) {
-        field->setText(text);
-        field->setCursorPosition(0); // show the start of a long text, not its end
-    };
 
     m_cursor = cursor;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -283,53 +292,28 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     PageControl1->setTabVisible(2, tape);
     PageControl1->setTabEnabled(2, tape);
     const bool isScl = info.FormatName == zxMedia::SclDescription;
-    if (info.MediaType == zxMedia::mtDisk && isScl) {
-        // An archive has no disk of its own: no label, no disk type, no system sector.
+    if (disk) {
         setField(Edit11, shortName);
-        hideWithLabel(Edit10);
         setField(Edit13, QStringLiteral("TR-DOS"));
-        hideWithLabel(Edit12);
-        fillSclRows(media);
-        setField(Edit14, QStringLiteral("not supported by format"));
-        Edit14->setEnabled(false);
-    } else if (info.MediaType == zxMedia::mtDisk) {
-        setField(Edit11, shortName);
-        setField(Edit10, veltrane::fromCp1252(zxMedia::ZxToDisplayText(info.DiskName, info.MediaType)));
-        setField(Edit13, QStringLiteral("TR-DOS"));
-        setField(Edit12, QString::fromLatin1(Unit2::disketteTypeText(info.DiskType).c_str()));
-
-        ListView1->setSortingEnabled(false);
-        ListView1->setRowCount(0);
-        auto number = [](unsigned value) { return QString::number(value); };
-        auto presence = [](bool present) { return present ? QStringLiteral("present") : QStringLiteral("absent"); };
-        AddPropertyRow(QStringLiteral("Total files"), number(info.FilesTotal));
-        AddPropertyRow(QStringLiteral("Erased files"), number(info.FilesErased));
-        AddPropertyRow(QStringLiteral("Formatted by"), veltrane::fromCp1252(info.FormattedBy));
-        AddPropertyRow(QStringLiteral("Total tracks"), number(info.TrackCount));
-        AddPropertyRow(QStringLiteral("Autoboot feature"), presence(info.Autoboot == 1));
-        // An FDI keeps its write-protect byte as stored, and any byte but 0 protects the disk: the row
-        // agrees with the "Read only" box below it.
-        AddPropertyRow(QStringLiteral("Write protection"), presence(info.WriteProtected != 0));
-        AddPropertyRow(QStringLiteral("Write position"),
-                       number(info.FirstFreeTrack) + QLatin1Char(':') +
-                           QStringLiteral("%1").arg(info.FirstFreeSector, 3, 10, QLatin1Char('0')));
-        AddPropertyRow(QStringLiteral("Format: SPT"), number(info.SectorsPerTrack));
-        AddPropertyRow(QStringLiteral("Format: BPS"), number(info.BytesPerSector));
-        if (info.FormattedBy == "Disk Control Utility")
-            AddPropertyRow(QStringLiteral("Formatted sectors by DCU"), number(info.DcuSectors));
-        AddPropertyRow(QStringLiteral("Free sectors"), number(info.FreeSectors));
-
+        if (isScl) {
+            // An archive has no disk of its own: no label, no disk type, no system sector.
+            hideWithLabel(Edit10);
+            hideWithLabel(Edit12);
+            fillSclRows(media);
+        } else {
+            setField(Edit10, veltrane::fromCp1252(zxMedia::ZxToDisplayText(info.DiskName, info.MediaType)));
+            setField(Edit12, QString::fromLatin1(Unit2::disketteTypeText(info.DiskType).c_str()));
+            fillDiskRows(media);
+        }
         if (isFdi) {
             setField(Edit14, veltrane::fromCp1252(info.Comment));
             Edit14->setEnabled(true);
             CheckBox4->setChecked(info.WriteProtected != 0);
-            AddPropertyRow(QStringLiteral("Total files (scanned)"), number(info.FilesScanned));
-            AddPropertyRow(QStringLiteral("Erased files (scanned)"), number(info.ErasedScanned));
         } else {
             setField(Edit14, QStringLiteral("not supported by format"));
             Edit14->setEnabled(false);
         }
-    } else if (info.MediaType == zxMedia::mtTape) {
+    } else if (tape) {
         setField(Edit15, shortName);
         setField(Edit16, fromUtf8(Utilities::FormatGroupedNumber(info.TapeBlockCount)));
         setField(Edit17, fromUtf8(Utilities::FormatGroupedNumber(info.TapeFileCount)));
@@ -348,14 +332,34 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     PageControl1->setCurrentIndex(0);
 }
 
-namespace {
-
-QString hex32(std::uint32_t value)
+// What a disk's system sector says, and for an FDI what the scan of its catalogue found.
+void TForm2::fillDiskRows(const zxMedia::MediaState& media)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+    const zxMedia::TVMediaInfo& info = media.MediaInfo;
+    ListView1->setSortingEnabled(false);
+    ListView1->setRowCount(0);
+    auto number = [](unsigned value) { return QString::number(value); };
+    AddPropertyRow(QStringLiteral("Total files"), number(info.FilesTotal));
+    AddPropertyRow(QStringLiteral("Erased files"), number(info.FilesErased));
+    AddPropertyRow(QStringLiteral("Formatted by"), veltrane::fromCp1252(info.FormattedBy));
+    AddPropertyRow(QStringLiteral("Total tracks"), number(info.TrackCount));
+    AddPropertyRow(QStringLiteral("Autoboot feature"), presence(info.Autoboot == 1));
+    // An FDI keeps its write-protect byte as stored, and any byte but 0 protects the disk: the row
+    // agrees with the "Read only" box below it.
+    AddPropertyRow(QStringLiteral("Write protection"), presence(info.WriteProtected != 0));
+    AddPropertyRow(QStringLiteral("Write position"),
+                   number(info.FirstFreeTrack) + QLatin1Char(':') +
+                       QStringLiteral("%1").arg(info.FirstFreeSector, 3, 10, QLatin1Char('0')));
+    AddPropertyRow(QStringLiteral("Format: SPT"), number(info.SectorsPerTrack));
+    AddPropertyRow(QStringLiteral("Format: BPS"), number(info.BytesPerSector));
+    if (info.FormattedBy == "Disk Control Utility")
+        AddPropertyRow(QStringLiteral("Formatted sectors by DCU"), number(info.DcuSectors));
+    AddPropertyRow(QStringLiteral("Free sectors"), number(info.FreeSectors));
+    if (info.FormatName == zxMedia::FdiDescription) {
+        AddPropertyRow(QStringLiteral("Total files (scanned)"), number(info.FilesScanned));
+        AddPropertyRow(QStringLiteral("Erased files (scanned)"), number(info.ErasedScanned));
+    }
 }
-
-} // namespace
 
 // What an archive has: its files, the sectors they would take on a disk, and its sum.
 void TForm2::fillSclRows(const zxMedia::MediaState& media)
@@ -364,8 +368,7 @@ void TForm2::fillSclRows(const zxMedia::MediaState& media)
     ListView1->setSortingEnabled(false);
     ListView1->setRowCount(0);
     AddPropertyRow(QStringLiteral("Total files"), QString::number(info.FilesTotal));
-    AddPropertyRow(QStringLiteral("Autoboot feature"),
-                   info.Autoboot == 1 ? QStringLiteral("present") : QStringLiteral("absent"));
+    AddPropertyRow(QStringLiteral("Autoboot feature"), presence(info.Autoboot == 1));
     const QLocale locale;
     const auto bytes = static_cast<qlonglong>(info.SclSectors) * info.BytesPerSector;
     AddPropertyRow(QStringLiteral("Size on disk"),
@@ -392,8 +395,7 @@ void TForm2::fillTzxFields(const zxMedia::MediaState& media)
     for (const auto& [id, field] : fields) {
         for (const auto& [textId, text] : info.TzxArchiveInfo) {
             if (textId == id) {
-                field->setText(veltrane::fromCp1252(text));
-                field->setCursorPosition(0);
+                setField(field, veltrane::fromCp1252(text));
                 break;
             }
         }

@@ -76,6 +76,7 @@ private:
     QSize outerSizeEstimate() const;
     void placeInOwnFrame();
 
+    void fillDiskRows(const zxMedia::MediaState& media);
     void fillSclRows(const zxMedia::MediaState& media);
     void fillTzxFields(const zxMedia::MediaState& media);
 
