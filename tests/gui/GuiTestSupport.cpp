@@ -1,8 +1,10 @@
 #include "GuiTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include <QAction>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -213,6 +215,17 @@ Unit1::CatalogueModel* catalogueModel(const Unit1::TForm1& form)
 }
 
 const Unit1::TImageList& imageList(const Unit1::TForm1& form) { return Access::pictures(form).ImageList16; }
+
+QAction* action(const QObject& owner, const char* name) { return owner.findChild<QAction*>(QString::fromLatin1(name)); }
+
+QList<int> selectedRows(const Unit1::TForm1& form)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : listView(form)->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 QStringList columnTexts(const Unit1::TForm1& form, int column)
 {

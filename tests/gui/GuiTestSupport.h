@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,7 @@
 #include "ReportUnitError.h"
 #include "Unit1.h"
 
+class QAction;
 class QTableView;
 
 namespace Unit1 {
@@ -54,6 +56,10 @@ QTableView* listView(const Unit1::TForm1& form);
 Unit1::TStatusBar* statusBar(const Unit1::TForm1& form);
 Unit1::CatalogueModel* catalogueModel(const Unit1::TForm1& form);
 const Unit1::TImageList& imageList(const Unit1::TForm1& form);
+// A menu item or row action of the window or of one of its controls; null when there is none.
+QAction* action(const QObject& owner, const char* name);
+// The selected rows of ListView1, top to bottom.
+QList<int> selectedRows(const Unit1::TForm1& form);
 
 using imagebuilders::Bytes;
 

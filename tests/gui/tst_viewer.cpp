@@ -152,8 +152,6 @@ Bytes kindsTape(bool wrongScreenChecksum = false)
     return image;
 }
 
-QAction* action(const QObject& owner, const char* name) { return owner.findChild<QAction*>(QString::fromLatin1(name)); }
-
 QAction* menuItem(const QMenu& menu, const char* name)
 {
     for (QAction* item : menu.actions()) {
@@ -224,15 +222,6 @@ QMenu* shownPopup(const QTableView& view)
             return menu;
     }
     return nullptr;
-}
-
-QList<int> selectedRows(const Unit1::TForm1& form)
-{
-    QList<int> rows;
-    for (const QModelIndex& index : listView(form)->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
 }
 
 } // namespace

@@ -35,8 +35,6 @@ using Unit1::QueuedOpenDialogAnswers;
 
 namespace {
 
-QAction* action(const QObject& form, const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
-
 void clickOpen(const Unit1::TForm1& form) { form.findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click(); }
 
 Bytes threeFileDisk()
@@ -570,20 +568,13 @@ private slots:
         auto cellCentre = [&](int row, int column) {
             return view->visualRect(catalogueModel(*form)->index(row, column)).center();
         };
-        auto selected = [&] {
-            QList<int> rows;
-            for (const QModelIndex& index : view->selectionModel()->selectedRows())
-                rows << index.row();
-            std::sort(rows.begin(), rows.end());
-            return rows;
-        };
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
-        QCOMPARE(selected(), QList<int>{0});
+        QCOMPARE(selectedRows(*form), QList<int>{0});
         QCOMPARE(view->selectionModel()->selectedIndexes().size(), 6);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2, 1));
-        QCOMPARE(selected(), (QList<int>{0, 1, 2}));
+        QCOMPARE(selectedRows(*form), (QList<int>{0, 1, 2}));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(1, 0));
-        QCOMPARE(selected(), (QList<int>{0, 2}));
+        QCOMPARE(selectedRows(*form), (QList<int>{0, 2}));
         QCOMPARE(statusBar(*form)->panelText(0).left(16), QStringLiteral("Selected 2 files"));
 
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));

@@ -22,8 +22,6 @@ using imagebuilders::TempDir;
 
 namespace {
 
-QAction* action(const QObject& form, const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
-
 QStringList names(const Unit1::TForm1& form)
 {
     QStringList result;

@@ -22,8 +22,6 @@ using imagebuilders::TempDir;
 
 namespace {
 
-QAction* action(const QObject& form, const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
-
 QImage solid(int width, int height, QRgb colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
