@@ -224,6 +224,16 @@ QMenu* shownPopup(const QTableView& view)
     return nullptr;
 }
 
+// The context menu of the table, asked for at a point of its rows' area as a right click there
+// asks for it; null when it does not show.
+QMenu* contextMenuAt(const QTableView& view, QPoint at)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    QMenu* menu = nullptr;
+    return QTest::qWaitFor([&] { return (menu = shownPopup(view)) != nullptr; }) ? menu : nullptr;
+}
+
 } // namespace
 
 class ViewerTest : public QObject {
@@ -311,11 +321,8 @@ private slots:
         };
         const QStringList menusBefore = mainMenus();
 
-        QContextMenuEvent onRow(QContextMenuEvent::Mouse, cellCentre(*form, 1),
-                                view->viewport()->mapToGlobal(cellCentre(*form, 1)));
-        QApplication::sendEvent(view->viewport(), &onRow);
-        QTRY_VERIFY(shownPopup(*view));
-        QMenu* menu = shownPopup(*view);
+        QMenu* menu = contextMenuAt(*view, cellCentre(*form, 1));
+        QVERIFY(menu);
         QStringList items;
         for (QAction* item : menu->actions())
             items << item->objectName();
@@ -329,12 +336,9 @@ private slots:
         // On a row of a selection of several, the selection stays and that row is viewed.
         view->selectionModel()->select(catalogueModel(*form)->index(3, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QContextMenuEvent inSelection(QContextMenuEvent::Mouse, cellCentre(*form, 3),
-                                      view->viewport()->mapToGlobal(cellCentre(*form, 3)));
-        QApplication::sendEvent(view->viewport(), &inSelection);
-        QTRY_VERIFY(shownPopup(*view));
+        QMenu* third = contextMenuAt(*view, cellCentre(*form, 3));
+        QVERIFY(third);
         QCOMPARE(selectedRows(*form), (QList<int>{1, 3}));
-        QMenu* third = shownPopup(*view);
         menuItem(*third, "ViewRecordItem1")->trigger();
         third->close();
         QCOMPARE(viewers(*form).size(), 2);
@@ -343,10 +347,8 @@ private slots:
 
         const QPoint below(5, view->viewport()->height() - 3);
         QVERIFY(!view->indexAt(below).isValid());
-        QContextMenuEvent offRows(QContextMenuEvent::Mouse, below, view->viewport()->mapToGlobal(below));
-        QApplication::sendEvent(view->viewport(), &offRows);
-        QTRY_VERIFY(shownPopup(*view));
-        QMenu* second = shownPopup(*view);
+        QMenu* second = contextMenuAt(*view, below);
+        QVERIFY(second);
         QVERIFY(!menuItem(*second, "ViewRecordItem1")->isEnabled());
         second->close();
         QTRY_VERIFY(action(*view, "ViewRecordItem1")->isEnabled());
@@ -630,15 +632,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTableView* view = listView(*form);
         view->setFocus();
-        auto contextMenuOn = [&](int row) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, cellCentre(*form, row),
-                                    view->viewport()->mapToGlobal(cellCentre(*form, row)));
-            QApplication::sendEvent(view->viewport(), &event);
-            QMenu* menu = nullptr;
-            if (!QTest::qWaitFor([&] { return (menu = shownPopup(*view)) != nullptr; }))
-                qFatal("no context menu");
-            return menu;
-        };
         for (int index = 0; index < 3; ++index) {
             const int row = rowOf(*form, index);
             QVERIFY(zxMedia::media().TapeBlocks[static_cast<std::size_t>(index)].TzxNamedBlock);
@@ -647,14 +640,16 @@ private slots:
             QTest::keyClick(view, Qt::Key_Return);
             QTest::keyClick(view, Qt::Key_Enter);
             doubleClickRow(*form, row);
-            QMenu* menu = contextMenuOn(row);
+            QMenu* menu = contextMenuAt(*view, cellCentre(*form, row));
+            QVERIFY(menu);
             QAction* item = menuItem(*menu, "ViewRecordItem1");
             QVERIFY2(!item->isEnabled(), qPrintable(QString::number(index)));
             item->trigger(); // disabled: nothing happens
             menu->close();
             QVERIFY2(viewers(*form).isEmpty(), qPrintable(QString::number(index)));
         }
-        QMenu* menu = contextMenuOn(rowOf(*form, 3));
+        QMenu* menu = contextMenuAt(*view, cellCentre(*form, rowOf(*form, 3)));
+        QVERIFY(menu);
         QAction* item = menuItem(*menu, "ViewRecordItem1");
         QVERIFY(item->isEnabled());
         item->trigger();
