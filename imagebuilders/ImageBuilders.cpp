@@ -377,50 +377,39 @@ TapeBuilder& TapeBuilder::file(const std::string& name, std::uint16_t payloadLen
 
 namespace {
 
-Bytes frame(const std::vector<std::pair<std::uint8_t, const Bytes*>>& blocks, bool tapLengths)
+// A block as the tape holds it after its length word: flag, payload, checksum.
+void appendBlock(Bytes& out, std::uint8_t flag, const Bytes& payload)
 {
-    Bytes out;
-    for (const auto& [flag, payload] : blocks) {
-        const std::size_t length = payload->size() + (tapLengths ? 2 : 0);
-        appendWord(out, static_cast<std::uint16_t>(length));
-        out.push_back(flag);
-        out.insert(out.end(), payload->begin(), payload->end());
-        std::uint8_t checksum = flag;
-        for (std::uint8_t b : *payload)
-            checksum = static_cast<std::uint8_t>(checksum ^ b);
-        out.push_back(checksum);
-    }
-    return out;
+    out.push_back(flag);
+    out.insert(out.end(), payload.begin(), payload.end());
+    std::uint8_t checksum = flag;
+    for (std::uint8_t b : payload)
+        checksum = static_cast<std::uint8_t>(checksum ^ b);
+    out.push_back(checksum);
 }
 
 } // namespace
 
-Bytes TapeBuilder::tap() const
+Bytes TapeBuilder::frame(std::size_t uncounted) const
 {
-    std::vector<std::pair<std::uint8_t, const Bytes*>> blocks;
-    for (const Block& b : m_blocks)
-        blocks.emplace_back(b.flag, &b.payload);
-    return frame(blocks, true);
+    Bytes out;
+    for (const Block& b : m_blocks) {
+        appendWord(out, static_cast<std::uint16_t>(b.payload.size() + 2 - uncounted));
+        appendBlock(out, b.flag, b.payload);
+    }
+    return out;
 }
 
-Bytes TapeBuilder::spc() const
-{
-    std::vector<std::pair<std::uint8_t, const Bytes*>> blocks;
-    for (const Block& b : m_blocks)
-        blocks.emplace_back(b.flag, &b.payload);
-    return frame(blocks, false);
-}
+Bytes TapeBuilder::tap() const { return frame(0); }
+
+Bytes TapeBuilder::spc() const { return frame(2); }
 
 std::vector<Bytes> TapeBuilder::blockBytes() const
 {
     std::vector<Bytes> out;
     for (const Block& b : m_blocks) {
-        Bytes bytes{b.flag};
-        bytes.insert(bytes.end(), b.payload.begin(), b.payload.end());
-        std::uint8_t checksum = b.flag;
-        for (std::uint8_t x : b.payload)
-            checksum = static_cast<std::uint8_t>(checksum ^ x);
-        bytes.push_back(checksum);
+        Bytes bytes;
+        appendBlock(bytes, b.flag, b.payload);
         out.push_back(std::move(bytes));
     }
     return out;

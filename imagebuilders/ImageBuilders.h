@@ -133,6 +133,9 @@ private:
         std::uint8_t flag;
         Bytes payload;
     };
+    // Every block after its length word, which counts all its bytes less `uncounted` (a TAP's
+    // the flag and the checksum too, an SPC's the payload alone).
+    Bytes frame(std::size_t uncounted) const;
     std::vector<Block> m_blocks;
 };
 
