@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <stdexcept>
 #include <system_error>
 
@@ -296,17 +297,11 @@ Bytes DiskImageBuilder::fdi(const FdiOptions& options) const
     appendWord(out, options.extraHeaderLength);
     out.resize(out.size() + options.extraHeaderLength, 0);
 
-    std::vector<std::uint8_t> order = options.sectorOrder;
-    if (order.empty()) {
-        for (int n = 1; n <= kSectorsPerTrack; ++n)
-            order.push_back(static_cast<std::uint8_t>(n));
-    }
-    std::vector<std::uint8_t> sorted = order;
-    std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < kSectorsPerTrack; ++i) {
-        if (sorted.size() != kSectorsPerTrack || sorted[static_cast<std::size_t>(i)] != i + 1)
-            throw std::invalid_argument("an FDI sector order lists each of the sectors 1 to 16 once");
-    }
+    std::vector<std::uint8_t> numbers(kSectorsPerTrack);
+    std::iota(numbers.begin(), numbers.end(), std::uint8_t{1});
+    const std::vector<std::uint8_t>& order = options.sectorOrder.empty() ? numbers : options.sectorOrder;
+    if (!std::is_permutation(order.begin(), order.end(), numbers.begin(), numbers.end()))
+        throw std::invalid_argument("an FDI sector order lists each of the sectors 1 to 16 once");
 
     for (std::size_t t = 0; t < tracks; ++t) {
         appendLong(out, static_cast<std::uint32_t>(t * kTrackSize));
