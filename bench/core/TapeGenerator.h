@@ -17,8 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 // the loader's per-block work, not the disk, is what is measured.
 inline constexpr std::uint16_t kDataPayload = 32;
 
-// A TAP of `blocks` blocks: a program header, then its data block, again and again.
-inline Bytes makeTape(std::size_t blocks)
+// `blocks` blocks: a program header, then its data block, again and again.
+inline imagebuilders::TapeBuilder tapeBlocks(std::size_t blocks)
 {
     imagebuilders::TapeBuilder tape;
     Bytes data(kDataPayload);
@@ -33,8 +33,11 @@ inline Bytes makeTape(std::size_t blocks)
             tape.block(0xFF, data);
         }
     }
-    return tape.tap();
+    return tape;
 }
+
+// Those blocks as a TAP.
+inline Bytes makeTape(std::size_t blocks) { return tapeBlocks(blocks).tap(); }
 
 // A TAP of `pairs` files: a program header and its data block each, 2 x pairs blocks.
 inline Bytes makePairsTape(std::size_t pairs) { return makeTape(2 * pairs); }
@@ -54,20 +57,9 @@ inline Bytes makeTinyTape(std::size_t blocks)
 inline Bytes makeTzx(std::size_t blocks)
 {
     imagebuilders::TzxBuilder tzx;
-    Bytes data(kDataPayload + 2);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        if (i % 2 == 0) {
-            char name[11];
-            std::snprintf(name, sizeof name, "f%09zu", (blocks - i) % 1000000000);
-            const Bytes header =
-                imagebuilders::TapeBuilder().header(0, name, kDataPayload, 0x8000, kDataPayload).blockBytes()[0];
-            tzx.standard(header);
-        } else {
-            data[0] = 0xFF;
-            for (std::size_t b = 0; b < kDataPayload; ++b)
-                data[1 + b] = static_cast<std::uint8_t>(b * 7);
-            tzx.standard(data);
-        }
+    const std::vector<Bytes> tape = tapeBlocks(blocks).blockBytes();
+    for (std::size_t i = 0; i < tape.size(); ++i) {
+        tzx.standard(tape[i]);
         if (i % 1000 == 999)
             tzx.text("part " + std::to_string(i / 1000));
     }
