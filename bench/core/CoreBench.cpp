@@ -7,15 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include "CatalogueRows.h"
 #include "ReportUnitError.h"
@@ -42,23 +39,12 @@ public:
     const std::string& disk()
     {
         if (m_disk.empty())
-            m_disk = write("full.trd", benchgen::makeFullDisk());
+            m_disk = m_folder.write("full.trd", benchgen::makeFullDisk());
         return m_disk;
-    }
-    ~Files()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
 private:
-    Files()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        m_folder = pattern;
-    }
+    Files() = default;
     using Written = std::map<std::size_t, std::string>;
     // The tape of that many blocks, made and written the first time it is asked for.
     const std::string& generated(Written& written, std::size_t blocks, const char* extension,
@@ -67,17 +53,10 @@ private:
         auto found = written.find(blocks);
         if (found != written.end())
             return found->second;
-        return written.emplace(blocks, write("tape" + std::to_string(blocks) + extension, make(blocks))).first->second;
+        return written.emplace(blocks, m_folder.write("tape" + std::to_string(blocks) + extension, make(blocks)))
+            .first->second;
     }
-    std::string write(const std::string& name, const benchgen::Bytes& bytes)
-    {
-        const std::string path = m_folder + "/" + name;
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
-            std::abort();
-        return path;
-    }
-    std::string m_folder;
+    imagebuilders::TempDir m_folder;
     Written m_tapes;
     Written m_tzxs;
     std::string m_disk;
