@@ -11,7 +11,12 @@ fi
 build="$(cd "$1" && pwd)"
 seconds="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-targets=(fuzz_trd fuzz_fdi fuzz_tape fuzz_scl fuzz_tzx fuzz_catalogue fuzz_pak fuzz_basic fuzz_reader)
+list="$build/fuzz/targets" # written by fuzz/CMakeLists.txt
+if [ ! -f "$list" ]; then
+    echo "FAIL: $list is missing: $build is no fuzz build (configure it with -DVELTRANE_WITH_FUZZ=ON and clang)"
+    exit 1
+fi
+mapfile -t targets <"$list"
 artifacts="$build/fuzz-artifacts"
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
