@@ -8,14 +8,11 @@
 #include <string>
 
 #include "BasicListing.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void checkDisplayText(const std::string& text)
 {

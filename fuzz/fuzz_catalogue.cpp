@@ -15,9 +15,6 @@ namespace {
 
 constexpr std::size_t kImageSize = 163840;   // 40 tracks of 16 sectors of 256 bytes
 constexpr std::size_t kTrack0Area = 9 * 256; // 8 catalogue sectors and the system sector
-constexpr std::size_t kSystemSector = 8 * 256;
-constexpr std::size_t kSptOffset = kSystemSector + 231;
-constexpr std::size_t kDiskTypeOffset = kSystemSector + 227;
 
 } // namespace
 
@@ -28,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::vector<std::uint8_t> image(kImageSize);
     std::fill(image.begin(), image.end(), std::uint8_t{0});
     std::copy(data, data + std::min(size, kTrack0Area), image.begin());
-    image[kSptOffset] = 16;
-    image[kDiskTypeOffset] = static_cast<std::uint8_t>(22 + image[kDiskTypeOffset] % 4);
+    image[fuzzsupport::kTrdSptOffset] = 16;
+    image[fuzzsupport::kTrdDiskTypeOffset] = static_cast<std::uint8_t>(22 + image[fuzzsupport::kTrdDiskTypeOffset] % 4);
 
     zxMedia::MediaState media;
     const std::string& path = fuzzsupport::writeInput(".trd", image.data(), image.size());

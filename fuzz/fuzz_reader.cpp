@@ -14,19 +14,12 @@
 namespace {
 
 constexpr std::size_t kTrdSize = 163840; // 40 tracks of 16 sectors of 256 bytes
-constexpr std::size_t kSystemSector = 8 * 256;
-constexpr std::size_t kSptOffset = kSystemSector + 231;
-constexpr std::size_t kDiskTypeOffset = kSystemSector + 227;
 constexpr std::size_t kSector = 256;
 constexpr std::size_t kMostBlocksRead = 64;
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 } // namespace
+
+using fuzzsupport::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -39,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> image(data + 1, data + size);
     if (format == 0) {
         image.resize(kTrdSize, 0xE5);
-        image[kSptOffset] = 16;
-        image[kDiskTypeOffset] = 25;
+        image[fuzzsupport::kTrdSptOffset] = 16;
+        image[fuzzsupport::kTrdDiskTypeOffset] = 25;
     }
 
     zxMedia::MediaState media;
