@@ -10,11 +10,12 @@ if [ -z "$cxx" ]; then
 fi
 qt="$(find /usr/include -maxdepth 3 -type d -name qt6 | head -n 1)"
 cd "$here"
+flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes)
 failed=0
 for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp content/*.cpp cli/*.cpp; do
     # The PNG writer has no Windows branch, and MinGW-w64 has no libpng header to compile it with.
     [ "$source" = cli/PngPicture.cpp ] && continue
-    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Icli \
+    if ! "$cxx" "${flags[@]}" -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Icli \
         ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
         echo "FAILED for Windows: $source"
         failed=1
@@ -23,7 +24,7 @@ done
 # The file streams, the volume query, the window's settings and their registry backend must build
 # without Qt at all: scripts/test-windows.sh runs them on Windows, where there is no Qt.
 for source in support/FileStreaming.cpp support/UtilitiesVolume.cpp ui/main/WindowSettings.cpp ui/main/SettingsRegistry.cpp; do
-    if ! "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -Isupport -Iui/main "$source"; then
+    if ! "$cxx" "${flags[@]}" -Isupport -Iui/main "$source"; then
         echo "FAILED for Windows without Qt: $source"
         failed=1
     fi
