@@ -82,7 +82,7 @@ std::string viewList(const std::vector<ContentView>& views)
 std::string mismatch(const zxMedia::MediaState& media, const content::RecordContent& record, const ViewKind& wanted)
 {
     std::string text = describeRecord(media, record) + " is not " + wanted.noun + ": it has " + viewList(record.Views);
-    const std::size_t next = record.Index + 1;
+    const std::size_t next = content::NextTapeBlock(media, record.Index);
     if (record.MediaType == zxMedia::mtTape && next < media.TapeBlocks.size()) {
         const zxMedia::TTape_BlockDescriptor& header = media.TapeBlocks[record.Index];
         const zxMedia::TTape_BlockDescriptor& data = media.TapeBlocks[next];

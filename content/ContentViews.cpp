@@ -66,6 +66,24 @@ bool HeaderAnnounces(const zxMedia::TTape_BlockDescriptor& header, const zxMedia
            header.Header.DataLength == block.BlockLength - 2;
 }
 
+const zxMedia::TTape_BlockDescriptor* PreviousTapeBlock(const zxMedia::MediaState& media, std::size_t index)
+{
+    for (std::size_t i = std::min(index, media.TapeBlocks.size()); i-- > 0;) {
+        if (!media.TapeBlocks[i].TzxNamedBlock)
+            return &media.TapeBlocks[i];
+    }
+    return nullptr;
+}
+
+std::size_t NextTapeBlock(const zxMedia::MediaState& media, std::size_t index)
+{
+    for (std::size_t i = index + 1; i < media.TapeBlocks.size(); ++i) {
+        if (!media.TapeBlocks[i].TzxNamedBlock)
+            return i;
+    }
+    return media.TapeBlocks.size();
+}
+
 std::vector<ContentView> ViewsForTapeBlock(const zxMedia::TTape_BlockDescriptor& block,
                                            const zxMedia::TTape_BlockDescriptor* previous)
 {

@@ -23,6 +23,12 @@ std::vector<ContentView> ViewsForDiskFile(std::string_view nativeType);
 // block's payload length. The header's parameters then belong to the block.
 bool HeaderAnnounces(const zxMedia::TTape_BlockDescriptor& header, const zxMedia::TTape_BlockDescriptor& block);
 
+// The tape block before or after block `index` that may be its header or its data: the nearest
+// one that is a tape block, passing over TZX blocks without tape data (a pause or a text between
+// a header and its data, as the tape's file count passes over them). nullptr where there is none.
+const zxMedia::TTape_BlockDescriptor* PreviousTapeBlock(const zxMedia::MediaState& media, std::size_t index);
+std::size_t NextTapeBlock(const zxMedia::MediaState& media, std::size_t index); // TapeBlocks.size() if none
+
 // A tape block and the block before it (nullptr for the first). A data block belongs to the
 // header before it when that header announces its payload length; a program's data block gets
 // BASIC, a Bytes block of 6912 bytes the picture. A header block itself, or a block without

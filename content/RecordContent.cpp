@@ -44,7 +44,7 @@ bool readTapeRecord(const zxMedia::MediaState& media, std::size_t index, RecordC
     if (!ContentReader::ReadTapeBlock(media, index, block))
         return false;
     const zxMedia::TTape_BlockDescriptor& descriptor = media.TapeBlocks[index];
-    const zxMedia::TTape_BlockDescriptor* previous = index > 0 ? &media.TapeBlocks[index - 1] : nullptr;
+    const zxMedia::TTape_BlockDescriptor* previous = PreviousTapeBlock(media, index);
     record.Bytes = std::move(block.Payload);
     record.Flag = block.Flag;
     record.Checksum = block.Checksum;

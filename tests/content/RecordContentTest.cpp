@@ -125,6 +125,31 @@ TEST_F(RecordContentTest, TapeBlocksGetTheirHeadersParametersAndChecksumVerdict)
     EXPECT_TRUE(m_sink.reports.empty());
 }
 
+// On a TZX a pause or a text may stand between a header and its data: the data block still takes
+// its name and its BASIC from the header, as the tape's file count pairs them.
+TEST_F(RecordContentTest, ATzxBlockWithoutDataBetweenHeaderAndDataKeepsThemTogether)
+{
+    TapeBuilder tape;
+    tape.header(0, "hello", static_cast<std::uint16_t>(kProgram.size()), 10,
+                static_cast<std::uint16_t>(kProgram.size()))
+        .block(0xFF, kProgram);
+    const std::vector<Bytes> blocks = tape.blockBytes();
+    imagebuilders::TzxBuilder tzx;
+    tzx.standard(blocks[0]).pause(500).text("loading").standard(blocks[1]);
+    load("gap.tzx", tzx.tzx());
+    ASSERT_EQ(m_media.MediaInfo.TapeFileCount, 1);
+
+    const content::RecordContent program = read(3);
+    EXPECT_TRUE(program.Announced);
+    EXPECT_EQ(program.Name, "hello");
+    EXPECT_EQ(program.Views, (std::vector<ContentView>{ContentView::Basic, ContentView::Hex}));
+    EXPECT_EQ(content::BasicViewText(program), kListing);
+    EXPECT_EQ(content::NextTapeBlock(m_media, 0), 3u);
+    EXPECT_EQ(content::PreviousTapeBlock(m_media, 3), &m_media.TapeBlocks[0]);
+    EXPECT_EQ(content::PreviousTapeBlock(m_media, 0), nullptr);
+    EXPECT_EQ(content::NextTapeBlock(m_media, 3), m_media.TapeBlocks.size());
+}
+
 // A listing that runs into damage says where it stopped, under the lines it could read.
 TEST_F(RecordContentTest, BasicViewSaysWhereAListingStopped)
 {
