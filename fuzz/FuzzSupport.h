@@ -13,12 +13,6 @@
 
 namespace fuzzsupport {
 
-// Drops every report: a fuzzer runs millions of loads and shows nothing.
-class SilentReportSink : public veltrane::ReportSink {
-public:
-    void report(const veltrane::Report&) override {}
-};
-
 // Stops the run on an input that breaks what a target checks: the fuzzer keeps the input.
 inline void check(bool condition)
 {

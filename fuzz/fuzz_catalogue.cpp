@@ -20,7 +20,7 @@ constexpr std::size_t kTrack0Area = 9 * 256; // 8 catalogue sectors and the syst
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static fuzzsupport::SilentReportSink sink;
+    static veltrane::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
     static std::vector<std::uint8_t> image(kImageSize);
     std::fill(image.begin(), image.end(), std::uint8_t{0});

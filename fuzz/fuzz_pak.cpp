@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static fuzzsupport::SilentReportSink sink;
+    static veltrane::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
     static const std::string names[] = {
         "Glyphs/c16/SortUp.bmp", "Glyphs/c16/Ball_red.bmp", "Icons/TAPtape.ico",  "missing/entry.bmp",

@@ -23,7 +23,7 @@ using fuzzsupport::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static fuzzsupport::SilentReportSink sink;
+    static veltrane::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
     if (size < 1)
         return 0;

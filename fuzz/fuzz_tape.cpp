@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    static fuzzsupport::SilentReportSink sink;
+    static veltrane::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
     zxMedia::MediaState media;
     const bool spc = (data[0] & 1) != 0;

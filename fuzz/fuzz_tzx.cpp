@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static fuzzsupport::SilentReportSink sink;
+    static veltrane::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
     zxMedia::MediaState media;
     const std::string& path = fuzzsupport::writeInput(".tzx", data, size);

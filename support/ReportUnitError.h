@@ -50,6 +50,12 @@ public:
     void report(const Report& report) override;
 };
 
+// Drops every report: for runs of many loads that show nothing (fuzzing, benchmarks).
+class SilentReportSink : public ReportSink {
+public:
+    void report(const Report&) override {}
+};
+
 // Keeps every report in order; used by tests and by the lister's JSON output.
 class CapturingReportSink : public ReportSink {
 public:

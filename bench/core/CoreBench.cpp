@@ -21,11 +21,6 @@
 
 namespace {
 
-class SilentSink : public veltrane::ReportSink {
-public:
-    void report(const veltrane::Report&) override {}
-};
-
 // The generated files, written once into a temporary folder that goes at exit.
 class Files {
 public:
@@ -64,7 +59,7 @@ private:
 
 bool load(const std::string& path, zxMedia::MediaState& media)
 {
-    static SilentSink sink;
+    static veltrane::SilentReportSink sink;
     veltrane::ScopedReportSink guard(sink);
     return zxMedia::LoadImageFile(path, media) == zxMedia::LoadResult::Loaded;
 }
