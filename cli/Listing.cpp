@@ -190,7 +190,7 @@ void writeArchiveMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 
 void writeDiskMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 {
-    if (info.FormatName == zxMedia::SclDescription) {
+    if (info.Format == zxMedia::MediaFormat::Scl) {
         writeArchiveMedium(json, info);
         return;
     }
@@ -240,7 +240,7 @@ void writeTapeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
     json.value(static_cast<long long>(info.TapeBlockCount));
     json.key("file_count");
     json.value(static_cast<long long>(info.TapeFileCount));
-    if (info.FormatName != zxMedia::TzxDescription)
+    if (info.Format != zxMedia::MediaFormat::Tzx)
         return;
     json.key("tzx_version");
     json.value(std::to_string(info.TzxMajorVersion) + "." + (info.TzxMinorVersion < 10 ? "0" : "") +

@@ -284,15 +284,17 @@ void cutBasic(const TDisk_FileHeader& entry, Bytes& bytes)
 
 std::unique_ptr<SectorLayout> layoutFor(const MediaState& media, FileStreaming::FileStreamRef& stream)
 {
-    const std::string& format = media.MediaInfo.FormatName;
     const std::int64_t size = FileStreaming::FileStreamSize(stream);
-    if (format == zxMedia::TrdDescription)
+    switch (media.MediaInfo.Format) {
+    case zxMedia::MediaFormat::Trd:
         return std::make_unique<TrdLayout>(size);
-    if (format == zxMedia::FdiDescription)
+    case zxMedia::MediaFormat::Fdi:
         return std::make_unique<FdiLayout>(stream, size);
-    if (format == zxMedia::SclDescription)
+    case zxMedia::MediaFormat::Scl:
         return std::make_unique<SclLayout>(media, size);
-    return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace

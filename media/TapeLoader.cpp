@@ -247,9 +247,9 @@ static_assert(sizeof(TTape_BlockDescriptor) <= 28, "a tape of a million blocks s
 
 bool LoadTapeImage(LoadContext& load)
 {
-    if (load.media.MediaInfo.FormatName == TzxDescription)
+    if (load.media.MediaInfo.Format == MediaFormat::Tzx)
         return LoadTzxImage(load);
-    const bool spc = load.media.MediaInfo.FormatName == SpcDescription;
+    const bool spc = load.media.MediaInfo.Format == MediaFormat::Spc;
     return loadTape(load, spc ? TapeLayout::Spc : TapeLayout::Tap);
 }
 

@@ -38,16 +38,38 @@ MediaState& state()
 const MediaState& media() { return state(); }
 
 const std::array<FormatDescriptor, 4> Formats{{
-    {"FDI", FdiDescription, "*.fdi", mtDisk},
-    {"TRD", TrdDescription, "*.trd", mtDisk},
-    {"TAP", TapDescription, "*.tap", mtTape},
-    {"SPC", SpcDescription, "*.spc", mtTape},
+    {MediaFormat::Fdi, "FDI", FdiDescription, "*.fdi", mtDisk},
+    {MediaFormat::Trd, "TRD", TrdDescription, "*.trd", mtDisk},
+    {MediaFormat::Tap, "TAP", TapDescription, "*.tap", mtTape},
+    {MediaFormat::Spc, "SPC", SpcDescription, "*.spc", mtTape},
 }};
 
 const std::array<FormatDescriptor, 2> MoreFormats{{
-    {"SCL", SclDescription, "*.scl", mtDisk},
-    {"TZX", TzxDescription, "*.tzx", mtTape},
+    {MediaFormat::Scl, "SCL", SclDescription, "*.scl", mtDisk},
+    {MediaFormat::Tzx, "TZX", TzxDescription, "*.tzx", mtTape},
 }};
+
+const FormatDescriptor& Descriptor(MediaFormat format)
+{
+    static constexpr FormatDescriptor none{MediaFormat::None, "", "", "", 0};
+    for (const FormatDescriptor& descriptor : Formats) {
+        if (descriptor.format == format)
+            return descriptor;
+    }
+    for (const FormatDescriptor& descriptor : MoreFormats) {
+        if (descriptor.format == format)
+            return descriptor;
+    }
+    return none;
+}
+
+void SetMediaFormat(TVMediaInfo& info, MediaFormat format)
+{
+    const FormatDescriptor& descriptor = Descriptor(format);
+    info.Format = format;
+    info.MediaType = descriptor.mediaKind;
+    info.FormatName = descriptor.description;
+}
 
 std::string OpenDialogFilter()
 {
@@ -153,8 +175,7 @@ LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::f
         *progress = LoadProgress{};
     if (image.format == nullptr)
         return LoadResult::UnsupportedFormat;
-    media.MediaInfo.MediaType = image.format->mediaKind;
-    media.MediaInfo.FormatName = image.format->description;
+    SetMediaFormat(media.MediaInfo, image.format->format);
     if (beforeOpen)
         beforeOpen();
     FileStreaming::FileStreamRef stream;
@@ -327,15 +348,17 @@ bool LoadMedia(MediaState& media, FileStreaming::FileStreamRef& stream, LoadProg
 
 bool LoadDiskImage(LoadContext& load)
 {
-    const std::string& format = load.media.MediaInfo.FormatName;
-    if (format == FdiDescription)
+    switch (load.media.MediaInfo.Format) {
+    case MediaFormat::Fdi:
         return LoadFdiImage(load);
-    if (format == TrdDescription)
+    case MediaFormat::Trd:
         return LoadTrdImage(load);
-    if (format == SclDescription)
+    case MediaFormat::Scl:
         return LoadSclImage(load);
-    FileStreaming::ReleaseFileStream(load.stream);
-    return false;
+    default:
+        FileStreaming::ReleaseFileStream(load.stream);
+        return false;
+    }
 }
 
 // ---- the forms over the module's one medium ----

@@ -60,10 +60,15 @@ extern const veltrane::UnitReporter Reporter; // the unit's name and its table o
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
+// The image formats by value: what every decision that depends on the format looks at. The
+// descriptions the user sees are made from these values (Descriptor), never compared.
+enum class MediaFormat : std::uint8_t { None, Fdi, Trd, Tap, Spc, Scl, Tzx };
+
 struct TVMediaInfo {
     std::uint8_t MediaType = 0;
-    std::string FormatName;
-    std::string DiskName; // 8 raw bytes
+    std::string FormatName;                 // the format's description, as the user sees it
+    MediaFormat Format = MediaFormat::None; // the same format by value; SetMediaFormat keeps the three in step
+    std::string DiskName;                   // 8 raw bytes
     std::uint8_t DiskType = 0;
     std::uint8_t FilesTotal = 0;
     std::uint8_t FilesErased = 0;
@@ -197,6 +202,7 @@ const MediaState& media(); // read-only view of it
 
 // The four formats, in the order in which they are listed everywhere.
 struct FormatDescriptor {
+    MediaFormat format;
     const char* shortName;   // "FDI"
     const char* description; // the format's identity, kept in FormatName
     const char* mask;        // "*.fdi"
@@ -218,6 +224,14 @@ inline constexpr const char* TzxDescription = "TZX: ZXTape! block tape format";
 
 inline constexpr const char* TapeKindText = "ZX Spectrum virtual tape";
 inline constexpr const char* DiskKindText = "ZX Spectrum virtual floppy disk";
+
+// The descriptor of a format, from the six above; MediaFormat::None gives one with empty texts
+// and no media kind.
+const FormatDescriptor& Descriptor(MediaFormat format);
+
+// Sets the format of a medium by value, and with it the two fields that go with it: MediaType
+// (the format's kind) and FormatName (its description).
+void SetMediaFormat(TVMediaInfo& info, MediaFormat format);
 
 // "Any supported formats|*.fdi;*.trd;*.tap;*.spc|FDI: ...|*.fdi|...|Any files (*.*)|*.*"
 std::string OpenDialogFilter();

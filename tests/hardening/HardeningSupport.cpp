@@ -49,8 +49,7 @@ Outcome loadImage(const std::string& path)
         const zxMedia::ImageName image = zxMedia::ResolveImageName(path);
         FileStreaming::FileStreamRef stream;
         if (image.format != nullptr) {
-            outcome.media.MediaInfo.MediaType = image.format->mediaKind;
-            outcome.media.MediaInfo.FormatName = image.format->description;
+            zxMedia::SetMediaFormat(outcome.media.MediaInfo, image.format->format);
             outcome.loaded =
                 zxMedia::OpenMediaFile(image.path, outcome.media, stream) && zxMedia::LoadMedia(outcome.media, stream);
         }

@@ -48,6 +48,33 @@ TEST(Formats, TwoMoreAfterTheFour)
         EXPECT_EQ(std::string(f.description).substr(0, 3), f.shortName);
 }
 
+// A format's value is what loaders and views decide by; its texts come from the descriptor, so a
+// value and its description can never disagree.
+TEST(Formats, EachValueHasItsOwnDescriptorAndSetsTheThreeFields)
+{
+    std::vector<zxMedia::FormatDescriptor> all(zxMedia::Formats.begin(), zxMedia::Formats.end());
+    all.insert(all.end(), zxMedia::MoreFormats.begin(), zxMedia::MoreFormats.end());
+    const zxMedia::MediaFormat values[] = {zxMedia::MediaFormat::Fdi, zxMedia::MediaFormat::Trd,
+                                           zxMedia::MediaFormat::Tap, zxMedia::MediaFormat::Spc,
+                                           zxMedia::MediaFormat::Scl, zxMedia::MediaFormat::Tzx};
+    ASSERT_EQ(all.size(), std::size(values));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].shortName);
+        EXPECT_EQ(all[i].format, values[i]);
+        EXPECT_EQ(&zxMedia::Descriptor(values[i]), i < 4 ? &zxMedia::Formats[i] : &zxMedia::MoreFormats[i - 4]);
+        zxMedia::TVMediaInfo info;
+        zxMedia::SetMediaFormat(info, values[i]);
+        EXPECT_EQ(info.Format, values[i]);
+        EXPECT_EQ(info.MediaType, all[i].mediaKind);
+        EXPECT_EQ(info.FormatName, all[i].description);
+    }
+    zxMedia::TVMediaInfo none;
+    zxMedia::SetMediaFormat(none, zxMedia::MediaFormat::Tap);
+    zxMedia::SetMediaFormat(none, zxMedia::MediaFormat::None);
+    EXPECT_EQ(none.MediaType, 0);
+    EXPECT_EQ(none.FormatName, "");
+}
+
 TEST(Formats, OpenDialogFilter)
 {
     const std::string filter = zxMedia::OpenDialogFilter();
@@ -131,6 +158,7 @@ TEST_F(MediaTest, UnsupportedNameChangesAndReportsNothing)
 {
     info().MediaType = 77;
     info().FormatName = "before";
+    info().Format = zxMedia::MediaFormat::Tzx;
     m_media.FileInfo.FileName = "kept";
     bool ran = false;
     for (const char* name : {"game.dsk", "game.", "image.bak"}) {
@@ -141,6 +169,7 @@ TEST_F(MediaTest, UnsupportedNameChangesAndReportsNothing)
     EXPECT_FALSE(ran);
     EXPECT_EQ(info().MediaType, 77);
     EXPECT_EQ(info().FormatName, "before");
+    EXPECT_EQ(info().Format, zxMedia::MediaFormat::Tzx);
     EXPECT_EQ(m_media.FileInfo.FileName, "kept");
     EXPECT_EQ(reports(), Expected{});
 }
@@ -370,16 +399,16 @@ TEST_F(MediaTest, LoadMediaWithoutALoaderReleasesTheStream)
     const std::string path = m_dir.write("disk.trd", b.trd());
     struct Case {
         std::uint8_t kind;
-        const char* format;
+        zxMedia::MediaFormat format;
     };
-    for (const Case& c : {Case{0, zxMedia::TrdDescription}, Case{9, zxMedia::TrdDescription},
-                          Case{zxMedia::mtDisk, zxMedia::TapDescription},
-                          Case{zxMedia::mtDisk, "trd: Technology Research's native format"}}) {
-        SCOPED_TRACE(c.format);
+    for (const Case& c :
+         {Case{0, zxMedia::MediaFormat::Trd}, Case{9, zxMedia::MediaFormat::Trd},
+          Case{zxMedia::mtDisk, zxMedia::MediaFormat::Tap}, Case{zxMedia::mtDisk, zxMedia::MediaFormat::None}}) {
+        SCOPED_TRACE(static_cast<int>(c.format));
         FileStreaming::FileStreamRef stream;
         ASSERT_TRUE(zxMedia::OpenMediaFile(path, m_media, stream));
         info().MediaType = c.kind;
-        info().FormatName = c.format;
+        info().Format = c.format;
         EXPECT_FALSE(zxMedia::LoadMedia(m_media, stream));
         EXPECT_FALSE(stream);
     }
@@ -411,8 +440,7 @@ TEST_F(MediaTest, FormsWithoutAMediumWorkOnTheModulesMedium)
 
     zxMedia::MediaState& module = zxMedia::state();
     module.reset();
-    module.MediaInfo.MediaType = zxMedia::mtDisk;
-    module.MediaInfo.FormatName = zxMedia::FdiDescription;
+    zxMedia::SetMediaFormat(module.MediaInfo, zxMedia::MediaFormat::Fdi);
     ASSERT_TRUE(zxMedia::OpenMediaFile(path));
     ASSERT_TRUE(zxMedia::LoadMedia());
     EXPECT_EQ(module.FileInfo.FileName, path);

@@ -123,8 +123,7 @@ protected:
         EXPECT_NE(image.format, nullptr) << path;
         if (image.format == nullptr)
             return false;
-        info().MediaType = image.format->mediaKind;
-        info().FormatName = image.format->description;
+        zxMedia::SetMediaFormat(info(), image.format->format);
         return zxMedia::OpenMediaFile(image.path, m_media, stream);
     }
 

@@ -42,8 +42,7 @@ inline zxMedia::TTape_BlockDescriptor plainBlock(std::uint8_t flag, std::uint16_
 inline zxMedia::MediaState disk(std::vector<zxMedia::TDisk_FileHeader> files, int filesTotal = -1)
 {
     zxMedia::MediaState s;
-    s.MediaInfo.MediaType = zxMedia::mtDisk;
-    s.MediaInfo.FormatName = zxMedia::TrdDescription;
+    zxMedia::SetMediaFormat(s.MediaInfo, zxMedia::MediaFormat::Trd);
     s.MediaInfo.BytesPerSector = 256;
     s.MediaInfo.SectorsPerTrack = 16;
     s.MediaInfo.FilesTotal = static_cast<std::uint8_t>(filesTotal < 0 ? files.size() : filesTotal);
@@ -55,8 +54,7 @@ inline zxMedia::MediaState disk(std::vector<zxMedia::TDisk_FileHeader> files, in
 inline zxMedia::MediaState tape(std::vector<zxMedia::TTape_BlockDescriptor> blocks)
 {
     zxMedia::MediaState s;
-    s.MediaInfo.MediaType = zxMedia::mtTape;
-    s.MediaInfo.FormatName = zxMedia::TapDescription;
+    zxMedia::SetMediaFormat(s.MediaInfo, zxMedia::MediaFormat::Tap);
     s.MediaInfo.TapeBlockCount = static_cast<std::int32_t>(blocks.size());
     s.TapeBlocks = std::move(blocks);
     return s;

@@ -257,26 +257,35 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     setField(Edit8, dateAndTime(file.LastWriteTime));
     setField(Edit9, fromUtf8(Utilities::FileTimeToDateText(file.LastAccessTime)));
 
-    const bool isFdi = info.FormatName == zxMedia::FdiDescription;
+    const bool isFdi = info.Format == zxMedia::MediaFormat::Fdi;
     int iconIndex = -1;
-    if (isFdi) {
+    switch (info.Format) {
+    case zxMedia::MediaFormat::Fdi:
         iconIndex = 0;
         CheckBox4->setVisible(true);
         ListView1->resize(ListView1->width(), 97);
-    } else if (info.FormatName == zxMedia::TrdDescription) {
+        break;
+    case zxMedia::MediaFormat::Trd:
         iconIndex = 1;
         CheckBox4->setVisible(false);
         ListView1->resize(ListView1->width(), 121);
-    } else if (info.FormatName == zxMedia::SpcDescription) {
+        break;
+    case zxMedia::MediaFormat::Spc:
         iconIndex = 2;
-    } else if (info.FormatName == zxMedia::TapDescription) {
+        break;
+    case zxMedia::MediaFormat::Tap:
         iconIndex = 3;
-    } else if (info.FormatName == zxMedia::SclDescription) {
+        break;
+    case zxMedia::MediaFormat::Scl:
         iconIndex = 4;
         CheckBox4->setVisible(false);
         ListView1->resize(ListView1->width(), 121);
-    } else if (info.FormatName == zxMedia::TzxDescription) {
+        break;
+    case zxMedia::MediaFormat::Tzx:
         iconIndex = 5;
+        break;
+    case zxMedia::MediaFormat::None:
+        break;
     }
     if (iconIndex >= 0) {
         m_icon = formatIcons[static_cast<std::size_t>(iconIndex)];
@@ -291,7 +300,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     PageControl1->setTabEnabled(1, disk);
     PageControl1->setTabVisible(2, tape);
     PageControl1->setTabEnabled(2, tape);
-    const bool isScl = info.FormatName == zxMedia::SclDescription;
+    const bool isScl = info.Format == zxMedia::MediaFormat::Scl;
     if (disk) {
         setField(Edit11, shortName);
         setField(Edit13, QStringLiteral("TR-DOS"));
@@ -317,11 +326,11 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
         setField(Edit15, shortName);
         setField(Edit16, fromUtf8(Utilities::FormatGroupedNumber(info.TapeBlockCount)));
         setField(Edit17, fromUtf8(Utilities::FormatGroupedNumber(info.TapeFileCount)));
-        if (info.FormatName == zxMedia::TzxDescription)
+        if (info.Format == zxMedia::MediaFormat::Tzx)
             fillTzxFields(media);
     }
     for (QWidget* control : m_tzxControls)
-        control->setVisible(info.FormatName == zxMedia::TzxDescription);
+        control->setVisible(info.Format == zxMedia::MediaFormat::Tzx);
 
     // Installed after filling, so that it limits only what the user types. The disk name has no
     // limit of its own: its 8 characters are only a hint.
@@ -355,7 +364,7 @@ void TForm2::fillDiskRows(const zxMedia::MediaState& media)
     if (info.FormattedBy == "Disk Control Utility")
         AddPropertyRow(QStringLiteral("Formatted sectors by DCU"), number(info.DcuSectors));
     AddPropertyRow(QStringLiteral("Free sectors"), number(info.FreeSectors));
-    if (info.FormatName == zxMedia::FdiDescription) {
+    if (info.Format == zxMedia::MediaFormat::Fdi) {
         AddPropertyRow(QStringLiteral("Total files (scanned)"), number(info.FilesScanned));
         AddPropertyRow(QStringLiteral("Erased files (scanned)"), number(info.ErasedScanned));
     }
