@@ -1,5 +1,5 @@
 // veltrane: the texts and the display check that need no window, then the application object,
-// the report sink and the main window.
+// the report sink, the medium and the main window that shows it.
 #include <cstdio>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include "StartUp.h"
 #include "Unit1.h"
 #include "Vars.h"
+#include "zxMedia.h"
 
 int main(int argc, char* argv[])
 {
@@ -38,9 +39,11 @@ int main(int argc, char* argv[])
     Unit1::GuiReportSink sink;
     veltrane::ScopedReportSink reports(sink);
 
+    // The one image open at a time: what the window opens into and shows, as long as it runs.
+    zxMedia::MediaState media;
     Unit1::StartupOptions options;
     options.arguments = QApplication::arguments().mid(1);
-    Unit1::TForm1 form(options);
+    Unit1::TForm1 form(media, options);
     // A start-up that asked for the end stops here, before the window takes any input.
     if (form.startupFailed())
         return 1;

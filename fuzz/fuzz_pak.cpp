@@ -16,14 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string(55, 'a'),    std::string(56, 'a'),      std::string(57, 'a'), "",
     };
     const std::string& path = fuzzsupport::writeInput(".pak", data, size);
-    if (PAK_format::PakOpen(path)) {
+    PAK_format::PackageReader reader;
+    if (reader.PakOpen(path)) {
         for (const std::string& name : names) {
             PAK_format::TPackageEntry entry;
-            (void)PAK_format::PakFindEntry(name, entry);
+            (void)reader.PakFindEntry(name, entry);
         }
     }
-    PAK_format::PakClose();
-    if (PAK_format::PakIsOpen() || PAK_format::PackageStream())
+    reader.PakClose();
+    if (reader.PakIsOpen() || reader.PackageStream())
         __builtin_trap(); // a closed reader holds no stream
     return 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A ZX medium: its records, the four formats, the one way to open an image, and the texts that
-// the catalogue shows. Every function takes the records it reads or fills; the forms without a
-// MediaState argument, at the end, work on the module's one medium instead.
+// the catalogue shows. Every function takes the records it reads or fills.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -196,10 +195,6 @@ struct MediaState {
     void reset();
 };
 
-// The module's one medium: what the forms without a MediaState argument read and fill.
-MediaState& state();
-const MediaState& media(); // read-only view of it
-
 // The four formats, in the order in which they are listed everywhere.
 struct FormatDescriptor {
     MediaFormat format;
@@ -311,25 +306,5 @@ std::string TzxBlockText(const MediaState& media, std::size_t index);
 std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType);
 // The same text appended to `text`: for callers that render many names into one buffer.
 void AppendZxDisplayText(std::string& text, std::string_view bytes, std::uint8_t mediaType);
-
-// ---- the same over the module's one medium ----
-
-// The host file's stream and the FDI headers of the load in progress stay in the module between
-// these calls: OpenMediaFile leaves the stream open for the loader that follows.
-bool OpenMediaFile(const std::string& fullPath);
-bool LoadMedia();
-bool LoadDiskImage();
-bool LoadTrdImage();
-bool LoadFdiImage();
-bool LoadTapeImage();
-bool LoadSclImage();
-bool LoadTzxImage();
-bool TrdSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
-bool FdiSeek(std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
-void DetectAutoboot();
-
-std::uint16_t FileOccupiedSize(std::uint16_t index);
-std::string DescribeNativeType(std::uint16_t index);
-std::string ZxToDisplayText(std::string_view bytes);
 
 } // namespace zxMedia

@@ -23,18 +23,6 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgNotAssigned, "PAK file must be assigned first"},
 };
 
-struct ReaderState {
-    FileStreaming::FileStreamRef stream;
-    TPackageHeader header;
-    std::string path;
-};
-
-ReaderState& reader()
-{
-    static ReaderState state;
-    return state;
-}
-
 } // namespace
 
 constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
@@ -44,7 +32,7 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
     veltrane::reportUnitError(Reporter, id, callerText, type);
 }
 
-bool PakOpen(const std::string& path)
+bool PackageReader::PakOpen(const std::string& path)
 {
     // One package at a time: whatever was open before is let go first.
     PakClose();
@@ -52,38 +40,36 @@ bool PakOpen(const std::string& path)
         ReportUnitError(msgPackageNotFound, veltrane::FileNamePart(path), veltrane::DialogType::Error);
         return false;
     }
-    ReaderState& state = reader();
-    if (!FileStreaming::OpenFileStream(state.stream, path))
+    if (!FileStreaming::OpenFileStream(m_stream, path))
         return false;
     std::uint8_t bytes[kHeaderLength];
-    if (!FileStreaming::ReadFileStream(state.stream, bytes, kHeaderLength))
+    if (!FileStreaming::ReadFileStream(m_stream, bytes, kHeaderLength))
         return false; // the stream has gone with the failed read
     if (std::memcmp(bytes, "PACK", 4) != 0) {
-        FileStreaming::ReleaseFileStream(state.stream);
+        FileStreaming::ReleaseFileStream(m_stream);
         ReportUnitError(msgInvalidMagic, {}, veltrane::DialogType::Error);
         return false;
     }
-    std::copy(bytes, bytes + 4, state.header.Magic.begin());
+    std::copy(bytes, bytes + 4, m_header.Magic.begin());
     const veltrane::LittleEndianRecord<kHeaderLength> header(bytes);
-    state.header.DirectoryOffset = header.i32<4>();
-    state.header.DirectoryLength = header.i32<8>();
-    state.path = path;
+    m_header.DirectoryOffset = header.i32<4>();
+    m_header.DirectoryLength = header.i32<8>();
+    m_path = path;
     return true;
 }
 
-bool PakFindEntry(const std::string& name, TPackageEntry& entry)
+bool PackageReader::PakFindEntry(const std::string& name, TPackageEntry& entry)
 {
-    ReaderState& state = reader();
-    if (state.header.DirectoryLength == 0)
+    if (m_header.DirectoryLength == 0)
         return false;
     if (name.size() > kNameFieldLength) {
         ReportUnitError(msgNameTooLong, name, veltrane::DialogType::Error);
         return false;
     }
     // 64-bit sums: a damaged header must not overflow the walk's bounds.
-    std::int64_t p = state.header.DirectoryOffset;
-    const std::int64_t end = static_cast<std::int64_t>(state.header.DirectoryOffset) + state.header.DirectoryLength;
-    if (!FileStreaming::SeekFileStream(state.stream, state.header.DirectoryOffset)) {
+    std::int64_t p = m_header.DirectoryOffset;
+    const std::int64_t end = static_cast<std::int64_t>(m_header.DirectoryOffset) + m_header.DirectoryLength;
+    if (!FileStreaming::SeekFileStream(m_stream, m_header.DirectoryOffset)) {
         PakClose();
         return false;
     }
@@ -91,7 +77,7 @@ bool PakFindEntry(const std::string& name, TPackageEntry& entry)
     // still counts as one more entry.
     while (p + static_cast<std::int64_t>(kNameFieldLength) <= end) {
         std::uint8_t bytes[kEntryLength];
-        if (!FileStreaming::ReadFileStream(state.stream, bytes, kEntryLength)) {
+        if (!FileStreaming::ReadFileStream(m_stream, bytes, kEntryLength)) {
             PakClose();
             return false;
         }
@@ -113,13 +99,13 @@ bool PakFindEntry(const std::string& name, TPackageEntry& entry)
     return false;
 }
 
-bool ResolveLooseFile(std::string& name)
+bool PackageReader::ResolveLooseFile(std::string& name) const
 {
     std::string relative = name;
 #ifdef _WIN32
     std::replace(relative.begin(), relative.end(), '/', '\\');
 #endif
-    const std::string candidate = veltrane::FolderPrefix(reader().path) + relative;
+    const std::string candidate = veltrane::FolderPrefix(m_path) + relative;
     if (!FileStreaming::FileExists(candidate))
         return false;
     FileStreaming::FileStreamRef loose;
@@ -133,20 +119,11 @@ bool ResolveLooseFile(std::string& name)
     return true;
 }
 
-void PakClose()
+void PackageReader::PakClose()
 {
-    ReaderState& state = reader();
-    FileStreaming::ReleaseFileStream(state.stream);
-    state.header = TPackageHeader{};
-    state.path.clear();
+    FileStreaming::ReleaseFileStream(m_stream);
+    m_header = TPackageHeader{};
+    m_path.clear();
 }
-
-bool PakIsOpen() { return static_cast<bool>(reader().stream); }
-
-const TPackageHeader& PakHeader() { return reader().header; }
-
-const std::string& PakPath() { return reader().path; }
-
-FileStreaming::FileStreamRef& PackageStream() { return reader().stream; }
 
 } // namespace PAK_format

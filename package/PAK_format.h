@@ -36,15 +36,30 @@ extern const veltrane::UnitReporter Reporter; // the unit's name and its table o
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
-bool PakOpen(const std::string& path);
-bool PakFindEntry(const std::string& name, TPackageEntry& entry);
-bool ResolveLooseFile(std::string& name);
-void PakClose();
+// A reader of one package at a time: open, look up entries, find loose files beside it, close.
+// Whoever needs pictures holds one for as long as it loads them; destroying it closes the package.
+class PackageReader {
+public:
+    PackageReader() = default;
+    PackageReader(const PackageReader&) = delete;
+    PackageReader& operator=(const PackageReader&) = delete;
 
-// Reader state, for the picture loaders and tests.
-bool PakIsOpen();
-const TPackageHeader& PakHeader();
-const std::string& PakPath();
-FileStreaming::FileStreamRef& PackageStream();
+    bool PakOpen(const std::string& path);
+    bool PakFindEntry(const std::string& name, TPackageEntry& entry);
+    bool ResolveLooseFile(std::string& name) const;
+    void PakClose();
+
+    bool PakIsOpen() const { return static_cast<bool>(m_stream); }
+    const TPackageHeader& PakHeader() const { return m_header; }
+    const std::string& PakPath() const { return m_path; }
+    // The open package's stream, for the picture loaders, which read a resource where its entry
+    // points.
+    FileStreaming::FileStreamRef& PackageStream() { return m_stream; }
+
+private:
+    FileStreaming::FileStreamRef m_stream;
+    TPackageHeader m_header;
+    std::string m_path;
+};
 
 } // namespace PAK_format

@@ -137,10 +137,11 @@ constexpr PictureKind kIcon{"icon", &readIconFile};
 
 // Finds the picture (loose file first, then the package), reads it whole and hands it to `decode`.
 template <typename Picture, typename Decode>
-bool loadPicture(const std::string& name, Picture& picture, const PictureKind& kind, Decode decode)
+bool loadPicture(PackageReader& reader, const std::string& name, Picture& picture, const PictureKind& kind,
+                 Decode decode)
 {
     std::string loosePath = name;
-    if (ResolveLooseFile(loosePath)) {
+    if (reader.ResolveLooseFile(loosePath)) {
         FileStreaming::FileStreamRef loose;
         if (!FileStreaming::OpenFileStream(loose, loosePath))
             return false;
@@ -162,13 +163,13 @@ bool loadPicture(const std::string& name, Picture& picture, const PictureKind& k
     }
 
     TPackageEntry entry;
-    if (!PakFindEntry(name, entry)) {
+    if (!reader.PakFindEntry(name, entry)) {
         ReportUnitError(msgNotInPackage, name, veltrane::DialogType::Error);
         return false;
     }
-    FileStreaming::FileStreamRef& stream = PackageStream();
+    FileStreaming::FileStreamRef& stream = reader.PackageStream();
     if (!FileStreaming::SeekFileStream(stream, entry.ResourceOffset)) {
-        PakClose();
+        reader.PakClose();
         return false;
     }
     QByteArray data;
@@ -180,7 +181,7 @@ bool loadPicture(const std::string& name, Picture& picture, const PictureKind& k
     case Outcome::Invalid:
         throwInvalid(name, kind);
     case Outcome::Failed:
-        PakClose();
+        reader.PakClose();
         return false;
     }
     if (!decode(data, picture))
@@ -190,11 +191,14 @@ bool loadPicture(const std::string& name, Picture& picture, const PictureKind& k
 
 } // namespace
 
-bool LoadPackageBitmap(const std::string& name, QImage& bitmap)
+bool LoadPackageBitmap(PackageReader& reader, const std::string& name, QImage& bitmap)
 {
-    return loadPicture(name, bitmap, kBitmap, &decodeBitmap);
+    return loadPicture(reader, name, bitmap, kBitmap, &decodeBitmap);
 }
 
-bool LoadPackageIcon(const std::string& name, QIcon& icon) { return loadPicture(name, icon, kIcon, &decodeIcon); }
+bool LoadPackageIcon(PackageReader& reader, const std::string& name, QIcon& icon)
+{
+    return loadPicture(reader, name, icon, kIcon, &decodeIcon);
+}
 
 } // namespace PAK_format

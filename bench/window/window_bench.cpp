@@ -74,11 +74,11 @@ int main(int argc, char* argv[])
     std::printf("%-10s %12s %12s %12s %12s %12s %12s\n", "blocks", "open+fill", "sort name", "sort desc", "scroll",
                 "select all", "catalogue");
     for (const int blocks : sizes) {
-        zxMedia::state().reset();
         imagebuilders::TempDir folder;
         const QString path = QString::fromStdString(writeTape(folder, blocks));
 
-        Unit1::TForm1 form;
+        zxMedia::MediaState media;
+        Unit1::TForm1 form(media);
         if (form.startupFailed()) {
             std::fprintf(stderr, "the window did not start (is newpak1.pak beside the program?)\n");
             return 1;

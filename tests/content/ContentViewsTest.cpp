@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ContentViews.h"
+#include "ModuleMedium.h"
 #include "zxMedia.h"
 
 using content::ContentView;

@@ -13,7 +13,6 @@
 #include "ApplicationIcon.h"
 #include "GuiTestSupport.h"
 #include "ImageBuilders.h"
-#include "zxMedia.h"
 
 using namespace guitest;
 using imagebuilders::DiskImageBuilder;
@@ -122,14 +121,11 @@ private slots:
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("veltrane"));
         const qint64 programIcon = QApplication::windowIcon().cacheKey();
 
-        zxMedia::state().reset();
         TempDir dir;
         const QString image = writeFile(dir, "icon.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow({image});
+        TestWindow form({image});
         QVERIFY(!form->startupFailed());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         QCOMPARE(form->windowIcon().cacheKey(), programIcon);
 
         qint64 dialogIcon = 0;

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
 
 #include "GuiReportSink.h"
@@ -176,14 +177,48 @@ QString productReport(int id, const QString& cause)
         .arg(cause);
 }
 
-std::unique_ptr<Unit1::TForm1> startWindow(const QStringList& arguments, int colourDepth, const QString& packageFolder)
+TestWindow::TestWindow(const QStringList& arguments, int colourDepth, const QString& packageFolder)
+    : m_colourDepth(colourDepth), m_packageFolder(packageFolder.isEmpty() ? builtBinFolder() : packageFolder)
+{
+    useTestSettings();
+    start(arguments);
+}
+
+TestWindow::~TestWindow()
+{
+    destroy();
+    clearSettings();
+}
+
+void TestWindow::start(const QStringList& arguments)
 {
     Unit1::StartupOptions options;
-    options.packageFolder = packageFolder.isEmpty() ? builtBinFolder() : packageFolder;
-    options.colourDepth = colourDepth;
+    options.packageFolder = m_packageFolder;
+    options.colourDepth = m_colourDepth;
     options.arguments = arguments;
-    return std::make_unique<Unit1::TForm1>(options);
+    m_form = std::make_unique<Unit1::TForm1>(m_media, options);
 }
+
+bool TestWindow::showExposed()
+{
+    m_form->show();
+    return QTest::qWaitForWindowExposed(m_form.get());
+}
+
+bool TestWindow::showActive()
+{
+    m_form->show();
+    return QTest::qWaitForWindowActive(m_form.get());
+}
+
+void TestWindow::restart(const QStringList& arguments)
+{
+    destroy();
+    m_media.reset();
+    start(arguments);
+}
+
+void TestWindow::destroy() { m_form.reset(); }
 
 QString writeFile(const imagebuilders::TempDir& folder, const std::string& name, const Bytes& bytes)
 {

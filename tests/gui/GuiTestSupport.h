@@ -17,6 +17,7 @@
 #include "Messages.h"
 #include "ReportUnitError.h"
 #include "Unit1.h"
+#include "zxMedia.h"
 
 class QAction;
 class QTableView;
@@ -35,6 +36,7 @@ public:
     static const QString& lastGoodFile(const TForm1& form) { return form.m_lastGoodFile; }
     static bool reofferPending(const TForm1& form) { return form.m_reofferPending; }
     static const TGuiPictures& pictures(const TForm1& form) { return form.m_pictures; }
+    static const PAK_format::PackageReader& package(const TForm1& form) { return form.m_package; }
     static const TOpenDialog& openDialog(const TForm1& form) { return form.m_openDialog; }
     // How often the selection summary has been worked out (once per selection change).
     static int selectionSummaryCount(const TForm1& form) { return form.m_selectionSummaryCount; }
@@ -117,9 +119,43 @@ private:
 QString unitReport(const char* unit, int id, const QString& cause);
 QString productReport(int id, const QString& cause);
 
-// A window started with the built package and the given arguments.
-std::unique_ptr<Unit1::TForm1> startWindow(const QStringList& arguments = {}, int colourDepth = 0,
-                                           const QString& packageFolder = QString());
+// A main window as the program starts it, on a medium of its own, with the reports and message
+// boxes captured from before its start-up to its end. Its package is the built one unless the test
+// names a folder of its own. Going out of scope takes the window down and empties the settings, so
+// that the next test starts as on a first run.
+class TestWindow {
+public:
+    explicit TestWindow(const QStringList& arguments = {}, int colourDepth = 0, const QString& packageFolder = {});
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    Unit1::TForm1* get() const { return m_form.get(); }
+    Unit1::TForm1* operator->() const { return m_form.get(); }
+    Unit1::TForm1& operator*() const { return *m_form; }
+
+    // Shows the window and waits until it is exposed, or until it is the active window.
+    [[nodiscard]] bool showExposed();
+    [[nodiscard]] bool showActive();
+
+    // The next run of the program: this window down, then a new one with these arguments on a
+    // medium as new, over the settings that this one left. The capture goes on.
+    void restart(const QStringList& arguments = {});
+    // Takes the window down; the settings stay as it left them.
+    void destroy();
+
+    const zxMedia::MediaState& media() const { return m_media; }
+    Capture& capture() { return m_capture; }
+
+private:
+    void start(const QStringList& arguments);
+
+    Capture m_capture;
+    int m_colourDepth;
+    QString m_packageFolder;
+    zxMedia::MediaState m_media;
+    std::unique_ptr<Unit1::TForm1> m_form;
+};
 
 // Full path of a file written into the folder, as QString.
 QString writeFile(const imagebuilders::TempDir& folder, const std::string& name, const Bytes& bytes);

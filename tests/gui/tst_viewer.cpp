@@ -28,7 +28,6 @@
 #include "Pictures.h"
 #include "PixelView.h"
 #include "Viewer.h"
-#include "zxMedia.h"
 
 using namespace guitest;
 using imagebuilders::DiskImageBuilder;
@@ -247,22 +246,15 @@ private slots:
         QDir().mkpath(m_screenshots);
     }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        clearSettings();
-        QGuiApplication::clipboard()->clear();
-    }
+    void init() { QGuiApplication::clipboard()->clear(); }
 
     // Enter on the current row opens a viewer of its record; the table is sorted so that rows and
     // catalogue indices differ, and the selection stays as it was.
     void enterOpensTheCurrentRowsRecord()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
+        QVERIFY(form.showActive());
         form->SortbyName1Click();
         form->SortbyName1Click(); // descending
         QTableView* view = listView(*form);
@@ -282,7 +274,7 @@ private slots:
 
         QTest::keyClick(view, Qt::Key_Enter);
         QCOMPARE(viewers(*form).size(), 2);
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // A double click opens the viewer of the row under the pointer; it still selects that row
@@ -290,17 +282,15 @@ private slots:
     void doubleClickOpensTheRowUnderThePointer()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.tap", kindsTape())});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({writeFile(dir, "kinds.tap", kindsTape())});
+        QVERIFY(form.showActive());
         QTableView* view = listView(*form);
         doubleClickRow(*form, 3);
         QCOMPARE(viewers(*form).size(), 1);
         QCOMPARE(viewers(*form).first()->record().Index, std::size_t{3});
         QCOMPARE(selectedRows(*form), QList<int>{3});
         QVERIFY(!view->findChild<QLineEdit*>());
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // "View" in the context menu of a row opens that row's record; outside the rows it is offered
@@ -308,10 +298,8 @@ private slots:
     void contextMenuViewOpensTheClickedRow()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
+        QVERIFY(form.showActive());
         QTableView* view = listView(*form);
         auto mainMenus = [&] {
             QStringList names;
@@ -353,7 +341,7 @@ private slots:
         second->close();
         QTRY_VERIFY(action(*view, "ViewRecordItem1")->isEnabled());
         QCOMPARE(mainMenus(), menusBefore);
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // The tabs that fit each record, in their order, and the status line that goes with it.
@@ -390,8 +378,7 @@ private slots:
                             : image == "kinds.tzx"
                                 ? imagebuilders::TzxBuilder().text("Side A").tape(kindsTapeBlocks()).tzx()
                                 : kindsTape(image == "wrong.tap");
-        Capture capture;
-        auto form = startWindow({writeFile(dir, image.toStdString(), bytes)});
+        TestWindow form({writeFile(dir, image.toStdString(), bytes)});
         form->show();
         doubleClickRow(*form, rowOf(*form, index));
         QCOMPARE(viewers(*form).size(), 1);
@@ -409,7 +396,7 @@ private slots:
         }
         if (tabs.contains("Text"))
             QCOMPARE(viewText(viewer, "ViewerText"), QStringLiteral("Line one\nLine two\n"));
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // The listing keeps the system's fixed font; the circled letters of the UDGs, which it lacks,
@@ -417,8 +404,7 @@ private slots:
     void udgLettersComeFromTheFallbackFont()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
         doubleClickRow(*form, rowOf(*form, 0));
         QCOMPARE(viewers(*form).size(), 1);
         auto* listing = viewers(*form).first()->findChild<QPlainTextEdit*>(QStringLiteral("ViewerBasic"));
@@ -448,15 +434,14 @@ private slots:
             }
         }
         QCOMPARE(glyphs, 3);
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // The picture grows by whole multiples only, each Spectrum pixel a square of one colour.
     void pictureIsScaledByWholeMultiplesWithoutSmoothing()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
         doubleClickRow(*form, rowOf(*form, 1));
         QCOMPARE(viewers(*form).size(), 1);
         TViewerForm& viewer = *viewers(*form).first();
@@ -490,7 +475,7 @@ private slots:
                 }
             }
         }
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // Ctrl+C copies the view shown: the whole text without a selection, the selection with one,
@@ -498,8 +483,7 @@ private slots:
     void copyTakesTheViewShown()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
         doubleClickRow(*form, rowOf(*form, 0));
         TViewerForm& basic = *viewers(*form).first();
         basic.show();
@@ -535,7 +519,7 @@ private slots:
             for (int x = 0; x < 256; x += 3)
                 QCOMPARE(copied.pixel(x, y) & 0xFFFFFF, expected.at(x, y) & 0xFFFFFF);
         }
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // A viewer opened from the keys is read with them: its text view has the keys, so that the
@@ -543,10 +527,8 @@ private slots:
     void keysReadAndCloseTheViewer()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
+        QVERIFY(form.showActive());
         QTableView* view = listView(*form);
         view->setFocus();
         view->selectionModel()->setCurrentIndex(catalogueModel(*form)->index(rowOf(*form, 0), 0),
@@ -564,17 +546,15 @@ private slots:
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(viewers(*form).isEmpty());
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // Ctrl+C in the table copies the selected rows: the text a drag of them carries.
     void copyInTheTableTakesTheSelectedRowsAsTheyAreDragged()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.tap", kindsTape())});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({writeFile(dir, "kinds.tap", kindsTape())});
+        QVERIFY(form.showActive());
         QTableView* view = listView(*form);
         auto* model = catalogueModel(*form);
         view->setFocus();
@@ -586,7 +566,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 1);
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("\tFile header: Program\t")));
         QVERIFY(viewers(*form).isEmpty());
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // The viewer keeps its own copy: closing the image, and opening another into the same medium,
@@ -594,8 +574,7 @@ private slots:
     void viewerOutlivesTheImage()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.tap", kindsTape())});
+        TestWindow form({writeFile(dir, "kinds.tap", kindsTape())});
         form->show();
         doubleClickRow(*form, 1);
         TViewerForm& viewer = *viewers(*form).first();
@@ -605,7 +584,7 @@ private slots:
         QVERIFY(!listing.isEmpty());
 
         action(*form, "CloseImageSubMenuItem1")->trigger();
-        QVERIFY(zxMedia::media().FileInfo.FileName.empty());
+        QVERIFY(form.media().FileInfo.FileName.empty());
         QVERIFY(form->OpenImage(writeFile(dir, "other.trd", kindsDisk())));
         QVERIFY(QFile::remove(QString::fromStdString(dir.file("kinds.tap"))));
         viewer.update();
@@ -615,7 +594,7 @@ private slots:
         QCOMPARE(tabNames(viewer), (QStringList{"BASIC", "Hex"}));
         viewer.CopyViewItemClick();
         QCOMPARE(QGuiApplication::clipboard()->text(), listing);
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // A TZX block that holds no tape block (a text, a group, a pause) has nothing to view: Enter and
@@ -624,17 +603,15 @@ private slots:
     void tzxBlocksWithoutTapeDataOfferNoViewer()
     {
         TempDir dir;
-        Capture capture;
         const Bytes tzx =
             imagebuilders::TzxBuilder().text("Side A").groupStart("Loader").pause(2000).tape(kindsTapeBlocks()).tzx();
-        auto form = startWindow({writeFile(dir, "named.tzx", tzx)});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({writeFile(dir, "named.tzx", tzx)});
+        QVERIFY(form.showActive());
         QTableView* view = listView(*form);
         view->setFocus();
         for (int index = 0; index < 3; ++index) {
             const int row = rowOf(*form, index);
-            QVERIFY(zxMedia::media().TapeBlocks[static_cast<std::size_t>(index)].TzxNamedBlock);
+            QVERIFY(form.media().TapeBlocks[static_cast<std::size_t>(index)].TzxNamedBlock);
             view->selectionModel()->setCurrentIndex(catalogueModel(*form)->index(row, 0),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             QTest::keyClick(view, Qt::Key_Return);
@@ -656,33 +633,31 @@ private slots:
         menu->close();
         QCOMPARE(viewers(*form).size(), 1);
         QCOMPARE(viewers(*form).first()->record().Index, std::size_t{3});
-        QVERIFY2(capture.reportTexts().isEmpty(), qPrintable(capture.reportTexts().join(QLatin1Char('\n'))));
-        QVERIFY(capture.messages().empty());
+        QVERIFY2(form.capture().reportTexts().isEmpty(),
+                 qPrintable(form.capture().reportTexts().join(QLatin1Char('\n'))));
+        QVERIFY(form.capture().messages().empty());
     }
 
     // An image changed on disk since it was loaded shows its report and no viewer.
     void changedImageOpensNoViewer()
     {
         TempDir dir;
-        Capture capture;
         const QString path = writeFile(dir, "kinds.trd", kindsDisk());
-        auto form = startWindow({path});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({path});
+        QVERIFY(form.showActive());
         const struct timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), earlier, 0), 0);
         doubleClickRow(*form, 0);
         QVERIFY(viewers(*form).isEmpty());
         const QString changed = QString::fromStdString(
             veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgImageChanged, "kinds.trd"));
-        QCOMPARE(capture.reportTexts(), QStringList{changed});
+        QCOMPARE(form.capture().reportTexts(), QStringList{changed});
     }
 
     void screenshots()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "kinds.trd", kindsDisk())});
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
         form->show();
         const struct {
             int index;
@@ -702,7 +677,7 @@ private slots:
             QVERIFY(viewer.grab().save(m_screenshots + QLatin1Char('/') + QString::fromLatin1(shot.file)));
             delete &viewer;
         }
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
 private:

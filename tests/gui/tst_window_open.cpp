@@ -79,19 +79,12 @@ class WindowOpen : public QObject {
 private slots:
     void initTestCase() { useTestSettings(); }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        clearSettings();
-    }
-
     void diskThenTapeThroughTheDialogSetMenusCaptionAndTitle()
     {
         TempDir dir;
         const QString disk = writeFile(dir, "games.trd", threeFileDisk());
         const QString tape = writeFile(dir, "manic.tap", TapeBuilder().file("manic", 100).tap());
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QueuedOpenDialogAnswers answers;
         answers.choose(disk);
         clickOpen(*form);
@@ -124,13 +117,12 @@ private slots:
         QCOMPARE(action(*form, "VarSortby2")->text(), QStringLiteral("by B&lock size"));
         QCOMPARE(catalogueModel(*form)->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Block type"));
         QCOMPARE(Access::lastGoodFile(*form), tape);
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     void openDialogHasItsTitleAndFilter()
     {
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QCOMPARE(Access::openDialog(*form).title, QStringLiteral("Open ZX media"));
         QVERIFY(Access::openDialog(*form).filter.startsWith(
             QStringLiteral("Any supported formats (*.fdi *.trd *.tap *.spc);;FDI: ")));
@@ -146,8 +138,7 @@ private slots:
         const QString archive = writeFile(dir, "games.scl", files.scl());
         const QString tape = writeFile(
             dir, "side-a.tzx", TzxBuilder().text("Side A").tape(TapeBuilder().file("manic", 100)).pause(0).tzx());
-        Capture capture;
-        auto form = startWindow({archive});
+        TestWindow form({archive});
         QVERIFY(!form->startupFailed());
         const QString filter = Access::openDialog(*form).filter;
         QVERIFY(filter.split(QStringLiteral(";;")).last().startsWith(QStringLiteral("Any files (*.*) (")));
@@ -156,7 +147,7 @@ private slots:
         QVERIFY(!filter.contains(QStringLiteral("tzx"), Qt::CaseInsensitive));
 
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - games.scl"));
-        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtDisk));
+        QCOMPARE(int(form.media().MediaInfo.MediaType), int(zxMedia::mtDisk));
         QCOMPARE(catalogueModel(*form)->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Position"));
         QCOMPARE(columnTexts(*form, 0), (QStringList{"boot    ", "screen  "}));
         QCOMPARE(columnTexts(*form, 1), (QStringList{"Auto-bootable file", "Screen image"}));
@@ -169,13 +160,13 @@ private slots:
         clickOpen(*form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - side-a.tzx"));
         QCOMPARE(Access::lastGoodFile(*form), tape);
-        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtTape));
+        QCOMPARE(int(form.media().MediaInfo.MediaType), int(zxMedia::mtTape));
         QCOMPARE(columnTexts(*form, 1),
                  (QStringList{"TZX: Text \"Side A\"", "File header: Program", "File body", "TZX: Stop the tape"}));
         QCOMPARE(columnTexts(*form, 5), (QStringList{"", "17", "100", ""}));
         QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show  &headers size"));
         QCOMPARE(statusBar(*form)->panelText(1).left(24), QStringLiteral("Total 1 file / 4 blocks "));
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // Extensions are compared lower-cased; a name without one opens with ".fdi".
@@ -238,17 +229,17 @@ private slots:
         const QString onDisk =
             fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() + QLatin1Char('/') + opened : opened;
         writeFile(dir, onDisk.toStdString(), bytes);
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         const bool ok = form->OpenImage(QString::fromStdString(dir.path()) + QLatin1Char('/') + fileName);
         QCOMPARE(ok, supported);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - ") + opened);
         if (supported) {
-            QVERIFY(capture.reportTexts().isEmpty());
-            QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), mediaType);
+            QVERIFY(form.capture().reportTexts().isEmpty());
+            QCOMPARE(int(form.media().MediaInfo.MediaType), mediaType);
             QCOMPARE(catalogueModel(*form)->rowCount(), tape ? 2 : 1);
         } else {
-            QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
+            QCOMPARE(form.capture().reportTexts(),
+                     QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
         }
     }
 
@@ -257,15 +248,14 @@ private slots:
         TempDir dir;
         const QString disk = writeFile(dir, "games.trd", threeFileDisk());
         const QString rejected = writeFile(dir, "image.bak", Bytes(10, 0));
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         QVERIFY(!form->OpenImage(rejected));
-        QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
+        QCOMPARE(form.capture().reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - image.bak"));
         QCOMPARE(catalogueModel(*form)->rowCount(), 3);
         QVERIFY(!statusBar(*form)->panelText(1).isEmpty());
         QCOMPARE(statusBar(*form)->lampState(), LampState::Busy);
-        QCOMPARE(QString::fromStdString(zxMedia::media().MediaInfo.FormatName),
+        QCOMPARE(QString::fromStdString(form.media().MediaInfo.FormatName),
                  QString::fromLatin1(zxMedia::TrdDescription));
     }
 
@@ -273,13 +263,12 @@ private slots:
     {
         TempDir dir;
         const QString broken = writeFile(dir, "broken.trd", Bytes(100, 0));
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QueuedOpenDialogAnswers answers;
         answers.choose(broken);
         clickOpen(*form);
         QCOMPARE(answers.offered(), 1);
-        QVERIFY(!capture.reportTexts().isEmpty());
+        QVERIFY(!form.capture().reportTexts().isEmpty());
         QVERIFY(!Access::reofferPending(*form));
         QCOMPARE(catalogueModel(*form)->columnCount(), 0);
         QVERIFY(!action(*form, "ActionsMenuItem1")->isEnabled());
@@ -292,8 +281,7 @@ private slots:
     void lampsAreBusyWhileOpeningAndStayBusyAfterAFailure()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         LampWatchingSink watcher(statusBar(*form));
         veltrane::ScopedReportSink guard(watcher);
         QVERIFY(!form->OpenImage(QString::fromStdString(dir.file("missing.trd"))));
@@ -311,8 +299,7 @@ private slots:
         const QString good = writeFile(dir, "good.trd", threeFileDisk());
         const QString broken = writeFile(dir, "broken.tap", Bytes{5, 0, 1, 2});
         const QString alsoBroken = writeFile(dir, "broken2.trd", Bytes(10, 0));
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QueuedOpenDialogAnswers answers;
         answers.choose(good);
         clickOpen(*form);
@@ -323,12 +310,12 @@ private slots:
         answers.cancel();
         clickOpen(*form);
         QCOMPARE(answers.offered(), 4);
-        QVERIFY(capture.reportTexts().size() >= 2);
+        QVERIFY(form.capture().reportTexts().size() >= 2);
         QVERIFY(!Access::reofferPending(*form));
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - good.trd"));
         QCOMPARE(Unit1::plainCaption(), QStringLiteral("good.trd"));
         QCOMPARE(catalogueModel(*form)->rowCount(), 3);
-        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtDisk));
+        QCOMPARE(int(form.media().MediaInfo.MediaType), int(zxMedia::mtDisk));
         QCOMPARE(statusBar(*form)->lampState(), LampState::Idle);
         QCOMPARE(Access::lastGoodFile(*form), good);
     }
@@ -339,8 +326,7 @@ private slots:
         const QString good = writeFile(dir, "good.trd", threeFileDisk());
         const QString other = writeFile(dir, "other.tap", TapeBuilder().file("x", 5).tap());
         const QString broken = writeFile(dir, "broken.trd", Bytes(10, 0));
-        Capture capture;
-        auto form = startWindow({good});
+        TestWindow form({good});
         QCOMPARE(Access::lastGoodFile(*form), good);
         QueuedOpenDialogAnswers answers;
         answers.choose(broken);
@@ -356,8 +342,7 @@ private slots:
     {
         TempDir dir;
         const QString good = writeFile(dir, "good.trd", threeFileDisk());
-        Capture capture;
-        auto form = startWindow({good});
+        TestWindow form({good});
         form->CloseImageSubMenuItem1Click();
         QueuedOpenDialogAnswers answers;
         answers.cancel();
@@ -371,8 +356,7 @@ private slots:
         TempDir dir;
         const QString good = writeFile(dir, "good.trd", threeFileDisk());
         const QString broken = writeFile(dir, "broken.trd", Bytes(10, 0));
-        Capture capture;
-        auto form = startWindow({good});
+        TestWindow form({good});
         action(*form, "CloseImageSubMenuItem1")->trigger();
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
         QCOMPARE(Unit1::plainCaption(), QStringLiteral("Veltrane"));
@@ -386,7 +370,7 @@ private slots:
         QVERIFY(listView(*form)->isVisible() == form->isVisible());
         QVERIFY(statusBar(*form)->panelText(0).isEmpty());
         QVERIFY(statusBar(*form)->panelText(1).isEmpty());
-        QVERIFY(zxMedia::media().FileInfo.FileName.empty());
+        QVERIFY(form.media().FileInfo.FileName.empty());
         QCOMPARE(Access::lastGoodFile(*form), good);
 
         // The closed image comes back when a failed open's second offer is cancelled.
@@ -407,11 +391,10 @@ private slots:
         Bytes cut = DiskImageBuilder().addFile("one", 'B', 0, 1, 1).addFile("two", 'B', 0, 1, 1).trd();
         cut.resize(20); // the catalogue stops inside its first entry
         const QString broken = writeFile(dir, "cut.trd", cut);
-        Capture capture;
-        auto form = startWindow({good});
+        TestWindow form({good});
         form->SortbyName1Click();
         QVERIFY(!form->OpenImage(broken));
-        QVERIFY(!capture.reportTexts().isEmpty());
+        QVERIFY(!form.capture().reportTexts().isEmpty());
         QVERIFY(action(*form, "VarOptionsSubMenuItem1")->isEnabled());
         QVERIFY(action(*form, "SortSubMenuItem1")->isEnabled());
         const std::uint16_t sortWord = Access::sortType(*form);
@@ -444,8 +427,7 @@ private slots:
                                            .addFile("d", 'B', 0, 1, 1)
                                            .eraseFile(1)
                                            .trd());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         auto* model = catalogueModel(*form);
         QCOMPARE(model->rowCount(), 4);
         const QModelIndex erased = model->index(1, 0);
@@ -475,8 +457,7 @@ private slots:
     {
         TempDir dir;
         const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("prog", 100).tap());
-        Capture capture;
-        auto form = startWindow({tape});
+        TestWindow form({tape});
         auto* model = catalogueModel(*form);
         const QStringList before = columnTexts(*form, 1);
         listView(*form)->selectAll();
@@ -496,48 +477,43 @@ private slots:
         TempDir dir;
         const QString tape =
             writeFile(dir, "c.tap", TapeBuilder().header(0, std::string("\x7F") + "1982", 10, 0, 10).tap());
-        Capture capture;
-        auto form = startWindow({tape});
+        TestWindow form({tape});
         QCOMPARE(catalogueModel(*form)->index(0, 0).data().toString(), QStringLiteral("\u00A91982     "));
     }
 
-    // A window given a medium of its own opens into it and leaves the module's medium as it was:
-    // the table, the summaries, the menus, the dialog and Close Image all work on the window's.
-    void aWindowWithItsOwnMediumLeavesTheModulesAlone()
+    // Each window opens into a medium of its own and leaves another window's as it was: the
+    // table, the summaries, the menus, the dialog and Close Image all work on the window's own.
+    void aWindowWithItsOwnMediumLeavesAnothersAlone()
     {
         TempDir dir;
         const QString disk = writeFile(dir, "games.trd", threeFileDisk());
         const std::string tape = dir.write("manic.tap", TapeBuilder().file("manic", 100).tap());
-        QVERIFY(zxMedia::LoadImageFile(tape, zxMedia::state()) == zxMedia::LoadResult::Loaded);
+        TestWindow other({QString::fromStdString(tape)});
+        QCOMPARE(int(other.media().MediaInfo.MediaType), int(zxMedia::mtTape));
 
-        Capture capture;
-        zxMedia::MediaState own;
-        Unit1::StartupOptions options;
-        options.packageFolder = builtBinFolder();
-        options.arguments = QStringList{disk};
-        options.media = &own;
-        Unit1::TForm1 form(options);
-        QVERIFY(!form.startupFailed());
-        QVERIFY(capture.reportTexts().isEmpty());
+        TestWindow form({disk});
+        const zxMedia::MediaState& own = form.media();
+        QVERIFY(!form->startupFailed());
+        QVERIFY(form.capture().reportTexts().isEmpty());
         QCOMPARE(int(own.MediaInfo.MediaType), int(zxMedia::mtDisk));
         QCOMPARE(QString::fromStdString(own.FileInfo.FileName), disk);
-        QCOMPARE(int(zxMedia::media().MediaInfo.MediaType), int(zxMedia::mtTape));
-        QCOMPARE(zxMedia::media().FileInfo.FileName, tape);
+        QCOMPARE(int(other.media().MediaInfo.MediaType), int(zxMedia::mtTape));
+        QCOMPARE(other.media().FileInfo.FileName, tape);
 
-        QCOMPARE(catalogueModel(form)->rowCount(), 3);
-        QCOMPARE(columnTexts(form, 1).first(), QString::fromStdString(zxMedia::DescribeNativeType(own, 0)));
-        QCOMPARE(statusBar(form)->panelText(1),
+        QCOMPARE(catalogueModel(*form)->rowCount(), 3);
+        QCOMPARE(columnTexts(*form, 1).first(), QString::fromStdString(zxMedia::DescribeNativeType(own, 0)));
+        QCOMPARE(statusBar(*form)->panelText(1),
                  QStringLiteral("Total 3 files / Media size ") +
                      QString::fromStdString(Utilities::FormatByteSize(static_cast<double>(own.FileInfo.FileSize))));
-        listView(form)->selectAll();
+        listView(*form)->selectAll();
         const double selected =
             zxMedia::FileOccupiedSize(own, 0) + zxMedia::FileOccupiedSize(own, 1) + zxMedia::FileOccupiedSize(own, 2);
-        QCOMPARE(statusBar(form)->panelText(0),
+        QCOMPARE(statusBar(*form)->panelText(0),
                  QStringLiteral("Selected 3 files, ") + QString::fromStdString(Utilities::FormatByteSize(selected)));
-        QCOMPARE(action(form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show &erased files"));
-        action(form, "SortbyNativeFileType1")->trigger();
-        QCOMPARE(int(Access::sortType(form)), 0x0100);
-        QCOMPARE(columnTexts(form, 0), (QStringList{"boot    ", "code    ", "data    "})); // B, C, D
+        QCOMPARE(action(*form, "VarOptionsSubMenuItem1")->text(), QStringLiteral("Show &erased files"));
+        action(*form, "SortbyNativeFileType1")->trigger();
+        QCOMPARE(int(Access::sortType(*form)), 0x0100);
+        QCOMPARE(columnTexts(*form, 0), (QStringList{"boot    ", "code    ", "data    "})); // B, C, D
         QString shownFormat;
         QTimer::singleShot(0, [&shownFormat] {
             if (QWidget* dialog = QApplication::activeModalWidget()) {
@@ -545,13 +521,14 @@ private slots:
                 dialog->close();
             }
         });
-        action(form, "ActionsMenuItem1")->trigger();
+        action(*form, "ActionsMenuItem1")->trigger();
         QCOMPARE(shownFormat, QString::fromLatin1(zxMedia::TrdDescription));
 
-        action(form, "CloseImageSubMenuItem1")->trigger();
+        action(*form, "CloseImageSubMenuItem1")->trigger();
         QVERIFY(own.FileInfo.FileName.empty());
-        QCOMPARE(zxMedia::media().FileInfo.FileName, tape);
-        QVERIFY(capture.reportTexts().isEmpty());
+        QCOMPARE(other.media().FileInfo.FileName, tape);
+        QCOMPARE(catalogueModel(*other)->rowCount(), 2);
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     // A click selects a whole row, Shift extends the selection to a range, Ctrl adds or takes away
@@ -560,10 +537,8 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "games.trd", threeFileDisk());
-        Capture capture;
-        auto form = startWindow({disk});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({disk});
+        QVERIFY(form.showActive());
         QTableView* view = listView(*form);
         auto cellCentre = [&](int row, int column) {
             return view->visualRect(catalogueModel(*form)->index(row, column)).center();
@@ -590,8 +565,7 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "games.trd", threeFileDisk());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         form->SortbyName1Click();
         form->SortbyName1Click(); // descending: table order is not catalogue order
         QTableView* view = listView(*form);
@@ -640,11 +614,11 @@ private slots:
     {
         QFETCH(QString, name);
         TempDir dir;
+        TestWindow form;
         std::vector<Message> shown;
         Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
         Unit1::GuiReportSink sink;
         veltrane::ScopedReportSink guard(sink);
-        auto form = startWindow();
         QVERIFY(!form->OpenImage(QString::fromStdString(dir.path()) + QLatin1Char('/') + name));
         Unit1::setMessageHook({});
         QCOMPARE(shown.size(), std::size_t(1));
@@ -663,7 +637,7 @@ private slots:
         const std::string huge = testsupport::sparseZeroFile(dir, "empty-blocks.tap", std::int64_t{256} << 20);
         QVERIFY(!huge.empty());
         const QString small = writeFile(dir, "small.tap", TapeBuilder().file("prog", 10).tap());
-        auto form = startWindow();
+        TestWindow form;
         const QString expected =
             unitReport("zxMedia", 22, QString::fromLatin1(zxMedia::Reporter.find(zxMedia::msgOutOfMemory)->lead));
 
@@ -706,12 +680,10 @@ private slots:
     void anImageOpensWithoutAFocusFrame()
     {
         TempDir dir;
-        Capture capture;
         const QString disk = writeFile(dir, "games.trd", threeFileDisk());
         const QString tape = writeFile(dir, "manic.tap", TapeBuilder().file("Manic", 100).tap());
-        auto form = startWindow({disk});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form({disk});
+        QVERIFY(form.showExposed());
         form->activateWindow();
         QTableView* view = listView(*form);
         view->setFocus();
@@ -739,7 +711,7 @@ private slots:
         // The frame is still there for the keyboard: a key that moves to a row shows it.
         QTest::keyClick(view, Qt::Key_Down);
         QVERIFY(framesDrawn() > 0);
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     void rowsShowTheirGlyphs()
@@ -748,8 +720,7 @@ private slots:
         const QString disk = writeFile(
             dir, "g.trd",
             DiskImageBuilder().addFile("b", 'B', 0, 1, 1).addFile("s", '#', 0, 1, 1).addFile("e", 'E', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         auto* model = catalogueModel(*form);
         const int expected[3] = {0, 4, 3};
         for (int r = 0; r < 3; ++r) {

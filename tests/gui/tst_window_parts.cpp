@@ -25,12 +25,6 @@ class WindowParts : public QObject {
 private slots:
     void initTestCase() { useTestSettings(); }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        clearSettings();
-    }
-
     void dialogFilterInQtsForm_data()
     {
         QTest::addColumn<QString>("filter");
@@ -172,10 +166,8 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow({disk});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form({disk});
+        QVERIFY(form.showExposed());
         form->SortbyName1Click(); // an arrow on the header, drawn from the window's image list
         listView(*form)->selectRow(0);
         QTest::qWait(10);
@@ -188,14 +180,14 @@ private slots:
         statusBar(*form)->repaint(); // the counter sees what is painted
         QVERIFY(paints.count > 0);
         paints.count = 0;
-        form.reset();
+        form.destroy();
         qApp->removeEventFilter(&paints);
         QCOMPARE(paints.count, 0);
         QVERIFY(view.isNull());
         QVERIFY(model.isNull());
         QVERIFY(bar.isNull());
-        QVERIFY(capture.reportTexts().isEmpty());
-        QVERIFY(capture.messages().empty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
+        QVERIFY(form.capture().messages().empty());
     }
 
 private:

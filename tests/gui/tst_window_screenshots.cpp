@@ -9,7 +9,6 @@
 #include <QtTest>
 
 #include "GuiTestSupport.h"
-#include "zxMedia.h"
 
 using namespace guitest;
 using imagebuilders::DiskImageBuilder;
@@ -27,15 +26,8 @@ private slots:
         QDir().mkpath(m_folder);
     }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        clearSettings();
-    }
-
     void diskWindow()
     {
-        Capture capture;
         imagebuilders::TempDir dir;
         DiskImageBuilder disk;
         disk.label("GAMES 1 ")
@@ -49,11 +41,10 @@ private slots:
             .addFile("text", 'E', 0, 700, 3)
             .eraseFile(4);
         const QString path = writeFile(dir, "games.trd", disk.trd());
-        auto form = startWindow({path});
+        TestWindow form({path});
         QVERIFY(!form->startupFailed());
         form->resize(620, 380);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         form->SortbyName1Click();
         listView(*form)->selectRow(2);
         QTest::qWait(50);
@@ -63,13 +54,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(sortMenu));
         QVERIFY(sortMenu->grab().save(m_folder + QStringLiteral("/menu-sort.png")));
         sortMenu->hide();
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
         form->close();
     }
 
     void tapeWindow()
     {
-        Capture capture;
         imagebuilders::TempDir dir;
         TapeBuilder tape;
         tape.file("Manic", 6912)
@@ -82,24 +72,22 @@ private slots:
             .header(2, "names", 40, 0xC300, 0)
             .data(40);
         const QString path = writeFile(dir, "manic.tap", tape.tap());
-        auto form = startWindow({path});
+        TestWindow form({path});
         QVERIFY(!form->startupFailed());
         form->resize(620, 380);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         // Block size descending: the arrow on a narrow right-aligned column.
         form->VarSortby2Click();
         form->VarSortby2Click();
         listView(*form)->selectRow(1);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tape.png")));
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
         form->close();
     }
 
     void sclWindow()
     {
-        Capture capture;
         imagebuilders::TempDir dir;
         DiskImageBuilder files;
         files.addFile("boot", 'B', 10, 1200, 5)
@@ -108,21 +96,19 @@ private slots:
             .addFile("hiscore", 'D', 0, 256, 1)
             .addFile("readme", 'C', 30000, 700, 3);
         const QString path = writeFile(dir, "exolon.scl", files.scl());
-        auto form = startWindow({path});
+        TestWindow form({path});
         QVERIFY(!form->startupFailed());
         form->resize(620, 380);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         listView(*form)->selectRow(1);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-scl.png")));
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
         form->close();
     }
 
     void tzxWindow()
     {
-        Capture capture;
         imagebuilders::TempDir dir;
         TapeBuilder loader;
         loader.file("Manic", 300);
@@ -140,15 +126,14 @@ private slots:
             .block(0x12, {0x78, 0x08, 0x7F, 0x1F})
             .pause(0);
         const QString path = writeFile(dir, "manic.tzx", tzx.tzx());
-        auto form = startWindow({path});
+        TestWindow form({path});
         QVERIFY(!form->startupFailed());
         form->resize(620, 380);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         listView(*form)->selectRow(4);
         QTest::qWait(50);
         QVERIFY(form->grab().save(m_folder + QStringLiteral("/window-tzx.png")));
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
         form->close();
     }
 

@@ -16,7 +16,6 @@
 #include "GuiTestSupport.h"
 #include "SettingsIni.h"
 #include "WindowSettings.h"
-#include "zxMedia.h"
 
 using namespace guitest;
 using imagebuilders::DiskImageBuilder;
@@ -67,17 +66,12 @@ class WindowSettings : public QObject {
 private slots:
     void initTestCase() { useTestSettings(); }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        QDir(Unit1::iniSettingsFileName()).removeRecursively();
-        clearSettings();
-    }
+    // A folder left where the settings file goes by a test that failed half-way.
+    void init() { QDir(Unit1::iniSettingsFileName()).removeRecursively(); }
 
     void firstRunUsesTheDefaultsAndWritesAllSevenValues()
     {
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QCOMPARE(form->geometry(), defaultBounds());
         QCOMPARE(form->windowState(), Qt::WindowNoState);
         QVERIFY(!listView(*form)->showGrid());
@@ -99,14 +93,14 @@ private slots:
         QCOMPARE(storedSetting("Options.flag_ShowErased"), QByteArray(1, '\1'));
         QCOMPARE(storedSetting("Options.flag_ShowTapeHeaderSizes"), QByteArray(1, '\0'));
         QCOMPARE(storedSetting("Options.flag_SortType"), QByteArray("\x01\x00", 2));
-        QVERIFY(capture.messages().empty());
+        QVERIFY(form.capture().messages().empty());
     }
 
     // The names are kept exactly, dots included, and nothing else lands in the file.
     void valueNamesAreStoredExactly()
     {
-        Capture capture;
-        startWindow()->close();
+        TestWindow form;
+        form->close();
         QStringList keys = iniSettings().allKeys();
         keys.sort();
         QCOMPARE(keys, (QStringList{"ListView1.Columns.Width", "ListView1.GridLines", "Options.flag_ShowErased",
@@ -123,18 +117,16 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        {
-            auto form = startWindow({disk});
-            form->setGeometry(40, 50, 500, 300);
-            form->SortbyName1Click();
-            form->SortbyName1Click();
-            form->VarOptionsSubMenuItem1Click();
-            listView(*form)->horizontalHeader()->resizeSection(0, 140);
-            form->close();
-        }
+        TestWindow form({disk});
+        form->setGeometry(40, 50, 500, 300);
+        form->SortbyName1Click();
+        form->SortbyName1Click();
+        form->VarOptionsSubMenuItem1Click();
+        listView(*form)->horizontalHeader()->resizeSection(0, 140);
+        form->close();
+        form.destroy();
         QCOMPARE(storedSetting("Options.flag_SortType"), QByteArray("\x06\x00", 2));
-        auto form = startWindow();
+        form.restart();
         QCOMPARE(form->geometry(), QRect(40, 50, 500, 300));
         QCOMPARE(int(Access::sortType(*form)), 0x0006);
         QVERIFY(!Access::showErased(*form));
@@ -144,8 +136,7 @@ private slots:
     void gridLinesAreReadAndWrittenBack()
     {
         storeRaw("ListView1.GridLines", QByteArray(1, '\1'));
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QVERIFY(listView(*form)->showGrid());
         form->close();
         QCOMPARE(storedSetting("ListView1.GridLines"), QByteArray(1, '\1'));
@@ -154,35 +145,29 @@ private slots:
     void maximizedWindowStoresItsRestoredBounds()
     {
         storeRaw("WindowPosition", bounds(30, 40, 400, 250));
-        Capture capture;
-        {
-            auto form = startWindow();
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            form->showMaximized();
-            QTRY_VERIFY(form->isMaximized());
-            form->close();
-        }
+        TestWindow form;
+        QVERIFY(form.showExposed());
+        form->showMaximized();
+        QTRY_VERIFY(form->isMaximized());
+        form->close();
+        form.destroy();
         QCOMPARE(storedSetting("WindowState"), QByteArray(1, '\2'));
         QCOMPARE(storedSetting("WindowPosition"), bounds(30, 40, 400, 250));
-        auto form = startWindow();
+        form.restart();
         QVERIFY(form->windowState() & Qt::WindowMaximized);
         QCOMPARE(form->normalGeometry(), QRect(30, 40, 400, 250));
     }
 
     void minimizedWindowStartsMinimized()
     {
-        Capture capture;
-        {
-            auto form = startWindow();
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            form->showMinimized();
-            QTRY_VERIFY(form->isMinimized());
-            form->close();
-        }
+        TestWindow form;
+        QVERIFY(form.showExposed());
+        form->showMinimized();
+        QTRY_VERIFY(form->isMinimized());
+        form->close();
+        form.destroy();
         QCOMPARE(storedSetting("WindowState"), QByteArray(1, '\1'));
-        auto form = startWindow();
+        form.restart();
         QVERIFY(form->windowState() & Qt::WindowMinimized);
     }
 
@@ -191,11 +176,10 @@ private slots:
     {
         QFile::remove(Unit1::iniSettingsFileName());
         QVERIFY(!QFileInfo::exists(Unit1::iniSettingsFileName()));
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QVERIFY(QFileInfo(Unit1::iniSettingsFileName()).isFile());
         QCOMPARE(QFileInfo(Unit1::iniSettingsFileName()).size(), 0);
-        QVERIFY(capture.messages().empty());
+        QVERIFY(form.capture().messages().empty());
     }
 
     // A window that shows on the screen, even in part, is placed as stored, no smaller than its
@@ -204,8 +188,7 @@ private slots:
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         storeRaw("WindowPosition", bounds(screen.left() - 200, screen.top() - 100, 100, 50));
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QCOMPARE(form->geometry().topLeft(), screen.topLeft() - QPoint(200, 100));
         QCOMPARE(form->size(), QSize(300, 200));
     }
@@ -227,15 +210,13 @@ private slots:
         QFETCH(QRect, stored);
         QFETCH(QSize, size);
         storeRaw("WindowPosition", bounds(stored.x(), stored.y(), stored.width(), stored.height()));
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(form->size(), size);
         QCOMPARE(form->geometry().center(), screen.center());
         QVERIFY(screen.contains(form->geometry()));
         // Shown, under a window manager too, it is on the screen, frame and all where it fits.
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         QTRY_VERIFY(screen.intersects(form->frameGeometry()));
         QCOMPARE(form->size(), size);
         if (size.width() < screen.width())
@@ -265,16 +246,15 @@ private slots:
         storeRaw("Options.flag_ShowErased", QByteArray(1, '\0'));
         storeRaw("Options.flag_ShowTapeHeaderSizes", QByteArray(1, '\1'));
         storeRaw(name.toLatin1().constData(), value);
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QCOMPARE(form->geometry(), name == "WindowPosition" ? defaultBounds() : QRect(30, 40, 400, 250));
         QCOMPARE(int(Access::sortType(*form)), name == "Options.flag_SortType" ? 0x0001 : 0x0008);
         QCOMPARE(Access::showErased(*form), name == "Options.flag_ShowErased");
         QVERIFY(Access::showTapeHeaderSizes(*form));
         QCOMPARE(Access::columnWidths(*form)[0], 100);
         QCOMPARE(form->windowState(), Qt::WindowNoState);
-        QVERIFY(capture.reportTexts().isEmpty());
-        QVERIFY(capture.messages().empty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
+        QVERIFY(form.capture().messages().empty());
     }
 
     void columnWidthsAreKeptPerMediumKind()
@@ -282,8 +262,7 @@ private slots:
         TempDir dir;
         const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("a", 10).tap());
         const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow({tape});
+        TestWindow form({tape});
         QHeaderView* header = listView(*form)->horizontalHeader();
         QCOMPARE(header->sectionSize(1), 200);
         header->resizeSection(1, 150);
@@ -305,8 +284,7 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "d.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         listView(*form)->horizontalHeader()->resizeSection(0, 222);
         form->CloseImageSubMenuItem1Click();
         form->close();
@@ -318,11 +296,12 @@ private slots:
     // leaves either the old settings or the new ones.
     void saveReplacesTheFileWhole()
     {
-        Capture capture;
-        startWindow()->close();
+        TestWindow form;
+        form->close();
+        form.destroy();
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(Unit1::iniSettingsFileName()).constData(), &before), 0);
-        auto form = startWindow();
+        form.restart();
         form->setGeometry(10, 10, 400, 300);
         form->close();
         struct stat after {};
@@ -338,13 +317,12 @@ private slots:
     {
         QFile::remove(Unit1::iniSettingsFileName());
         QVERIFY(QDir().mkpath(Unit1::iniSettingsFileName())); // a folder where the file should be
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QVERIFY(!form->startupFailed());
         form->close();
-        QCOMPARE(capture.messages().size(), std::size_t(1));
-        QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Error);
-        QVERIFY(capture.messages()[0].text.contains(Unit1::iniSettingsFileName()));
+        QCOMPARE(form.capture().messages().size(), std::size_t(1));
+        QCOMPARE(form.capture().messages()[0].kind, Unit1::MessageKind::Error);
+        QVERIFY(form.capture().messages()[0].text.contains(Unit1::iniSettingsFileName()));
         QVERIFY(QDir().rmdir(Unit1::iniSettingsFileName()));
     }
 };

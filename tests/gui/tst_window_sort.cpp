@@ -13,7 +13,6 @@
 #include "FrameStyle.h"
 #include "GuiTestSupport.h"
 #include "WindowSettings.h"
-#include "zxMedia.h"
 
 using namespace guitest;
 using imagebuilders::DiskImageBuilder;
@@ -79,12 +78,6 @@ class WindowSort : public QObject {
 private slots:
     void initTestCase() { useTestSettings(); }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        clearSettings();
-    }
-
     void eachKeySortsUpThenDownThenUp_data()
     {
         QTest::addColumn<QString>("item");
@@ -123,10 +116,8 @@ private slots:
         QFETCH(QStringList, ascending);
         TempDir dir;
         const QString disk = writeFile(dir, "s.trd", sortDisk());
-        Capture capture;
-        auto form = startWindow({disk});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form({disk});
+        QVERIFY(form.showExposed());
         QCOMPARE(names(*form), (QStringList{"delta", "Alpha", "charlie", "bravo"}));
         const QList<QAction*> menu = action(*form, "SortSubMenuItem1")->menu()->actions();
         auto choose = [&] {
@@ -159,15 +150,13 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "s.trd", sortDisk());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         action(*form, "SortbyType1")->trigger();
         QCOMPARE(int(Access::sortType(*form)), 0x0008);
         const QStringList types = columnTexts(*form, 1);
         for (int i = 1; i < types.size(); ++i)
             QVERIFY(types[i - 1].toLatin1().toLower() <= types[i].toLatin1().toLower());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         clickHeader(listView(*form), 1);
         QCOMPARE(int(Access::sortType(*form)), 0x000A);
         QCOMPARE(columnTexts(*form, 1), reversed(types));
@@ -177,8 +166,7 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "s.trd", sortDisk());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         form->SortbyName1Click();
         form->SortbyName1Click();
         QCOMPARE(int(Access::sortType(*form)), 0x0006);
@@ -191,8 +179,7 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "s.trd", sortDisk());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         form->SortbyName1Click();
         form->SortbyName1Click();
         QAction* original = action(*form, "SortbyOriginalOrder1");
@@ -216,8 +203,7 @@ private slots:
     {
         TempDir dir;
         const QString disk = writeFile(dir, "s.trd", sortDisk());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         QTableView* view = listView(*form);
         view->selectionModel()->select(catalogueModel(*form)->index(0, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -240,8 +226,7 @@ private slots:
         const QString tape = writeFile(
             dir, "t.tap",
             TapeBuilder().header(3, "zeta", 10, 0, 0).header(3, "Eta", 10, 0, 0).header(3, "beta", 10, 0, 0).tap());
-        Capture capture;
-        auto form = startWindow({disk});
+        TestWindow form({disk});
         form->SortbyName1Click();
         QVERIFY(form->OpenImage(tape));
         QCOMPARE(names(*form), (QStringList{"beta", "Eta", "zeta"}));
@@ -256,8 +241,7 @@ private slots:
         const QString tape = writeFile(
             dir, "t.tap",
             TapeBuilder().header(0, "big", 100, 10, 300).data(100).header(0, "small", 5, 10, 7).data(5).tap());
-        Capture capture;
-        auto form = startWindow({tape});
+        TestWindow form({tape});
         form->VarSortby2Click();
         QCOMPARE(columnTexts(*form, 5), (QStringList{"5", "17", "17", "100"}));
         form->VarSortby1Click();
@@ -269,10 +253,8 @@ private slots:
     void sortMenuMarksTheActiveItemOnly()
     {
         TempDir dir;
-        Capture capture;
-        auto form = startWindow({writeFile(dir, "sort.trd", sortDisk())});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form({writeFile(dir, "sort.trd", sortDisk())});
+        QVERIFY(form.showExposed());
         form->SortbySize1Click();
         QMenu* menu = action(*form, "SortSubMenuItem1")->menu();
         menu->popup(form->mapToGlobal(QPoint(20, 20)));
@@ -316,12 +298,10 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, caption);
         TempDir dir;
-        Capture capture;
         const Bytes image = tape ? TapeBuilder().file("prog", 10).tap() : sortDisk();
-        auto form = startWindow({writeFile(dir, tape ? "sort.tap" : "sort.trd", image)});
+        TestWindow form({writeFile(dir, tape ? "sort.tap" : "sort.trd", image)});
         form->resize(900, 300);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form.showExposed());
         QTableView* view = listView(*form);
         clickHeader(view, column);
         clickHeader(view, column); // descending: the down arrow
@@ -356,8 +336,7 @@ private slots:
         TempDir dir;
         const QString disk = writeFile(dir, "s.trd", sortDisk());
         const QString tape = writeFile(dir, "t.tap", TapeBuilder().file("one", 10).file("two", 20).tap());
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QAbstractItemModelTester tester(catalogueModel(*form), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(form->OpenImage(disk));
         listView(*form)->selectAll();

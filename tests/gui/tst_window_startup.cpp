@@ -11,10 +11,8 @@
 
 #include "CatalogueModel.h"
 #include "GuiTestSupport.h"
-#include "PAK_format.h"
 #include "SettingsIni.h"
 #include "WindowSettings.h"
-#include "zxMedia.h"
 
 using namespace guitest;
 using imagebuilders::DiskImageBuilder;
@@ -37,20 +35,13 @@ class WindowStartup : public QObject {
 private slots:
     void initTestCase() { useTestSettings(); }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        clearSettings();
-    }
-
     // A good start reports nothing, shows no image and has every picture in place.
     void aGoodStartShowsNoImageWithEveryPictureLoaded()
     {
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         QVERIFY(!form->startupFailed());
-        QVERIFY(capture.reportTexts().isEmpty());
-        QVERIFY(capture.messages().empty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
+        QVERIFY(form.capture().messages().empty());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));
         QCOMPARE(Unit1::plainCaption(), QStringLiteral("Veltrane"));
         QCOMPARE(catalogueModel(*form)->columnCount(), 0);
@@ -72,10 +63,8 @@ private slots:
     // scaled to the toolbar's usual 24 x 24.
     void toolbarGlyphsAreDrawnAtTheirOwnSize()
     {
-        Capture capture;
-        auto form = startWindow();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form;
+        QVERIFY(form.showExposed());
         QCOMPARE(form->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->height(), 64);
         for (int n = 1; n <= 3; ++n) {
             auto* button = form->findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(n));
@@ -128,10 +117,8 @@ private slots:
         QFETCH(int, offers);
         QFETCH(int, messages);
         QFETCH(bool, closes);
-        Capture capture;
-        auto form = startWindow();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form;
+        QVERIFY(form.showExposed());
         int shown = 0;
         Access::setPropertiesDialogHook([&shown](QWidget*) { ++shown; });
         Unit1::QueuedOpenDialogAnswers answers;
@@ -141,7 +128,7 @@ private slots:
         chosen->trigger();
         Access::setPropertiesDialogHook({});
         QCOMPARE(answers.offered(), offers);
-        QCOMPARE(int(capture.messages().size()), messages);
+        QCOMPARE(int(form.capture().messages().size()), messages);
         QCOMPARE(!form->isVisible(), closes);
         QCOMPARE(shown, 0);
         QCOMPARE(int(Access::sortType(*form)), 0x0001);
@@ -163,51 +150,45 @@ private slots:
     {
         QFETCH(QKeySequence, keys);
         QFETCH(int, offers);
-        Capture capture;
-        auto form = startWindow();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form;
+        QVERIFY(form.showActive());
         Unit1::QueuedOpenDialogAnswers answers;
         listView(*form)->setFocus();
         QTest::keySequence(listView(*form), keys);
         QCOMPARE(answers.offered(), offers);
         QVERIFY(form->isVisible());
-        QVERIFY(capture.messages().empty());
-        QVERIFY(capture.reportTexts().isEmpty());
+        QVERIFY(form.capture().messages().empty());
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     void newAndUtilsSayNoActionAndHelpShowsTheAboutMessage()
     {
-        Capture capture;
-        auto form = startWindow();
+        TestWindow form;
         form->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
         form->findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();
         action(*form, "HelpMenuItem1")->trigger();
-        QCOMPARE(capture.messages().size(), std::size_t(3));
-        QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Plain);
-        QCOMPARE(capture.messages()[0].text, QStringLiteral("None action yet!"));
-        QCOMPARE(capture.messages()[1].text, QStringLiteral("None action yet!"));
-        QCOMPARE(capture.messages()[2].kind, Unit1::MessageKind::Plain);
-        QVERIFY(
-            capture.messages()[2].text.startsWith(QStringLiteral("Project <Veltrane> Alpha version / Build #2930\r")));
-        QCOMPARE(capture.messages()[2].text.count(QLatin1Char('\r')), 1);
+        QCOMPARE(form.capture().messages().size(), std::size_t(3));
+        QCOMPARE(form.capture().messages()[0].kind, Unit1::MessageKind::Plain);
+        QCOMPARE(form.capture().messages()[0].text, QStringLiteral("None action yet!"));
+        QCOMPARE(form.capture().messages()[1].text, QStringLiteral("None action yet!"));
+        QCOMPARE(form.capture().messages()[2].kind, Unit1::MessageKind::Plain);
+        QVERIFY(form.capture().messages()[2].text.startsWith(
+            QStringLiteral("Project <Veltrane> Alpha version / Build #2930\r")));
+        QCOMPARE(form.capture().messages()[2].text.count(QLatin1Char('\r')), 1);
     }
 
     void showNoticeIsNeverGivenHere()
     {
-        Capture capture;
-        auto form = startWindow();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form;
+        QVERIFY(form.showExposed());
         form->showMinimized();
         form->showNormal();
-        QVERIFY(capture.messages().empty());
+        QVERIFY(form.capture().messages().empty());
     }
 
     void packageFolderEndingInSeparatorGetsNoSecond()
     {
-        Capture capture;
-        auto form = startWindow({}, 0, builtBinFolder() + QDir::separator());
+        TestWindow form({}, 0, builtBinFolder() + QDir::separator());
         QVERIFY(!form->startupFailed());
         QVERIFY(Access::exeFolder(*form).endsWith(QDir::separator()));
         QVERIFY(!Access::exeFolder(*form).endsWith(QString(QDir::separator()) + QDir::separator()));
@@ -234,14 +215,13 @@ private slots:
                 without.push_back(entry.name);
         }
         writeChangedPackage(folder, without);
-        Capture capture;
-        auto form = startWindow({}, depth, QString::fromStdString(folder.path()));
+        TestWindow form({}, depth, QString::fromStdString(folder.path()));
         if (missing.isEmpty()) {
-            QVERIFY(capture.reportTexts().isEmpty());
+            QVERIFY(form.capture().reportTexts().isEmpty());
             QVERIFY(!form->startupFailed());
             QCOMPARE(Access::colourDepth(*form), 8);
         } else {
-            QCOMPARE(capture.reportTexts(),
+            QCOMPARE(form.capture().reportTexts(),
                      QStringList{
                          unitReport("PAK_format", 4, QStringLiteral("File '%1' not found in package").arg(missing))});
             QVERIFY(form->startupFailed());
@@ -251,15 +231,14 @@ private slots:
 
     void sixteenColourDisplayEndsTheProgramAfterTheRemainingSteps()
     {
-        Capture capture;
-        auto form = startWindow({}, 4);
-        QCOMPARE(capture.reportTexts(),
+        TestWindow form({}, 4);
+        QCOMPARE(form.capture().reportTexts(),
                  QStringList{
                      productReport(5, QStringLiteral("Current display color mode not supports by the application"))});
         QVERIFY(form->startupFailed());
         // The package was still opened, read and closed.
         QCOMPARE(imageList(*form).count(), 11);
-        QVERIFY(!PAK_format::PakIsOpen());
+        QVERIFY(!Access::package(*form).PakIsOpen());
         form->close();
         QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
     }
@@ -267,10 +246,9 @@ private slots:
     void missingPackageReportsPackageAndFirstPicture()
     {
         TempDir empty;
-        Capture capture;
-        auto form = startWindow({}, 0, QString::fromStdString(empty.path()));
+        TestWindow form({}, 0, QString::fromStdString(empty.path()));
         QCOMPARE(
-            capture.reportTexts(),
+            form.capture().reportTexts(),
             (QStringList{unitReport("PAK_format", 2, QStringLiteral("File 'newpak1.pak' not found")),
                          unitReport("PAK_format", 4,
                                     QStringLiteral("File 'Glyphs/c16/DiskFile_Basic.bmp' not found in package"))}));
@@ -283,9 +261,8 @@ private slots:
     {
         TempDir folder;
         writeChangedPackage(folder, {"Glyphs/c16/TapeFile_Bytes.bmp"});
-        Capture capture;
-        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
-        QCOMPARE(capture.reportTexts(),
+        TestWindow form({}, 32, QString::fromStdString(folder.path()));
+        QCOMPARE(form.capture().reportTexts(),
                  QStringList{unitReport("PAK_format", 4,
                                         QStringLiteral("File 'Glyphs/c16/TapeFile_Bytes.bmp' not found in package"))});
         QVERIFY(form->startupFailed());
@@ -303,9 +280,8 @@ private slots:
     {
         TempDir folder;
         writeChangedPackage(folder, {}, {{"Glyphs/c16/DiskFile_Other.bmp", bitmapBytes(solid(32, 16, 0xFF00FF00))}});
-        Capture capture;
-        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
-        QCOMPARE(capture.reportTexts(),
+        TestWindow form({}, 32, QString::fromStdString(folder.path()));
+        QCOMPARE(form.capture().reportTexts(),
                  QStringList{productReport(3, QStringLiteral("Error of pasting image into ImageList"))});
         QVERIFY(form->startupFailed());
         QCOMPARE(imageList(*form).count(), 6);
@@ -331,14 +307,13 @@ private slots:
         QFETCH(QString, message);
         TempDir folder;
         writeChangedPackage(folder, {}, {{"Glyphs/c16/DiskFile_Data.bmp", Bytes(data.begin(), data.end())}});
-        Capture capture;
-        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
-        QVERIFY(capture.reportTexts().isEmpty());
-        QCOMPARE(capture.messages().size(), std::size_t(1));
-        QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Error);
-        QCOMPARE(capture.messages()[0].text, message);
+        TestWindow form({}, 32, QString::fromStdString(folder.path()));
+        QVERIFY(form.capture().reportTexts().isEmpty());
+        QCOMPARE(form.capture().messages().size(), std::size_t(1));
+        QCOMPARE(form.capture().messages()[0].kind, Unit1::MessageKind::Error);
+        QCOMPARE(form.capture().messages()[0].text, message);
         QVERIFY(form->startupFailed());
-        QVERIFY(!PAK_format::PakIsOpen());
+        QVERIFY(!Access::package(*form).PakIsOpen());
         // The settings were never loaded, so closing must not write the defaults over them.
         form->close();
         QVERIFY(storedSetting(Unit1::SortTypeValue).isNull());
@@ -354,8 +329,7 @@ private slots:
         const Bytes bytes = bitmapBytes(picture);
         TempDir folder;
         writeChangedPackage(folder, {}, {{"Glyphs/c16/DiskFile_Basic.bmp", bytes}, {"Glyphs/c16M/Btn_New.bmp", bytes}});
-        Capture capture;
-        auto form = startWindow({}, 32, QString::fromStdString(folder.path()));
+        TestWindow form({}, 32, QString::fromStdString(folder.path()));
         QVERIFY(!form->startupFailed());
         const QImage glyph = imageList(*form).image(0);
         QCOMPARE(qAlpha(glyph.pixel(5, 5)), 0);
@@ -373,8 +347,7 @@ private slots:
         TempDir dir;
         const QString first = writeFile(dir, "one.trd", DiskImageBuilder().addFile("first", 'B', 0, 10, 1).trd());
         const QString second = writeFile(dir, "two.trd", DiskImageBuilder().addFile("second", 'B', 0, 10, 1).trd());
-        Capture capture;
-        auto form = startWindow({first, second});
+        TestWindow form({first, second});
         QVERIFY(!form->startupFailed());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - one.trd"));
         QCOMPARE(columnTexts(*form, 0), QStringList{QStringLiteral("first   ")});
@@ -385,9 +358,8 @@ private slots:
     {
         TempDir dir;
         writeFile(dir, "GAME.fdi", DiskImageBuilder().addFile("game", 'B', 0, 10, 1).fdi());
-        Capture capture;
-        auto form = startWindow({QString::fromStdString(dir.file("GAME"))});
-        QVERIFY(capture.reportTexts().isEmpty());
+        TestWindow form({QString::fromStdString(dir.file("GAME"))});
+        QVERIFY(form.capture().reportTexts().isEmpty());
         QVERIFY(!form->startupFailed());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - GAME.fdi"));
         QCOMPARE(Access::lastGoodFile(*form), QString::fromStdString(dir.file("GAME.fdi")));
@@ -397,9 +369,8 @@ private slots:
     {
         TempDir dir;
         const QString path = writeFile(dir, "image.bak", Bytes(100, 0));
-        Capture capture;
-        auto form = startWindow({path});
-        QCOMPARE(capture.reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
+        TestWindow form({path});
+        QCOMPARE(form.capture().reportTexts(), QStringList{productReport(1, QStringLiteral("Unsupported file type"))});
         QVERIFY(form->startupFailed());
         form->close();
         QVERIFY(storedSetting(Unit1::WindowStateValue).isNull());
@@ -418,10 +389,8 @@ private slots:
         QFETCH(int, way);
         TempDir dir;
         const QString path = writeFile(dir, "a.trd", DiskImageBuilder().addFile("a", 'B', 0, 10, 1).trd());
-        Capture capture;
-        auto form = startWindow({path});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form({path});
+        QVERIFY(form.showExposed());
         listView(*form)->horizontalHeader()->resizeSection(1, 123);
         if (way == 0) {
             action(*form, "ExitSubMenuItem1")->trigger();
@@ -444,10 +413,8 @@ private slots:
     {
         TempDir dir;
         const QString path = writeFile(dir, "a.trd", DiskImageBuilder().addFile("a", 'B', 0, 10, 1).trd());
-        Capture capture;
-        auto form = startWindow({path});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TestWindow form({path});
+        QVERIFY(form.showActive());
         listView(*form)->setFocus();
         QTest::keyClick(listView(*form), Qt::Key_L, Qt::ShiftModifier);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane"));

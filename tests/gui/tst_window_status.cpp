@@ -58,8 +58,6 @@ private slots:
 
     void init()
     {
-        zxMedia::state().reset();
-        clearSettings();
         Access::setPropertiesDialogHook([this](QWidget*) { ++m_propertiesShown; });
         m_propertiesShown = 0;
     }
@@ -75,17 +73,18 @@ private slots:
                                            .addFile("b", 'C', 0, 10, 1)
                                            .addFile("c", 'D', 0, 10, 2)
                                            .trd());
-        Capture capture;
-        auto form = startWindow({path});
+        TestWindow form({path});
         const auto& bar = *statusBar(*form);
         QCOMPARE(bar.panelText(1),
-                 QStringLiteral("Total 3 files / Media size ") + size(zxMedia::media().FileInfo.FileSize));
+                 QStringLiteral("Total 3 files / Media size ") + size(form.media().FileInfo.FileSize));
         QCOMPARE(bar.panelText(0), QStringLiteral("Selected 0 files, ") + size(0));
         listView(*form)->selectRow(0);
-        QCOMPARE(bar.panelText(0), QStringLiteral("Selected 1 file, ") + size(zxMedia::FileOccupiedSize(0)));
+        QCOMPARE(bar.panelText(0),
+                 QStringLiteral("Selected 1 file, ") + size(zxMedia::FileOccupiedSize(form.media(), 0)));
         selectRows(listView(*form), 0, 1);
-        QCOMPARE(bar.panelText(0), QStringLiteral("Selected 2 files, ") +
-                                       size(zxMedia::FileOccupiedSize(0) + zxMedia::FileOccupiedSize(1)));
+        QCOMPARE(bar.panelText(0),
+                 QStringLiteral("Selected 2 files, ") +
+                     size(zxMedia::FileOccupiedSize(form.media(), 0) + zxMedia::FileOccupiedSize(form.media(), 1)));
     }
 
     void tapeSelectionCountsHeadersOnlyWithTheOption_data()
@@ -105,10 +104,9 @@ private slots:
         QFETCH(double, sum);
         TempDir dir;
         const QString path = writeFile(dir, "t.tap", TapeBuilder().header(3, "code", 100, 32768, 0).data(100).tap());
-        Capture capture;
-        auto form = startWindow({path});
+        TestWindow form({path});
         QCOMPARE(statusBar(*form)->panelText(1),
-                 QStringLiteral("Total 1 file / 2 blocks / Media size ") + size(zxMedia::media().FileInfo.FileSize));
+                 QStringLiteral("Total 1 file / 2 blocks / Media size ") + size(form.media().FileInfo.FileSize));
         QCOMPARE(statusBar(*form)->panelText(0), QStringLiteral("Selected 0 blocks, ") + size(0));
         if (headers)
             form->VarOptionsSubMenuItem1Click();
@@ -136,8 +134,7 @@ private slots:
         QFETCH(QString, summary);
         TempDir dir;
         const QString path = writeFile(dir, name.toStdString(), Bytes(bytes.begin(), bytes.end()));
-        Capture capture;
-        auto form = startWindow({path});
+        TestWindow form({path});
         QVERIFY(!form->startupFailed());
         QCOMPARE(statusBar(*form)->panelText(1), summary);
         QCOMPARE(catalogueModel(*form)->rowCount(), 0);
@@ -152,8 +149,7 @@ private slots:
         for (int i = 0; i < 200; ++i)
             tape.data(10);
         const QString path = writeFile(dir, "r.tap", tape.tap());
-        Capture capture;
-        auto form = startWindow({path});
+        TestWindow form({path});
         const int before = Access::selectionSummaryCount(*form);
         selectRows(listView(*form), 10, 149);
         QCOMPARE(Access::selectionSummaryCount(*form), before + 1);
@@ -174,10 +170,8 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, panel);
-        Capture capture;
-        auto form = startWindow();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form;
+        QVERIFY(form.showExposed());
         form->resize(width, 400);
         QTRY_COMPARE(statusBar(*form)->width(), width);
         QCOMPARE(statusBar(*form)->height(), 21);
@@ -190,10 +184,8 @@ private slots:
     {
         TempDir dir;
         const QString good = writeFile(dir, "g.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow({good});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form({good});
+        QVERIFY(form.showExposed());
         // Idle: grey on the right, green on the left.
         QVERIFY(lampDrawnAt(*form, 32, 0));
         QVERIFY(lampDrawnAt(*form, 52, 2));
@@ -226,19 +218,17 @@ private slots:
         QFETCH(int, lampsMessages);
         TempDir dir;
         const QString good = writeFile(dir, "g.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow(imageOpen ? QStringList{good} : QStringList{});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TestWindow form(imageOpen ? QStringList{good} : QStringList{});
+        QVERIFY(form.showExposed());
         form->resize(599, 400);
         QTRY_COMPARE(statusBar(*form)->width(), 599);
         QTest::mouseClick(statusBar(*form), Qt::LeftButton, {}, QPoint(271 + offset, 10));
         QCOMPARE(m_propertiesShown, properties);
-        QCOMPARE(int(capture.messages().size()), lampsMessages);
+        QCOMPARE(int(form.capture().messages().size()), lampsMessages);
         if (lampsMessages) {
-            QCOMPARE(capture.messages()[0].kind, Unit1::MessageKind::Information);
+            QCOMPARE(form.capture().messages()[0].kind, Unit1::MessageKind::Information);
             QCOMPARE(
-                capture.messages()[0].text,
+                form.capture().messages()[0].text,
                 QStringLiteral("The red light on the right of the Veltrane status line is on when veltrane is busy.\r"
                                "The green light is on when Veltrane is not busy."));
         }
@@ -248,8 +238,7 @@ private slots:
     {
         TempDir dir;
         const QString good = writeFile(dir, "g.trd", DiskImageBuilder().addFile("a", 'B', 0, 1, 1).trd());
-        Capture capture;
-        auto form = startWindow({good});
+        TestWindow form({good});
         form->findChild<QAction*>(QStringLiteral("ActionsMenuItem1"))->trigger();
         QCOMPARE(m_propertiesShown, 1);
     }

@@ -20,12 +20,6 @@ class ReadOnlyWindow : public QObject {
 private slots:
     void initTestCase() { guitest::useTestSettings(); }
 
-    void init()
-    {
-        zxMedia::state().reset();
-        guitest::clearSettings();
-    }
-
     void openShowAndCloseLeaveTheImageUntouched_data()
     {
         QTest::addColumn<int>("fixture");
@@ -46,12 +40,10 @@ private slots:
         QVERIFY2(watch.ok(), "inotify is not available");
 
         {
-            guitest::Capture capture;
-            std::unique_ptr<Unit1::TForm1> form = guitest::startWindow({QString::fromStdString(path)}, 32);
+            guitest::TestWindow form({QString::fromStdString(path)}, 32);
             QVERIFY(!form->startupFailed());
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QCOMPARE(zxMedia::media().FileInfo.FileName, path);
+            QVERIFY(form.showExposed());
+            QCOMPARE(form.media().FileInfo.FileName, path);
             QVERIFY(guitest::catalogueModel(*form)->rowCount() > 0);
             form->SortbyName1Click(); // a rebuilt view reads the records again, not the file
             // A viewer of every record reads the image again, and copying takes only its own copy;
@@ -61,7 +53,7 @@ private slots:
             int viewable = 0;
             for (int row = 0; row < model->rowCount(); ++row) {
                 const int record = model->index(row, 0).data(Unit1::CatalogueModel::CatalogueIndexRole).toInt();
-                const zxMedia::MediaState& shown = zxMedia::media();
+                const zxMedia::MediaState& shown = form.media();
                 if (shown.MediaInfo.MediaType != zxMedia::mtTape ||
                     !shown.TapeBlocks[static_cast<std::size_t>(record)].TzxNamedBlock)
                     ++viewable;
@@ -81,7 +73,8 @@ private slots:
                 viewer->close();
             }
             form->close(); // saves the settings: into the user's folder, never beside the image
-            QVERIFY2(capture.reportTexts().isEmpty(), qPrintable(capture.reportTexts().join(QStringLiteral("\n"))));
+            QVERIFY2(form.capture().reportTexts().isEmpty(),
+                     qPrintable(form.capture().reportTexts().join(QStringLiteral("\n"))));
         }
 
         const std::string changed = hardening::compareSnapshots(before, hardening::takeSnapshot(path));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "ModuleMedium.h"
 
 using namespace mediatest;
 using imagebuilders::DiskImageBuilder;

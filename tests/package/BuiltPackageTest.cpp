@@ -79,10 +79,10 @@ protected:
     {
         if (binaryDir().empty())
             GTEST_SKIP() << "VELTRANE_BINARY_DIR is not set";
-        ASSERT_TRUE(PAK_format::PakOpen(builtPackage())) << builtPackage();
+        ASSERT_TRUE(m_reader.PakOpen(builtPackage())) << builtPackage();
     }
-    void TearDown() override { PAK_format::PakClose(); }
 
+    PAK_format::PackageReader m_reader;
     veltrane::CapturingReportSink m_sink;
     veltrane::ScopedReportSink m_guard{m_sink};
 };
@@ -97,7 +97,7 @@ TEST_P(BuiltPackageAtDepth, everyPictureLoadsWithItsSizeAndTransparency)
         SCOPED_TRACE(picture.path);
         if (picture.role == PictureRole::FormatIcon) {
             QIcon icon;
-            ASSERT_TRUE(PAK_format::LoadPackageIcon(picture.path, icon));
+            ASSERT_TRUE(PAK_format::LoadPackageIcon(m_reader, picture.path, icon));
             const auto sizes = icon.availableSizes();
             EXPECT_TRUE(sizes.contains(QSize(32, 32)));
             EXPECT_TRUE(sizes.contains(QSize(16, 16)));
@@ -108,7 +108,7 @@ TEST_P(BuiltPackageAtDepth, everyPictureLoadsWithItsSizeAndTransparency)
             continue;
         }
         QImage image;
-        ASSERT_TRUE(PAK_format::LoadPackageBitmap(picture.path, image));
+        ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, picture.path, image));
         ASSERT_FALSE(image.isNull());
         const QRgb key = keyColour(image, picture.role);
         const int keyed = countPixels(image, key);
@@ -157,11 +157,11 @@ TEST_F(PackageFixture, holdsTheThirtyOnePicturesEachOnce)
 {
     const auto all = packagetest::allPackagePictures();
     ASSERT_EQ(all.size(), 31u);
-    const auto& header = PAK_format::PakHeader();
+    const auto& header = m_reader.PakHeader();
     EXPECT_EQ(header.DirectoryLength, 31 * 64);
     for (const GuiPicture& picture : all) {
         PAK_format::TPackageEntry entry;
-        ASSERT_TRUE(PAK_format::PakFindEntry(picture.path, entry)) << picture.path;
+        ASSERT_TRUE(m_reader.PakFindEntry(picture.path, entry)) << picture.path;
         EXPECT_GT(entry.ResourceSize, 0);
     }
 }
@@ -180,12 +180,12 @@ TEST_F(PackageFixture, writesTheContactSheet)
         const QString label = QString::fromStdString(picture.path);
         if (picture.role == PictureRole::FormatIcon) {
             QIcon icon;
-            ASSERT_TRUE(PAK_format::LoadPackageIcon(picture.path, icon));
+            ASSERT_TRUE(PAK_format::LoadPackageIcon(m_reader, picture.path, icon));
             for (int size : {32, 16})
                 cells.push_back({label + QString(" %1").arg(size), icon.pixmap(QSize(size, size)).toImage()});
         } else {
             QImage image;
-            ASSERT_TRUE(PAK_format::LoadPackageBitmap(picture.path, image));
+            ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, picture.path, image));
             cells.push_back({label, masked(image, keyColour(image, picture.role))});
         }
     }

@@ -47,9 +47,6 @@ Bytes cut(Bytes bytes, std::size_t length)
 
 class PakReader : public ::testing::Test {
 protected:
-    void SetUp() override { PAK_format::PakClose(); }
-    void TearDown() override { PAK_format::PakClose(); }
-
     std::string writeFile(const std::string& relative, const Bytes& bytes)
     {
         const std::string path = m_dir.file(relative);
@@ -60,7 +57,7 @@ protected:
     }
 
     bool open(const PakWriter& writer) { return open(writer.bytes()); }
-    bool open(const Bytes& bytes) { return PAK_format::PakOpen(writeFile("newpak1.pak", bytes)); }
+    bool open(const Bytes& bytes) { return m_reader.PakOpen(writeFile("newpak1.pak", bytes)); }
 
     std::vector<std::string> texts() const
     {
@@ -72,19 +69,20 @@ protected:
         return out;
     }
 
-    static void expectClosed()
+    void expectClosed() const
     {
-        EXPECT_FALSE(PAK_format::PakIsOpen());
-        EXPECT_TRUE(PAK_format::PakPath().empty());
-        const auto& header = PAK_format::PakHeader();
+        EXPECT_FALSE(m_reader.PakIsOpen());
+        EXPECT_TRUE(m_reader.PakPath().empty());
+        const auto& header = m_reader.PakHeader();
         EXPECT_EQ(header.DirectoryOffset, 0);
         EXPECT_EQ(header.DirectoryLength, 0);
         EXPECT_EQ(header.Magic, (std::array<char, 4>{}));
     }
 
-    static std::int32_t packagePosition() { return FileStreaming::FileStreamPosition(PAK_format::PackageStream()); }
+    std::int32_t packagePosition() { return FileStreaming::FileStreamPosition(m_reader.PackageStream()); }
 
     imagebuilders::TempDir m_dir;
+    PAK_format::PackageReader m_reader; // closed before its folder goes
     veltrane::CapturingReportSink m_sink;
     veltrane::ScopedReportSink m_guard{m_sink};
 };
@@ -98,12 +96,12 @@ TEST_F(PakReader, opensAPackageAndKeepsItsHeaderAndPath)
     PakWriter writer;
     writer.add(kSortUp, packagetest::bitmapFile(Qt::red));
     ASSERT_TRUE(open(writer));
-    EXPECT_TRUE(PAK_format::PakIsOpen());
-    EXPECT_EQ(PAK_format::PakPath(), m_dir.file("newpak1.pak"));
-    EXPECT_EQ(PAK_format::PakHeader().DirectoryOffset, writer.directoryStart());
-    EXPECT_EQ(PAK_format::PakHeader().DirectoryLength, 64);
+    EXPECT_TRUE(m_reader.PakIsOpen());
+    EXPECT_EQ(m_reader.PakPath(), m_dir.file("newpak1.pak"));
+    EXPECT_EQ(m_reader.PakHeader().DirectoryOffset, writer.directoryStart());
+    EXPECT_EQ(m_reader.PakHeader().DirectoryLength, 64);
     EXPECT_TRUE(m_sink.reports.empty());
-    PAK_format::PakClose();
+    m_reader.PakClose();
     expectClosed();
 }
 
@@ -116,7 +114,7 @@ TEST_F(PakReader, lowerCaseMagicIsRefusedAndLeavesTheReaderClosed)
 
 TEST_F(PakReader, missingPackageIsNamedWithoutItsFolder)
 {
-    EXPECT_FALSE(PAK_format::PakOpen(m_dir.file("newpak1.pak")));
+    EXPECT_FALSE(m_reader.PakOpen(m_dir.file("newpak1.pak")));
     EXPECT_EQ(texts(), Strings{pakReport(2, "File 'newpak1.pak' not found")});
     expectClosed();
 }
@@ -124,7 +122,7 @@ TEST_F(PakReader, missingPackageIsNamedWithoutItsFolder)
 TEST_F(PakReader, aFolderIsNotAPackage)
 {
     std::filesystem::create_directories(m_dir.file("newpak1.pak"));
-    EXPECT_FALSE(PAK_format::PakOpen(m_dir.file("newpak1.pak")));
+    EXPECT_FALSE(m_reader.PakOpen(m_dir.file("newpak1.pak")));
     EXPECT_EQ(texts(), Strings{pakReport(2, "File 'newpak1.pak' not found")});
     expectClosed();
 }
@@ -145,13 +143,59 @@ TEST_F(PakReader, openingAnotherPackageLetsTheFirstGo)
     const int descriptors = testsupport::openDescriptorCount();
     PakWriter second;
     second.add("second.bmp", packagetest::bitmapFile(Qt::green));
-    ASSERT_TRUE(PAK_format::PakOpen(writeFile("other.pak", second.bytes())));
+    ASSERT_TRUE(m_reader.PakOpen(writeFile("other.pak", second.bytes())));
     if (descriptors >= 0) {
         EXPECT_EQ(testsupport::openDescriptorCount(), descriptors);
     }
     PAK_format::TPackageEntry entry;
-    EXPECT_TRUE(PAK_format::PakFindEntry("second.bmp", entry));
-    EXPECT_FALSE(PAK_format::PakFindEntry("first.bmp", entry));
+    EXPECT_TRUE(m_reader.PakFindEntry("second.bmp", entry));
+    EXPECT_FALSE(m_reader.PakFindEntry("first.bmp", entry));
+}
+
+// Each reader has a package of its own: opening, reading and closing one leaves the other open
+// where it was, with its own entries, loose files and header.
+TEST_F(PakReader, twoReadersKeepTheirOwnPackages)
+{
+    ASSERT_TRUE(open(PakWriter().add("first.bmp", packagetest::bitmapFile(Qt::red))));
+    const std::string other = writeFile("other/newpak1.pak", PakWriter()
+                                                                 .add("second.bmp", packagetest::bitmapFile(Qt::green))
+                                                                 .add("third.bmp", packagetest::bitmapFile(Qt::blue))
+                                                                 .bytes());
+    writeFile("other/" + kSortUp, packagetest::bitmapFile(Qt::green));
+    PAK_format::PackageReader second;
+    ASSERT_TRUE(second.PakOpen(other));
+    EXPECT_EQ(second.PakHeader().DirectoryLength, 128);
+    EXPECT_EQ(m_reader.PakHeader().DirectoryLength, 64);
+
+    PAK_format::TPackageEntry entry;
+    EXPECT_TRUE(second.PakFindEntry("second.bmp", entry));
+    EXPECT_FALSE(second.PakFindEntry("first.bmp", entry));
+    QImage image;
+    EXPECT_TRUE(PAK_format::LoadPackageBitmap(second, kSortUp, image)) << "the loose file beside the second package";
+    EXPECT_FALSE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
+    second.PakClose();
+
+    EXPECT_TRUE(m_reader.PakIsOpen());
+    EXPECT_EQ(m_reader.PakPath(), m_dir.file("newpak1.pak"));
+    ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, "first.bmp", image));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(texts(), Strings{notInPackage(kSortUp)});
+}
+
+// A reader that goes while its package is open lets the file go with it.
+TEST_F(PakReader, aReaderThatGoesClosesItsPackage)
+{
+    const std::string path =
+        writeFile("newpak1.pak", PakWriter().add(kSortUp, packagetest::bitmapFile(Qt::red)).bytes());
+    const int descriptors = testsupport::openDescriptorCount();
+    if (descriptors < 0)
+        GTEST_SKIP() << "open descriptors cannot be counted here";
+    {
+        PAK_format::PackageReader reader;
+        ASSERT_TRUE(reader.PakOpen(path));
+        EXPECT_EQ(testsupport::openDescriptorCount(), descriptors + 1);
+    }
+    EXPECT_EQ(testsupport::openDescriptorCount(), descriptors);
 }
 
 // ---------------------------------------------------------------- the directory walk
@@ -160,10 +204,10 @@ TEST_F(PakReader, emptyDirectoryOpensAndLoadsReportNotFoundWithoutReadingIt)
 {
     ASSERT_TRUE(open(PakWriter()));
     QImage image;
-    EXPECT_FALSE(PAK_format::LoadPackageBitmap(kSortUp, image));
+    EXPECT_FALSE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
     EXPECT_EQ(texts(), Strings{notInPackage(kSortUp)});
     EXPECT_EQ(packagePosition(), 12) << "the directory was read";
-    EXPECT_TRUE(PAK_format::PakIsOpen());
+    EXPECT_TRUE(m_reader.PakIsOpen());
 }
 
 struct WalkCase {
@@ -195,7 +239,7 @@ TEST_P(PakWalk, examinesEntriesWhileTheNameFieldFits)
     ASSERT_TRUE(open(writer));
 
     QImage image;
-    EXPECT_EQ(PAK_format::LoadPackageBitmap(kSortUp, image), c.found);
+    EXPECT_EQ(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image), c.found);
     if (c.found) {
         EXPECT_TRUE(m_sink.reports.empty());
         EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
@@ -205,11 +249,11 @@ TEST_P(PakWalk, examinesEntriesWhileTheNameFieldFits)
         // Once closed, later lookups fail quietly.
         m_sink.reports.clear();
         PAK_format::TPackageEntry entry;
-        EXPECT_FALSE(PAK_format::PakFindEntry("one.bmp", entry));
+        EXPECT_FALSE(m_reader.PakFindEntry("one.bmp", entry));
         EXPECT_TRUE(m_sink.reports.empty());
     } else {
         EXPECT_EQ(texts(), Strings{notInPackage(kSortUp)});
-        EXPECT_TRUE(PAK_format::PakIsOpen());
+        EXPECT_TRUE(m_reader.PakIsOpen());
     }
 }
 
@@ -230,7 +274,7 @@ TEST_F(PakReader, firstOfTwoEntriesWithTheSameNameWins)
     writer.add(kSortUp, packagetest::bitmapFile(Qt::green));
     ASSERT_TRUE(open(writer));
     QImage image;
-    ASSERT_TRUE(PAK_format::LoadPackageBitmap(kSortUp, image));
+    ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
 }
 
@@ -240,7 +284,7 @@ TEST_F(PakReader, namesAreCaseSensitive)
     writer.add(kSortUp, packagetest::bitmapFile(Qt::red));
     ASSERT_TRUE(open(writer));
     QImage image;
-    EXPECT_FALSE(PAK_format::LoadPackageBitmap("glyphs/c16/SortUp.bmp", image));
+    EXPECT_FALSE(PAK_format::LoadPackageBitmap(m_reader, "glyphs/c16/SortUp.bmp", image));
     EXPECT_EQ(texts(), Strings{notInPackage("glyphs/c16/SortUp.bmp")});
 }
 
@@ -252,8 +296,8 @@ TEST_F(PakReader, everyLookupWalksTheDirectoryAgain)
     ASSERT_TRUE(open(writer));
     PAK_format::TPackageEntry entry;
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(FileStreaming::SeekFileStream(PAK_format::PackageStream(), 0));
-        ASSERT_TRUE(PAK_format::PakFindEntry("two.bmp", entry));
+        ASSERT_TRUE(FileStreaming::SeekFileStream(m_reader.PackageStream(), 0));
+        ASSERT_TRUE(m_reader.PakFindEntry("two.bmp", entry));
         EXPECT_EQ(packagePosition(), writer.directoryStart() + 128) << "round " << round;
     }
     EXPECT_EQ(std::string(entry.EntryName.data()), "two.bmp");
@@ -267,9 +311,9 @@ TEST_F(PakReader, fieldWithoutNulIsNeverFound)
     writer.entry(packagetest::nameField(full), writer.store(packagetest::bitmapFile(Qt::red)), 0);
     ASSERT_TRUE(open(writer));
     PAK_format::TPackageEntry entry;
-    EXPECT_FALSE(PAK_format::PakFindEntry(full, entry));
-    EXPECT_FALSE(PAK_format::PakFindEntry("", entry));
-    EXPECT_FALSE(PAK_format::PakFindEntry(std::string(55, 'A'), entry));
+    EXPECT_FALSE(m_reader.PakFindEntry(full, entry));
+    EXPECT_FALSE(m_reader.PakFindEntry("", entry));
+    EXPECT_FALSE(m_reader.PakFindEntry(std::string(55, 'A'), entry));
     EXPECT_TRUE(m_sink.reports.empty()) << "56 characters are not too long";
 }
 
@@ -279,7 +323,7 @@ TEST_F(PakReader, emptyNameFieldIsNeverFound)
     writer.add("", packagetest::bitmapFile(Qt::red));
     ASSERT_TRUE(open(writer));
     PAK_format::TPackageEntry entry;
-    EXPECT_FALSE(PAK_format::PakFindEntry("", entry));
+    EXPECT_FALSE(m_reader.PakFindEntry("", entry));
 }
 
 struct LengthCase {
@@ -304,7 +348,7 @@ TEST_P(PakNameLength, onlyNamesOfUpTo56CharactersAreLookedUp)
         writer.add(name, packagetest::bitmapFile(Qt::red));
     ASSERT_TRUE(open(writer));
     QImage image;
-    EXPECT_EQ(PAK_format::LoadPackageBitmap(name, image), c.reports.empty());
+    EXPECT_EQ(PAK_format::LoadPackageBitmap(m_reader, name, image), c.reports.empty());
     Strings expected;
     for (const std::string& report : c.reports)
         expected.push_back(report == "1" ? pakReport(1, "Filename '" + name + "' is too long") : notInPackage(name));
@@ -329,7 +373,7 @@ TEST_F(PakReader, looseFileReplacesThePackedOneWithoutReadingThePackage)
     ASSERT_TRUE(open(writer));
     writeFile(kSortUp, packagetest::bitmapFile(Qt::green));
     QImage image;
-    ASSERT_TRUE(PAK_format::LoadPackageBitmap(kSortUp, image));
+    ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(packagePosition(), 12) << "the package was read for a loose file";
     EXPECT_TRUE(m_sink.reports.empty());
@@ -340,10 +384,10 @@ TEST_F(PakReader, resolveLooseFileGivesTheFullPathBesideThePackage)
     ASSERT_TRUE(open(PakWriter()));
     writeFile(kSortUp, packagetest::bitmapFile(Qt::green));
     std::string name = kSortUp;
-    ASSERT_TRUE(PAK_format::ResolveLooseFile(name));
+    ASSERT_TRUE(m_reader.ResolveLooseFile(name));
     EXPECT_EQ(name, m_dir.file(kSortUp));
     std::string missing = "Glyphs/c16/SortDown.bmp";
-    EXPECT_FALSE(PAK_format::ResolveLooseFile(missing));
+    EXPECT_FALSE(m_reader.ResolveLooseFile(missing));
     EXPECT_EQ(missing, "Glyphs/c16/SortDown.bmp");
     EXPECT_TRUE(m_sink.reports.empty());
 }
@@ -355,7 +399,7 @@ TEST_F(PakReader, looseFolderDoesNotCountAndThePackedCopyIsUsed)
     ASSERT_TRUE(open(writer));
     std::filesystem::create_directories(m_dir.file(kSortUp));
     QImage image;
-    ASSERT_TRUE(PAK_format::LoadPackageBitmap(kSortUp, image));
+    ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
 }
 
@@ -366,7 +410,7 @@ TEST_F(PakReader, longLooseNameLoadsWithoutALengthMessage)
     ASSERT_EQ(name.size(), 60u);
     writeFile(name, packagetest::bitmapFile(Qt::green));
     QImage image;
-    ASSERT_TRUE(PAK_format::LoadPackageBitmap(name, image));
+    ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, name, image));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::green));
     EXPECT_TRUE(m_sink.reports.empty());
 }
@@ -378,11 +422,11 @@ TEST_F(PakReader, looseFileShorterThanItsHeadersFailsWithoutAReport)
     for (std::size_t length : {whole.size() - 1, std::size_t{20}, std::size_t{5}}) {
         writeFile(kSortUp, cut(whole, length));
         QImage image;
-        EXPECT_FALSE(PAK_format::LoadPackageBitmap(kSortUp, image)) << length;
+        EXPECT_FALSE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image)) << length;
         EXPECT_TRUE(image.isNull());
     }
     EXPECT_TRUE(m_sink.reports.empty());
-    EXPECT_TRUE(PAK_format::PakIsOpen());
+    EXPECT_TRUE(m_reader.PakIsOpen());
 }
 
 TEST_F(PakReader, looseFileThatIsNoPictureThrows)
@@ -391,7 +435,7 @@ TEST_F(PakReader, looseFileThatIsNoPictureThrows)
     writeFile(kSortUp, Bytes(100, 'x'));
     const int descriptors = testsupport::openDescriptorCount();
     QImage image;
-    EXPECT_THROW(PAK_format::LoadPackageBitmap(kSortUp, image), PAK_format::PictureDecodeError);
+    EXPECT_THROW(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image), PAK_format::PictureDecodeError);
     if (descriptors >= 0) {
         EXPECT_EQ(testsupport::openDescriptorCount(), descriptors) << "the loose stream was left open";
     }
@@ -406,7 +450,7 @@ TEST_F(PakReader, offsetPastTheEndFailsTheSeekAndClosesThePackage)
     writer.entry(packagetest::nameField(kSortUp), 100000, 10);
     ASSERT_TRUE(open(writer));
     QImage image;
-    EXPECT_FALSE(PAK_format::LoadPackageBitmap(kSortUp, image));
+    EXPECT_FALSE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
     EXPECT_EQ(texts(), Strings{kStreamOffset});
     expectClosed();
 }
@@ -415,7 +459,7 @@ TEST_F(PakReader, directoryOffsetPastTheEndFailsTheSeekThenNotFound)
 {
     ASSERT_TRUE(open(PakWriter().add(kSortUp, packagetest::bitmapFile(Qt::red)).directoryOffset(5000)));
     QImage image;
-    EXPECT_FALSE(PAK_format::LoadPackageBitmap(kSortUp, image));
+    EXPECT_FALSE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
     EXPECT_EQ(texts(), (Strings{kStreamOffset, notInPackage(kSortUp)}));
     expectClosed();
 }
@@ -425,7 +469,7 @@ TEST_F(PakReader, hugeDirectoryFieldsDoNotOverflowTheWalk)
 {
     ASSERT_TRUE(open(PakWriter().directoryOffset(0x7FFFFFF0).directoryLength(0x7FFFFFF0)));
     PAK_format::TPackageEntry entry;
-    EXPECT_FALSE(PAK_format::PakFindEntry(kSortUp, entry));
+    EXPECT_FALSE(m_reader.PakFindEntry(kSortUp, entry));
     EXPECT_EQ(texts(), Strings{kStreamOffset});
     expectClosed();
 }
@@ -437,7 +481,7 @@ TEST_F(PakReader, pictureLengthComesFromItsOwnHeaderNotFromResourceSize)
     writer.entry(packagetest::nameField(kSortUp), writer.store(picture), 3);
     ASSERT_TRUE(open(writer));
     QImage image;
-    ASSERT_TRUE(PAK_format::LoadPackageBitmap(kSortUp, image));
+    ASSERT_TRUE(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image));
     EXPECT_EQ(image.size(), QSize(16, 16));
     EXPECT_EQ(packagePosition(), 12 + static_cast<std::int32_t>(picture.size())) << "read past the picture";
 }
@@ -456,9 +500,9 @@ TEST_F(PakReader, packedBitmapCutShortByTheEndOfThePackageThrows)
     bytes.insert(bytes.end(), picture.begin(), picture.end() - 10);
     ASSERT_TRUE(open(bytes));
     QImage image;
-    EXPECT_THROW(PAK_format::LoadPackageBitmap(kSortUp, image), PAK_format::PictureDecodeError);
+    EXPECT_THROW(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image), PAK_format::PictureDecodeError);
     EXPECT_TRUE(m_sink.reports.empty());
-    EXPECT_TRUE(PAK_format::PakIsOpen()) << "the package stays open after a decoder error";
+    EXPECT_TRUE(m_reader.PakIsOpen()) << "the package stays open after a decoder error";
 }
 
 TEST_F(PakReader, packedDataThatIsNoBitmapThrows)
@@ -467,7 +511,7 @@ TEST_F(PakReader, packedDataThatIsNoBitmapThrows)
     writer.add(kSortUp, Bytes(64, 'x'));
     ASSERT_TRUE(open(writer));
     QImage image;
-    EXPECT_THROW(PAK_format::LoadPackageBitmap(kSortUp, image), PAK_format::PictureDecodeError);
+    EXPECT_THROW(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image), PAK_format::PictureDecodeError);
     EXPECT_TRUE(m_sink.reports.empty());
 }
 
@@ -478,7 +522,7 @@ TEST_F(PakReader, bitmapWhoseSizeFieldLiesThrows)
     picture[3] = picture[4] = picture[5] = 0;
     ASSERT_TRUE(open(PakWriter().add(kSortUp, picture)));
     QImage image;
-    EXPECT_THROW(PAK_format::LoadPackageBitmap(kSortUp, image), PAK_format::PictureDecodeError);
+    EXPECT_THROW(PAK_format::LoadPackageBitmap(m_reader, kSortUp, image), PAK_format::PictureDecodeError);
 }
 
 TEST_F(PakReader, iconLoadsEveryImageOfItsFile)
@@ -487,7 +531,7 @@ TEST_F(PakReader, iconLoadsEveryImageOfItsFile)
     writer.add("Icons/TRDdisk5.ico", packagetest::iconFile(Qt::blue, {32, 16}));
     ASSERT_TRUE(open(writer));
     QIcon icon;
-    ASSERT_TRUE(PAK_format::LoadPackageIcon("Icons/TRDdisk5.ico", icon));
+    ASSERT_TRUE(PAK_format::LoadPackageIcon(m_reader, "Icons/TRDdisk5.ico", icon));
     const auto sizes = icon.availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
@@ -506,9 +550,9 @@ TEST_F(PakReader, iconCutShortThrowsAndAMissingOneIsReported)
     bytes.insert(bytes.end(), icon.begin(), icon.end() - 1);
     ASSERT_TRUE(open(bytes));
     QIcon loaded;
-    EXPECT_THROW(PAK_format::LoadPackageIcon("Icons/TAPtape.ico", loaded), PAK_format::PictureDecodeError);
+    EXPECT_THROW(PAK_format::LoadPackageIcon(m_reader, "Icons/TAPtape.ico", loaded), PAK_format::PictureDecodeError);
     EXPECT_TRUE(m_sink.reports.empty());
-    EXPECT_FALSE(PAK_format::LoadPackageIcon("Icons/SPCtape.ico", loaded));
+    EXPECT_FALSE(PAK_format::LoadPackageIcon(m_reader, "Icons/SPCtape.ico", loaded));
     EXPECT_EQ(texts(), Strings{notInPackage("Icons/SPCtape.ico")});
 }
 
@@ -518,7 +562,7 @@ TEST_F(PakReader, looseIconCutShortFailsWithoutAReport)
     const Bytes icon = packagetest::iconFile(Qt::blue, {32, 16});
     writeFile("Icons/TAPtape.ico", cut(icon, icon.size() - 1));
     QIcon loaded;
-    EXPECT_FALSE(PAK_format::LoadPackageIcon("Icons/TAPtape.ico", loaded));
+    EXPECT_FALSE(PAK_format::LoadPackageIcon(m_reader, "Icons/TAPtape.ico", loaded));
     EXPECT_TRUE(loaded.isNull());
     EXPECT_TRUE(m_sink.reports.empty());
 }

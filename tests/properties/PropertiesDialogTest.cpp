@@ -33,6 +33,7 @@
 
 #include "DisplayText.h"
 #include "ImageBuilders.h"
+#include "ModuleMedium.h"
 #include "ReportUnitError.h"
 #include "Unit2.h"
 #include "Utilities.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueRows.h"
+#include "ModuleMedium.h"
 #include "RowsFixture.h"
 #include "zxMedia.h"
 

@@ -8,6 +8,7 @@
 
 #include "CatalogueRows.h"
 #include "MainWindowReport.h"
+#include "PAK_format.h"
 #include "PAK_pictures.h"
 #include "Vars.h"
 
@@ -38,11 +39,11 @@ const char* buttonFolder(int colourDepth) { return colourDepth == 8 ? Vars::Colo
 
 } // namespace
 
-bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures)
+bool LoadGuiImages(PAK_format::PackageReader& package, int colourDepth, QWidget& form, TGuiPictures& pictures)
 {
     for (int i = 0; i < 11; ++i) {
         QImage bitmap;
-        if (!PAK_format::LoadPackageBitmap(glyphPath(listGlyphFolder(i, colourDepth), GlyphNames[i]), bitmap))
+        if (!PAK_format::LoadPackageBitmap(package, glyphPath(listGlyphFolder(i, colourDepth), GlyphNames[i]), bitmap))
             return false;
         const QRgb maskColour = bitmap.isNull() ? 0 : bitmap.pixel(0, 0);
         if (pictures.ImageList16.addMasked(bitmap, maskColour) != i) {
@@ -53,7 +54,7 @@ bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures)
     const char* folder = buttonFolder(colourDepth);
     for (int n = 1; n <= 3; ++n) {
         QImage bitmap;
-        if (!PAK_format::LoadPackageBitmap(glyphPath(folder, ButtonGlyphNames[n - 1]), bitmap))
+        if (!PAK_format::LoadPackageBitmap(package, glyphPath(folder, ButtonGlyphNames[n - 1]), bitmap))
             return false;
         const QPixmap glyph = QPixmap::fromImage(transparentByBottomLeft(bitmap));
         if (auto* button = form.findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(n))) {
@@ -63,7 +64,7 @@ bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures)
     }
     for (std::size_t k = 0; k < 3; ++k) {
         QImage bitmap;
-        if (!PAK_format::LoadPackageBitmap(glyphPath(folder, LampNames[k]), bitmap)) {
+        if (!PAK_format::LoadPackageBitmap(package, glyphPath(folder, LampNames[k]), bitmap)) {
             pictures.StatusLamps[k] = QPixmap();
             return false;
         }
@@ -71,7 +72,8 @@ bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures)
     }
     for (std::size_t k = 0; k < pictures.FormatIcons.size(); ++k) {
         QIcon icon;
-        if (!PAK_format::LoadPackageIcon(std::string(Vars::IconsFolder) + IconNames[k] + Vars::IconExtension, icon)) {
+        if (!PAK_format::LoadPackageIcon(package, std::string(Vars::IconsFolder) + IconNames[k] + Vars::IconExtension,
+                                         icon)) {
             pictures.FormatIcons[k] = QIcon();
             return false;
         }

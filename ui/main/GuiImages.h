@@ -11,6 +11,10 @@
 
 class QWidget;
 
+namespace PAK_format {
+class PackageReader;
+}
+
 namespace Unit1 {
 
 // The pictures the main window owns for the life of the program.
@@ -25,9 +29,9 @@ struct TGuiPictures {
 inline constexpr QSize ButtonGlyphRoom(40, 34);
 
 // Loads the eleven list glyphs, the three button glyphs (each given to the form's child
-// "SpeedButton" n), the three lamps and the six icons, in that order. Stops at the first picture
-// that fails, after its report, and returns false; what was loaded before stays. A picture that
-// cannot be decoded or does not fit the image list throws instead.
-bool LoadGuiImages(int colourDepth, QWidget& form, TGuiPictures& pictures);
+// "SpeedButton" n), the three lamps and the six icons, in that order, through the open package.
+// Stops at the first picture that fails, after its report, and returns false; what was loaded
+// before stays. A picture that cannot be decoded or does not fit the image list throws instead.
+bool LoadGuiImages(PAK_format::PackageReader& package, int colourDepth, QWidget& form, TGuiPictures& pictures);
 
 } // namespace Unit1

@@ -17,7 +17,6 @@
 #include "HostText.h"
 #include "MainWindowReport.h"
 #include "Messages.h"
-#include "PAK_format.h"
 #include "Unit2.h"
 #include "Vars.h"
 #include "zxMedia.h"
@@ -45,8 +44,8 @@ std::function<void(QWidget*)>& TForm1::propertiesDialogHook()
     return hook;
 }
 
-TForm1::TForm1(const StartupOptions& options, QWidget* parent)
-    : QMainWindow(parent), m_media(options.media ? *options.media : zxMedia::state())
+TForm1::TForm1(zxMedia::MediaState& media, const StartupOptions& options, QWidget* parent)
+    : QMainWindow(parent), m_media(media)
 {
     buildControls();
     FormCreate(options);
@@ -96,19 +95,19 @@ void TForm1::FormCreate(const StartupOptions& options)
     if (!m_exeFolder.endsWith(QDir::separator()))
         m_exeFolder += QDir::separator();
 
-    if (!PAK_format::PakOpen(veltrane::toHostText(m_exeFolder + QString::fromLatin1(Vars::PackageFileName))))
+    if (!m_package.PakOpen(veltrane::toHostText(m_exeFolder + QString::fromLatin1(Vars::PackageFileName))))
         m_endRequested = true;
     try {
-        if (!LoadGuiImages(m_colourDepth, *this, m_pictures))
+        if (!LoadGuiImages(m_package, m_colourDepth, *this, m_pictures))
             m_endRequested = true;
     } catch (const std::exception& error) {
         // Undecodable picture data: shown with its own message, and start-up goes no further.
         showMessage(this, MessageKind::Error, QString::fromUtf8(error.what()));
         m_startupStopped = true;
-        PAK_format::PakClose();
+        m_package.PakClose();
         return;
     }
-    PAK_format::PakClose();
+    m_package.PakClose();
 
     LoadSettings();
     UpdateMenus();

@@ -12,6 +12,7 @@
 
 #include "GuiImages.h"
 #include "OpenDialog.h"
+#include "PAK_format.h"
 #include "ReportUnitError.h"
 #include "StatusBar.h"
 #include "WindowSettings.h"
@@ -35,19 +36,21 @@ class TForm1TestAccess;
 // The main window's reporter ('Veltrane', IDs 1 to 6).
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
-// What start-up takes from outside: tests pass their own folder, depth, arguments and medium.
+// What start-up takes from outside besides the medium: tests pass their own folder, depth and
+// arguments.
 struct StartupOptions {
-    QString packageFolder;                // folder of newpak1.pak; empty: the executable's folder
-    int colourDepth = 0;                  // bits per pixel to use instead of the display's; 0: measure
-    QStringList arguments;                // the command line after the program's own name
-    zxMedia::MediaState* media = nullptr; // the records opened into and shown; null: the module's medium
+    QString packageFolder; // folder of newpak1.pak; empty: the executable's folder
+    int colourDepth = 0;   // bits per pixel to use instead of the display's; 0: measure
+    QStringList arguments; // the command line after the program's own name
 };
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the window and runs the whole start-up sequence.
-    explicit TForm1(const StartupOptions& options = StartupOptions(), QWidget* parent = nullptr);
+    // Builds the window and runs the whole start-up sequence. The window opens images into
+    // `media` and shows what it holds; the caller keeps it for the window's life.
+    explicit TForm1(zxMedia::MediaState& media, const StartupOptions& options = StartupOptions(),
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
     // True when start-up asked for the end or stopped: the program must end before it
@@ -146,6 +149,7 @@ private:
     std::array<QAction*, SortItemCount> m_sortItems{};
     TOpenDialog m_openDialog;
     TGuiPictures m_pictures;
+    PAK_format::PackageReader m_package; // open only while start-up loads the pictures
 
     // Start-up and frame.
     int m_colourDepth = 0;

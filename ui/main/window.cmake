@@ -44,5 +44,5 @@ add_library(veltrane_main STATIC
 )
 target_include_directories(veltrane_main PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(veltrane_main
-    PUBLIC Qt6::Widgets veltrane_settings veltrane_rows veltrane_media veltrane_support
-    PRIVATE veltrane_uitext veltrane_package veltrane_package_pictures veltrane_props veltrane_viewer)
+    PUBLIC Qt6::Widgets veltrane_settings veltrane_rows veltrane_media veltrane_package veltrane_support
+    PRIVATE veltrane_uitext veltrane_package_pictures veltrane_props veltrane_viewer)
