@@ -12,6 +12,7 @@
 #include "DisplayText.h"
 #include "FileStreaming.h"
 #include "MainWindowReport.h"
+#include "MediumFacts.h"
 #include "TapeChecksum.h"
 
 #ifndef VELTRANE_VERSION
@@ -167,96 +168,45 @@ std::string refusalReason(const std::string& path)
     return {};
 }
 
-// An SCL archive holds files, not a disk: it has no label, no free space and no disk type, only
-// its files, their sectors and its sum.
-void writeArchiveMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
+void writeFactValue(JsonWriter& json, const catalogue::FactValue& value)
 {
-    json.key("files_total");
-    json.value(info.FilesTotal);
-    json.key("autoboot");
-    json.value(info.Autoboot);
-    json.key("sectors");
-    json.value(static_cast<long long>(info.SclSectors));
-    json.key("stored_sum");
-    if (info.SclHasSum)
-        json.value(static_cast<long long>(info.SclStoredSum));
-    else
+    switch (value.type) {
+    case catalogue::FactValue::Type::Null:
         json.null();
-    json.key("computed_sum");
-    json.value(static_cast<long long>(info.SclComputedSum));
-    json.key("files_scanned");
-    json.value(info.FilesScanned);
+        break;
+    case catalogue::FactValue::Type::Integer:
+        json.value(value.integer);
+        break;
+    case catalogue::FactValue::Type::Text:
+        json.value(value.text, JsonText::Cp1252);
+        break;
+    case catalogue::FactValue::Type::Bytes:
+        json.hexValue(value.text);
+        break;
+    case catalogue::FactValue::Type::IdTexts:
+        json.beginArray();
+        for (const auto& [id, text] : value.idTexts) {
+            json.beginObject();
+            json.key("id");
+            json.value(static_cast<int>(id));
+            json.key("text");
+            json.value(text, JsonText::Cp1252);
+            json.endObject();
+        }
+        json.endArray();
+        break;
+    }
 }
 
-void writeDiskMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
+// The members of the medium object: every fact of the medium that has a key.
+void writeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 {
-    if (info.Format == zxMedia::MediaFormat::Scl) {
-        writeArchiveMedium(json, info);
-        return;
+    for (const catalogue::MediumFact& fact : catalogue::MediumFacts(info)) {
+        if (fact.key.empty())
+            continue;
+        json.key(fact.key.data(), fact.key.size());
+        writeFactValue(json, fact.value);
     }
-    std::string name;
-    zxMedia::AppendZxDisplayText(name, info.DiskName, info.MediaType);
-    json.key("disk_name");
-    json.value(name, JsonText::Cp1252);
-    json.key("disk_name_hex");
-    json.hexValue(info.DiskName);
-    json.key("disk_type");
-    json.value(info.DiskType);
-    json.key("files_total");
-    json.value(info.FilesTotal);
-    json.key("files_erased");
-    json.value(info.FilesErased);
-    json.key("first_free_sector");
-    json.value(info.FirstFreeSector);
-    json.key("first_free_track");
-    json.value(info.FirstFreeTrack);
-    json.key("free_sectors");
-    json.value(info.FreeSectors);
-    json.key("dcu_sectors");
-    json.value(info.DcuSectors);
-    json.key("track_count");
-    json.value(info.TrackCount);
-    json.key("autoboot");
-    json.value(info.Autoboot);
-    json.key("write_protected");
-    json.value(info.WriteProtected);
-    json.key("sectors_per_track");
-    json.value(info.SectorsPerTrack);
-    json.key("bytes_per_sector");
-    json.value(info.BytesPerSector);
-    json.key("formatted_by");
-    json.value(info.FormattedBy, JsonText::Cp1252);
-    json.key("comment");
-    json.value(info.Comment, JsonText::Cp1252);
-    json.key("files_scanned");
-    json.value(info.FilesScanned);
-    json.key("erased_scanned");
-    json.value(info.ErasedScanned);
-}
-
-void writeTapeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
-{
-    json.key("block_count");
-    json.value(static_cast<long long>(info.TapeBlockCount));
-    json.key("file_count");
-    json.value(static_cast<long long>(info.TapeFileCount));
-    if (info.Format != zxMedia::MediaFormat::Tzx)
-        return;
-    json.key("tzx_version");
-    json.value(std::to_string(info.TzxMajorVersion) + "." + (info.TzxMinorVersion < 10 ? "0" : "") +
-               std::to_string(info.TzxMinorVersion));
-    // The texts of the archive info block: title, publisher, authors ... by their text ids.
-    json.key("archive_info");
-    json.beginArray();
-    for (const auto& [id, text] : info.TzxArchiveInfo) {
-        json.beginObject();
-        json.key("id");
-        json.value(static_cast<int>(id));
-        json.key("text");
-        json.value(text, JsonText::Cp1252);
-        json.endObject();
-    }
-    json.endArray();
 }
 
 void writeDiskRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)
@@ -318,19 +268,18 @@ void writeTapeRecord(JsonWriter& json, const zxMedia::MediaState& media, std::si
     }
 }
 
-// What differs between the media kinds in the JSON object: its kind word, the medium's facts,
-// a record's fields, and whether rows carry the erased mark.
+// What differs between the media kinds in the JSON object: its kind word, a record's fields, and
+// whether rows carry the erased mark. The medium's facts come from MediumFacts for every kind.
 struct MediumKind {
     std::uint8_t mediaType;
     const char* word;
     bool erasable;
-    void (*medium)(JsonWriter& json, const zxMedia::TVMediaInfo& info);
     void (*record)(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index);
 };
 
 constexpr std::array<MediumKind, 2> kMediumKinds{{
-    {zxMedia::mtTape, "tape", false, writeTapeMedium, writeTapeRecord},
-    {zxMedia::mtDisk, "disk", true, writeDiskMedium, writeDiskRecord},
+    {zxMedia::mtTape, "tape", false, writeTapeRecord},
+    {zxMedia::mtDisk, "disk", true, writeDiskRecord},
 }};
 
 const MediumKind* mediumKind(std::uint8_t mediaType)
@@ -981,7 +930,7 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
     json.key("medium");
     if (kind != nullptr && outcome.opened) {
         json.beginObject();
-        kind->medium(json, info);
+        writeMedium(json, info);
         json.endObject();
     } else {
         json.null();
