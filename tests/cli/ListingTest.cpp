@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Arguments.h"
+#include "Json.h"
 #include "Listing.h"
 #include "MiniJson.h"
 
