@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "Vars.h"
+
 #ifndef VELTRANE_VERSION
 #define VELTRANE_VERSION "0.0.0"
 #endif
@@ -84,7 +86,10 @@ std::string helpText()
            "veltrane-ls lists an image on standard output, without a window.\n";
 }
 
-std::string versionText() { return std::string("veltrane ") + VELTRANE_VERSION; }
+std::string versionText()
+{
+    return std::string("veltrane ") + VELTRANE_VERSION + "\n" + Vars::CopyrightLine + "\n" + Vars::LicenseLine;
+}
 
 DisplayEnvironment currentDisplayEnvironment()
 {

@@ -5,6 +5,7 @@
 
 #include "Listing.h"
 #include "RecordView.h"
+#include "Vars.h"
 
 #ifndef VELTRANE_VERSION
 #define VELTRANE_VERSION "0.0.0"
@@ -333,6 +334,9 @@ std::string usageText()
     return text;
 }
 
-std::string versionText() { return std::string(kProgram) + " " + VELTRANE_VERSION; }
+std::string versionText()
+{
+    return std::string(kProgram) + " " + VELTRANE_VERSION + "\n" + Vars::CopyrightLine + "\n" + Vars::LicenseLine;
+}
 
 } // namespace listing

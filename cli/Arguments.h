@@ -51,6 +51,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
 bool parseSortWord(std::string_view text, std::uint16_t& sortType);
 
 std::string usageText();
-std::string versionText(); // "veltrane-ls " and the project version
+// "veltrane-ls " and the project version, then the copyright and the licence, a line each (the
+// last without its line end).
+std::string versionText();
 
 } // namespace listing

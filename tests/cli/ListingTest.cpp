@@ -102,7 +102,8 @@ TEST(Arguments, HelpAndVersionNeedNoImage)
     EXPECT_TRUE(options.help);
     ASSERT_TRUE(listing::parseArguments({"--version"}, options, problem));
     EXPECT_TRUE(options.version);
-    EXPECT_EQ(listing::versionText(), std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION);
+    const std::string version = listing::versionText();
+    EXPECT_EQ(version.substr(0, version.find('\n')), std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION);
 }
 
 TEST(Arguments, EveryOptionOfTheTableIsInTheUsageTextWithItsExample)

@@ -52,7 +52,10 @@ TEST(StartRequest, OnlyTheExactWordAsFirstArgumentAsksForAText)
 
 TEST(StartRequest, TextsNameTheProgramAndItsVersion)
 {
-    EXPECT_EQ(startup::versionText(), std::string("veltrane ") + VELTRANE_VERSION);
+    EXPECT_EQ(startup::versionText(), std::string("veltrane ") + VELTRANE_VERSION +
+                                          "\n"
+                                          "Copyright (c) 2026 the Veltrane developers\n"
+                                          "License: MIT <https://opensource.org/licenses/MIT>");
     const std::string help = startup::helpText();
     EXPECT_EQ(help.rfind("Usage: veltrane [IMAGE]\n", 0), 0u);
     EXPECT_NE(help.find("--version"), std::string::npos);

@@ -35,7 +35,9 @@ run "--help" -- "${no_display[@]}" "$program" --help
 
 run "--version" -- "${no_display[@]}" "$program" --version
 [ "$status" = 0 ] || fail "$what ended with $status"
-[ "$(cat "$tmp/out")" = "veltrane $version" ] || fail "$what printed: $(cat "$tmp/out")"
+[ "$(head -n 1 "$tmp/out")" = "veltrane $version" ] || fail "$what printed: $(cat "$tmp/out")"
+[ "$(tail -n +2 "$tmp/out")" = "Copyright (c) 2026 the Veltrane developers
+License: MIT <https://opensource.org/licenses/MIT>" ] || fail "$what printed: $(cat "$tmp/out")"
 [ -s "$tmp/err" ] && fail "$what wrote to stderr: $(cat "$tmp/err")"
 
 printf 'not an image' >"$tmp/--help"
