@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "Vars.h"
+
 #ifndef VELTRANE_VERSION
 #define VELTRANE_VERSION "0.0.0"
 #endif
@@ -62,7 +64,7 @@ Request requestFor(int argc, const char* const* argv)
 {
     if (argc < 2 || !argv[1])
         return Request::Window;
-    if (std::strcmp(argv[1], "--help") == 0)
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
         return Request::Help;
     if (std::strcmp(argv[1], "--version") == 0)
         return Request::Version;
@@ -78,13 +80,16 @@ std::string helpText()
            "arguments after the image are ignored. An image named like an option is opened by its path,\n"
            "as ./--help.\n"
            "\n"
-           "  --help     show this text (as the first argument only)\n"
-           "  --version  show the version\n"
+           "  --help, -h  show this text (as the first argument only)\n"
+           "  --version   show the version\n"
            "\n"
            "veltrane-ls lists an image on standard output, without a window.\n";
 }
 
-std::string versionText() { return std::string("veltrane ") + VELTRANE_VERSION; }
+std::string versionText()
+{
+    return std::string("veltrane ") + VELTRANE_VERSION + "\n" + Vars::CopyrightLine + "\n" + Vars::LicenseLine;
+}
 
 DisplayEnvironment currentDisplayEnvironment()
 {

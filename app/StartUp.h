@@ -12,7 +12,7 @@ enum class Request { Window, Help, Version };
 Request requestFor(int argc, const char* const* argv);
 
 std::string helpText();
-std::string versionText(); // "veltrane " and the project version
+std::string versionText(); // "veltrane " and the project version, then the copyright and licence lines
 
 // The environment as far as choosing a display goes; null for an unset variable.
 struct DisplayEnvironment {

@@ -1,13 +1,14 @@
 // The views of one record that the lister prints instead of a listing: a BASIC listing, a text or
 // a hex dump as UTF-8, a screen or a font sheet as a PNG. The record is read again from its image,
 // as the window's viewer reads it, and only a view that fits its kind is shown.
+#include "RecordView.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "CatalogueRows.h"
-#include "ContentViews.h"
 #include "DisplayText.h"
 #include "Listing.h"
 #include "PngPicture.h"

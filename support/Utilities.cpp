@@ -265,6 +265,11 @@ std::string FormatGroupedNumber(std::int64_t value)
     return value < 0 ? "-" + text : text;
 }
 
+std::string FormatLocaleNumber(std::int64_t value)
+{
+    return QLocale().toString(static_cast<qlonglong>(value)).toStdString();
+}
+
 std::string FileTimeToDateText(std::uint64_t fileTime)
 {
     QDateTime local;

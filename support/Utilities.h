@@ -31,6 +31,8 @@ std::string FormatByteSizeFull(double count);    // 4.0 KB (4,096 bytes)
 
 // Locale-grouped whole number, "###,###" (an empty text for 0).
 std::string FormatGroupedNumber(std::int64_t value);
+// A whole number as the user's locale writes it: its own grouping (none in the C locale), "0" for 0.
+std::string FormatLocaleNumber(std::int64_t value);
 
 // Long date of the user's locale and its time with a 24-hour clock, both in the local time in
 // force at that date. A time whose local year is outside 1601..9999 gives the empty text after

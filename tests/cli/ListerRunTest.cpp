@@ -586,7 +586,11 @@ TEST(Lister, HelpAndVersion)
     EXPECT_EQ(help.out.rfind("Usage: veltrane-ls [OPTIONS] IMAGE...\n", 0), 0u);
     const auto version = runLister({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION +
+                               "\n"
+                               "Copyright (c) 2026 the Veltrane developers\n"
+                               "License: MIT <https://opensource.org/licenses/MIT>\n");
+    EXPECT_TRUE(version.err.empty());
 }
 
 // Damaged images of every format: each one lists or fails with a report, never with a crash.

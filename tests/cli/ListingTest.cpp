@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Arguments.h"
+#include "Json.h"
 #include "Listing.h"
 #include "MiniJson.h"
 
@@ -100,7 +102,8 @@ TEST(Arguments, HelpAndVersionNeedNoImage)
     EXPECT_TRUE(options.help);
     ASSERT_TRUE(listing::parseArguments({"--version"}, options, problem));
     EXPECT_TRUE(options.version);
-    EXPECT_EQ(listing::versionText(), std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION);
+    const std::string version = listing::versionText();
+    EXPECT_EQ(version.substr(0, version.find('\n')), std::string("veltrane-ls ") + VELTRANE_EXPECTED_VERSION);
 }
 
 TEST(Arguments, EveryOptionOfTheTableIsInTheUsageTextWithItsExample)

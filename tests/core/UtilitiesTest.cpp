@@ -168,6 +168,19 @@ INSTANTIATE_TEST_SUITE_P(Table, GroupedNumbers,
                                            GroupCase{1234567, "1,234,567"}, GroupCase{-1234, "-1,234"},
                                            GroupCase{INT64_MIN, "-9,223,372,036,854,775,808"}));
 
+// Unlike the "###,###" picture, the locale's own number form: 0 is written, and the grouping is the
+// locale's, none at all included.
+TEST_F(UtilitiesTest, LocaleNumberGroupsAsTheLocaleDoes)
+{
+    EXPECT_EQ(Utilities::FormatLocaleNumber(0), "0");
+    EXPECT_EQ(Utilities::FormatLocaleNumber(7424), "7424");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(Utilities::FormatLocaleNumber(7424), "7,424");
+    EXPECT_EQ(Utilities::FormatLocaleNumber(0), "0");
+    QLocale::setDefault(QLocale(QString::fromLatin1("hi_IN")));
+    EXPECT_EQ(Utilities::FormatLocaleNumber(1234567), "12,34,567");
+}
+
 TEST_F(UtilitiesTest, DateIsTheLongDateOfTheLocale)
 {
     ScopedTimeZone utc("UTC");

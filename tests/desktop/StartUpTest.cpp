@@ -24,6 +24,16 @@ Request requestFor(const std::vector<const char*>& arguments)
     return startup::requestFor(static_cast<int>(argv.size() - 1), argv.data());
 }
 
+void expectRequests(const std::vector<RequestCase>& cases)
+{
+    for (const RequestCase& c : cases) {
+        std::string shown;
+        for (const char* a : c.arguments)
+            shown += std::string(" '") + a + "'";
+        EXPECT_EQ(requestFor(c.arguments), c.expected) << "arguments:" << shown;
+    }
+}
+
 TEST(StartRequest, OnlyTheExactWordAsFirstArgumentAsksForAText)
 {
     const std::vector<RequestCase> cases{
@@ -38,23 +48,32 @@ TEST(StartRequest, OnlyTheExactWordAsFirstArgumentAsksForAText)
         {{"./--help"}, Request::Window},
         {{"--help.trd"}, Request::Window},
         {{"--HELP"}, Request::Window},
-        {{"-h"}, Request::Window},
         {{"--version=1"}, Request::Window},
         {{""}, Request::Window},
     };
-    for (const RequestCase& c : cases) {
-        std::string shown;
-        for (const char* a : c.arguments)
-            shown += std::string(" '") + a + "'";
-        EXPECT_EQ(requestFor(c.arguments), c.expected) << "arguments:" << shown;
-    }
+    expectRequests(cases);
+}
+
+// -h is --help, as in the lister, and only as the whole first argument too.
+TEST(StartRequest, ShortHelpAsksForTheUsageAsInTheLister)
+{
+    const std::vector<RequestCase> cases{
+        {{"-h"}, Request::Help},     {{"-h", "game.trd"}, Request::Help}, {{"game.trd", "-h"}, Request::Window},
+        {{"-H"}, Request::Window},   {{"-hv"}, Request::Window},          {{"-"}, Request::Window},
+        {{"./-h"}, Request::Window},
+    };
+    expectRequests(cases);
 }
 
 TEST(StartRequest, TextsNameTheProgramAndItsVersion)
 {
-    EXPECT_EQ(startup::versionText(), std::string("veltrane ") + VELTRANE_VERSION);
+    EXPECT_EQ(startup::versionText(), std::string("veltrane ") + VELTRANE_VERSION +
+                                          "\n"
+                                          "Copyright (c) 2026 the Veltrane developers\n"
+                                          "License: MIT <https://opensource.org/licenses/MIT>");
     const std::string help = startup::helpText();
     EXPECT_EQ(help.rfind("Usage: veltrane [IMAGE]\n", 0), 0u);
+    EXPECT_NE(help.find("--help, -h"), std::string::npos);
     EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("./--help"), std::string::npos);
     EXPECT_EQ(help.back(), '\n');

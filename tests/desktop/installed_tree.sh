@@ -169,8 +169,11 @@ if "$usr/bin/veltrane-ls" "$build/samples/sample.trd" >"$stage/listed" 2>"$stage
 else
     fail "bin/veltrane-ls does not list the sample as the built lister does: $(cat "$stage/listed.err")"
 fi
-[ "$("$usr/bin/veltrane-ls" --version)" = "veltrane-ls $version" ] || fail "bin/veltrane-ls --version"
-[ "$("$usr/bin/veltrane" --version)" = "veltrane $version" ] || fail "bin/veltrane --version"
+[ "$("$usr/bin/veltrane-ls" --version | head -n 1)" = "veltrane-ls $version" ] || fail "bin/veltrane-ls --version"
+[ "$("$usr/bin/veltrane" --version | head -n 1)" = "veltrane $version" ] || fail "bin/veltrane --version"
+# After their first lines both print the same copyright and licence.
+[ "$("$usr/bin/veltrane-ls" --version | tail -n +2)" = "$("$usr/bin/veltrane" --version | tail -n +2)" ] ||
+    fail "bin/veltrane and bin/veltrane-ls --version differ after their first lines"
 
 # --- The window through its link reads the package from the program's own folder, not bin/.
 trace="$stage/window.trace"

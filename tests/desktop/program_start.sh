@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The program before its window: --help and --version print and end with 0 without any display,
+# The program before its window: --help (or -h) and --version print and end with 0 without any display,
 # and with no display to open the program says so in one line and ends with 1 instead of
 # aborting, whatever the first argument (an image named like an option included).
 #   program_start.sh PROGRAM VERSION
@@ -28,18 +28,22 @@ run() {
 }
 lines() { wc -l <"$1" | tr -d ' '; }
 
-run "--help" -- "${no_display[@]}" "$program" --help
-[ "$status" = 0 ] || fail "$what ended with $status"
-[ "$(head -n 1 "$tmp/out")" = "Usage: veltrane [IMAGE]" ] || fail "$what printed: $(head -n 1 "$tmp/out")"
-[ -s "$tmp/err" ] && fail "$what wrote to stderr: $(cat "$tmp/err")"
+for help in --help -h; do
+    run "$help" -- "${no_display[@]}" "$program" "$help"
+    [ "$status" = 0 ] || fail "$what ended with $status"
+    [ "$(head -n 1 "$tmp/out")" = "Usage: veltrane [IMAGE]" ] || fail "$what printed: $(head -n 1 "$tmp/out")"
+    [ -s "$tmp/err" ] && fail "$what wrote to stderr: $(cat "$tmp/err")"
+done
 
 run "--version" -- "${no_display[@]}" "$program" --version
 [ "$status" = 0 ] || fail "$what ended with $status"
-[ "$(cat "$tmp/out")" = "veltrane $version" ] || fail "$what printed: $(cat "$tmp/out")"
+[ "$(head -n 1 "$tmp/out")" = "veltrane $version" ] || fail "$what printed: $(cat "$tmp/out")"
+[ "$(tail -n +2 "$tmp/out")" = "Copyright (c) 2026 the Veltrane developers
+License: MIT <https://opensource.org/licenses/MIT>" ] || fail "$what printed: $(cat "$tmp/out")"
 [ -s "$tmp/err" ] && fail "$what wrote to stderr: $(cat "$tmp/err")"
 
 printf 'not an image' >"$tmp/--help"
-for args in "" "$tmp/game.trd" "./--help" "-h"; do
+for args in "" "$tmp/game.trd" "./--help" "./-h"; do
     run "no display, arguments '$args'" -- "${no_display[@]}" "$program" $args
     [ "$status" = 1 ] || fail "$what ended with $status"
     [ -s "$tmp/out" ] && fail "$what printed on stdout: $(cat "$tmp/out")"

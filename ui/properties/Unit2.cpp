@@ -1,6 +1,8 @@
 #include "Unit2.h"
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include "Cp1252Text.h"
 #include "HostPath.h"
 #include "HostText.h"
+#include "MediumFacts.h"
 #include "Utilities.h"
 #include "zxMedia.h"
 
@@ -45,33 +47,6 @@ std::uint64_t roundUpToClusters(std::uint64_t fileSize, std::uint32_t clusterSiz
     return clusters * clusterSize;
 }
 
-std::string disketteTypeText(std::uint8_t diskType)
-{
-    const char* tracks = nullptr;
-    const char* sides = nullptr;
-    switch (diskType) {
-    case 0x16:
-        tracks = "80";
-        sides = "Double";
-        break;
-    case 0x17:
-        tracks = "40";
-        sides = "Double";
-        break;
-    case 0x18:
-        tracks = "80";
-        sides = "Single";
-        break;
-    case 0x19:
-        tracks = "40";
-        sides = "Single";
-        break;
-    default:
-        return {};
-    }
-    return std::string(tracks) + " - Tracks, " + sides + " Sided";
-}
-
 void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons)
 {
     auto dialog = std::make_unique<TForm2>(owner, media, formatIcons);
@@ -86,22 +61,12 @@ void ShowPropertiesDialog(QWidget* owner, const zxMedia::MediaState& media, cons
 
 namespace {
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void setField(QLineEdit* field, const QString& text)
 {
     field->setText(text);
     field->setCursorPosition(0); // show the start of a long text, not its end
-}
-
-QString presence(bool present) { return present ? QStringLiteral("present") : QStringLiteral("absent"); }
-
-QString hex32(std::uint32_t value)
-{
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 // Limits what the user types, like QLineEdit::setMaxLength, but never cuts a longer text that the
@@ -257,7 +222,6 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     setField(Edit8, dateAndTime(file.LastWriteTime));
     setField(Edit9, fromUtf8(Utilities::FileTimeToDateText(file.LastAccessTime)));
 
-    const bool isFdi = info.Format == zxMedia::MediaFormat::Fdi;
     int iconIndex = -1;
     switch (info.Format) {
     case zxMedia::MediaFormat::Fdi:
@@ -300,37 +264,14 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     PageControl1->setTabEnabled(1, disk);
     PageControl1->setTabVisible(2, tape);
     PageControl1->setTabEnabled(2, tape);
-    const bool isScl = info.Format == zxMedia::MediaFormat::Scl;
     if (disk) {
         setField(Edit11, shortName);
-        setField(Edit13, QStringLiteral("TR-DOS"));
-        if (isScl) {
-            // An archive has no disk of its own: no label, no disk type, no system sector.
-            hideWithLabel(Edit10);
-            hideWithLabel(Edit12);
-            fillSclRows(media);
-        } else {
-            setField(Edit10, veltrane::fromCp1252(zxMedia::ZxToDisplayText(info.DiskName, info.MediaType)));
-            setField(Edit12, QString::fromLatin1(Unit2::disketteTypeText(info.DiskType).c_str()));
-            fillDiskRows(media);
-        }
-        if (isFdi) {
-            setField(Edit14, veltrane::fromCp1252(info.Comment));
-            Edit14->setEnabled(true);
-            CheckBox4->setChecked(info.WriteProtected != 0);
-        } else {
-            setField(Edit14, QStringLiteral("not supported by format"));
-            Edit14->setEnabled(false);
-        }
+        ListView1->setSortingEnabled(false);
+        ListView1->setRowCount(0);
     } else if (tape) {
         setField(Edit15, shortName);
-        setField(Edit16, fromUtf8(Utilities::FormatGroupedNumber(info.TapeBlockCount)));
-        setField(Edit17, fromUtf8(Utilities::FormatGroupedNumber(info.TapeFileCount)));
-        if (info.Format == zxMedia::MediaFormat::Tzx)
-            fillTzxFields(media);
     }
-    for (QWidget* control : m_tzxControls)
-        control->setVisible(info.Format == zxMedia::MediaFormat::Tzx);
+    showMediumFacts(info);
 
     // Installed after filling, so that it limits only what the user types. The disk name has no
     // limit of its own: its 8 characters are only a hint.
@@ -341,74 +282,67 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     PageControl1->setCurrentIndex(0);
 }
 
-// What a disk's system sector says, and for an FDI what the scan of its catalogue found.
-void TForm2::fillDiskRows(const zxMedia::MediaState& media)
+QLineEdit* TForm2::factField(catalogue::FactPlace place) const
 {
-    const zxMedia::TVMediaInfo& info = media.MediaInfo;
-    ListView1->setSortingEnabled(false);
-    ListView1->setRowCount(0);
-    auto number = [](unsigned value) { return QString::number(value); };
-    AddPropertyRow(QStringLiteral("Total files"), number(info.FilesTotal));
-    AddPropertyRow(QStringLiteral("Erased files"), number(info.FilesErased));
-    AddPropertyRow(QStringLiteral("Formatted by"), veltrane::fromCp1252(info.FormattedBy));
-    AddPropertyRow(QStringLiteral("Total tracks"), number(info.TrackCount));
-    AddPropertyRow(QStringLiteral("Autoboot feature"), presence(info.Autoboot == 1));
-    // An FDI keeps its write-protect byte as stored, and any byte but 0 protects the disk: the row
-    // agrees with the "Read only" box below it.
-    AddPropertyRow(QStringLiteral("Write protection"), presence(info.WriteProtected != 0));
-    AddPropertyRow(QStringLiteral("Write position"),
-                   number(info.FirstFreeTrack) + QLatin1Char(':') +
-                       QStringLiteral("%1").arg(info.FirstFreeSector, 3, 10, QLatin1Char('0')));
-    AddPropertyRow(QStringLiteral("Format: SPT"), number(info.SectorsPerTrack));
-    AddPropertyRow(QStringLiteral("Format: BPS"), number(info.BytesPerSector));
-    if (info.FormattedBy == "Disk Control Utility")
-        AddPropertyRow(QStringLiteral("Formatted sectors by DCU"), number(info.DcuSectors));
-    AddPropertyRow(QStringLiteral("Free sectors"), number(info.FreeSectors));
-    if (info.Format == zxMedia::MediaFormat::Fdi) {
-        AddPropertyRow(QStringLiteral("Total files (scanned)"), number(info.FilesScanned));
-        AddPropertyRow(QStringLiteral("Erased files (scanned)"), number(info.ErasedScanned));
+    using catalogue::FactPlace;
+    switch (place) {
+    case FactPlace::DiskLabel:
+        return Edit10;
+    case FactPlace::DosType:
+        return Edit13;
+    case FactPlace::DisketteType:
+        return Edit12;
+    case FactPlace::Comment:
+        return Edit14;
+    case FactPlace::TapeBlocks:
+        return Edit16;
+    case FactPlace::TapeFiles:
+        return Edit17;
+    case FactPlace::TzxVersion:
+        return Edit18;
+    case FactPlace::ArchiveTitle:
+        return Edit19;
+    case FactPlace::ArchivePublisher:
+        return Edit20;
+    case FactPlace::ArchiveAuthors:
+        return Edit21;
+    case FactPlace::ArchiveYear:
+        return Edit22;
+    case FactPlace::None:
+    case FactPlace::Row:
+    case FactPlace::ReadOnlyBox:
+        break;
     }
+    return nullptr;
 }
 
-// What an archive has: its files, the sectors they would take on a disk, and its sum.
-void TForm2::fillSclRows(const zxMedia::MediaState& media)
+// The medium's own facts: the rows of the property list, and the fields kept for them.
+void TForm2::showMediumFacts(const zxMedia::TVMediaInfo& info)
 {
-    const zxMedia::TVMediaInfo& info = media.MediaInfo;
-    ListView1->setSortingEnabled(false);
-    ListView1->setRowCount(0);
-    AddPropertyRow(QStringLiteral("Total files"), QString::number(info.FilesTotal));
-    AddPropertyRow(QStringLiteral("Autoboot feature"), presence(info.Autoboot == 1));
-    const QLocale locale;
-    const auto bytes = static_cast<qlonglong>(info.SclSectors) * info.BytesPerSector;
-    AddPropertyRow(QStringLiteral("Size on disk"),
-                   QStringLiteral("%1 sectors, %2 bytes")
-                       .arg(locale.toString(static_cast<qlonglong>(info.SclSectors)), locale.toString(bytes)));
-    if (!info.SclHasSum)
-        AddPropertyRow(QStringLiteral("Checksum"), QStringLiteral("missing"));
-    else if (info.SclStoredSum == info.SclComputedSum)
-        AddPropertyRow(QStringLiteral("Checksum"), hex32(info.SclStoredSum) + QStringLiteral(", right"));
-    else
-        AddPropertyRow(QStringLiteral("Checksum"), hex32(info.SclStoredSum) + QStringLiteral(", wrong"));
-    if (!info.SclHasSum || info.SclStoredSum != info.SclComputedSum)
-        AddPropertyRow(QStringLiteral("Checksum of the bytes"), hex32(info.SclComputedSum));
-}
-
-// The version the tape declares, and the first text of each kind its archive info holds.
-void TForm2::fillTzxFields(const zxMedia::MediaState& media)
-{
-    const zxMedia::TVMediaInfo& info = media.MediaInfo;
-    Edit18->setText(
-        QStringLiteral("%1.%2").arg(info.TzxMajorVersion).arg(info.TzxMinorVersion, 2, 10, QLatin1Char('0')));
-    const std::pair<std::uint8_t, QLineEdit*> fields[] = {
-        {0x00, Edit19}, {0x01, Edit20}, {0x02, Edit21}, {0x03, Edit22}};
-    for (const auto& [id, field] : fields) {
-        for (const auto& [textId, text] : info.TzxArchiveInfo) {
-            if (textId == id) {
-                setField(field, veltrane::fromCp1252(text));
-                break;
-            }
+    using catalogue::FactPlace;
+    const std::vector<catalogue::MediumFact> facts = catalogue::MediumFacts(info);
+    for (const catalogue::MediumFact& fact : facts) {
+        if (fact.place == FactPlace::Row)
+            AddPropertyRow(fromUtf8(fact.caption), fromUtf8(fact.text));
+        else if (fact.place == FactPlace::ReadOnlyBox)
+            CheckBox4->setChecked(fact.value.integer != 0);
+        else if (QLineEdit* field = factField(fact.place))
+            setField(field, fromUtf8(fact.text));
+    }
+    const auto has = [&facts](FactPlace place) { return catalogue::FindFact(facts, place) != nullptr; };
+    if (info.MediaType == zxMedia::mtDisk) {
+        // An archive has no disk of its own: no label and no disk type to show.
+        for (const FactPlace place : {FactPlace::DiskLabel, FactPlace::DisketteType}) {
+            if (!has(place))
+                hideWithLabel(factField(place));
         }
+        const bool commented = has(FactPlace::Comment);
+        if (!commented)
+            setField(Edit14, QStringLiteral("not supported by format"));
+        Edit14->setEnabled(commented);
     }
+    for (QWidget* control : m_tzxControls)
+        control->setVisible(has(FactPlace::TzxVersion));
 }
 
 void TForm2::Button1Click()

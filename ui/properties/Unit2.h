@@ -2,7 +2,6 @@
 // The properties dialog of the open image.
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include <QDialog>
 #include <QIcon>
@@ -23,6 +22,11 @@ class QWidget;
 
 namespace zxMedia {
 struct MediaState;
+struct TVMediaInfo;
+} // namespace zxMedia
+
+namespace catalogue {
+enum class FactPlace : std::uint8_t;
 }
 
 namespace Unit2 {
@@ -37,9 +41,6 @@ QPoint placeAtCursor(QPoint cursor, QSize outer, QRect screen);
 
 // The file size rounded up to whole allocation units (clusterSize not 0).
 std::uint64_t roundUpToClusters(std::uint64_t fileSize, std::uint32_t clusterSize);
-
-// "80 - Tracks, Double Sided" for the four TR-DOS disk types; empty for any other byte.
-std::string disketteTypeText(std::uint8_t diskType);
 
 } // namespace Unit2
 
@@ -76,9 +77,9 @@ private:
     QSize outerSizeEstimate() const;
     void placeInOwnFrame();
 
-    void fillDiskRows(const zxMedia::MediaState& media);
-    void fillSclRows(const zxMedia::MediaState& media);
-    void fillTzxFields(const zxMedia::MediaState& media);
+    void showMediumFacts(const zxMedia::TVMediaInfo& info);
+    // The field that shows a fact in the place, or nullptr for a row, the box or nowhere.
+    QLineEdit* factField(catalogue::FactPlace place) const;
 
     QLabel* label(QWidget* page, const QString& text, int y, QLineEdit* buddy);
     QLineEdit* readOnlyField(QWidget* page, const QString& name, int y);

@@ -1,0 +1,216 @@
+#include "MediumFacts.h"
+
+#include <cstdio>
+
+#include "DisplayText.h"
+#include "Utilities.h"
+
+namespace catalogue {
+
+namespace {
+
+using zxMedia::TVMediaInfo;
+
+FactValue integer(long long number)
+{
+    FactValue value;
+    value.type = FactValue::Type::Integer;
+    value.integer = number;
+    return value;
+}
+
+FactValue text(std::string cp1252)
+{
+    FactValue value;
+    value.type = FactValue::Type::Text;
+    value.text = std::move(cp1252);
+    return value;
+}
+
+FactValue bytes(std::string raw)
+{
+    FactValue value;
+    value.type = FactValue::Type::Bytes;
+    value.text = std::move(raw);
+    return value;
+}
+
+std::string presence(bool present) { return present ? "present" : "absent"; }
+
+std::string hex32(std::uint32_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "0x%08X", static_cast<unsigned>(value));
+    return digits;
+}
+
+// "80 - Tracks, Double Sided" for the four TR-DOS disk types; empty for any other byte.
+std::string disketteTypeText(std::uint8_t diskType)
+{
+    switch (diskType) {
+    case 0x16:
+        return "80 - Tracks, Double Sided";
+    case 0x17:
+        return "40 - Tracks, Double Sided";
+    case 0x18:
+        return "80 - Tracks, Single Sided";
+    case 0x19:
+        return "40 - Tracks, Single Sided";
+    default:
+        return {};
+    }
+}
+
+class FactList {
+public:
+    // A fact in the JSON that the dialog does not show.
+    void hidden(std::string_view key, FactValue value) { add(key, {}, FactPlace::None, {}, std::move(value)); }
+    // A row of the property list, and in the JSON where it has a key.
+    void row(std::string_view key, std::string_view caption, std::string shown, FactValue value = {})
+    {
+        add(key, caption, FactPlace::Row, std::move(shown), std::move(value));
+    }
+    // A whole number, in decimal in its row.
+    void numberRow(std::string_view key, std::string_view caption, long long number)
+    {
+        row(key, caption, std::to_string(number), integer(number));
+    }
+    void field(std::string_view key, FactPlace place, std::string shown, FactValue value = {})
+    {
+        add(key, {}, place, std::move(shown), std::move(value));
+    }
+
+    std::vector<MediumFact> facts;
+
+private:
+    void add(std::string_view key, std::string_view caption, FactPlace place, std::string shown, FactValue value)
+    {
+        facts.push_back(MediumFact{key, caption, place, std::move(shown), std::move(value)});
+    }
+};
+
+// What a disk's system sector says, and for an FDI what the scan of its catalogue found.
+void addDiskFacts(FactList& list, const TVMediaInfo& info)
+{
+    const bool fdi = info.Format == zxMedia::MediaFormat::Fdi;
+    const std::string label = zxMedia::ZxToDisplayText(info.DiskName, info.MediaType);
+    list.field("disk_name", FactPlace::DiskLabel, veltrane::cp1252ToUtf8(label), text(label));
+    list.hidden("disk_name_hex", bytes(info.DiskName));
+    list.field({}, FactPlace::DosType, "TR-DOS");
+    list.field("disk_type", FactPlace::DisketteType, disketteTypeText(info.DiskType), integer(info.DiskType));
+    list.numberRow("files_total", "Total files", info.FilesTotal);
+    list.numberRow("files_erased", "Erased files", info.FilesErased);
+    list.hidden("first_free_sector", integer(info.FirstFreeSector));
+    list.hidden("first_free_track", integer(info.FirstFreeTrack));
+    char sector[8];
+    std::snprintf(sector, sizeof sector, "%03u", static_cast<unsigned>(info.FirstFreeSector));
+    list.row({}, "Write position", std::to_string(info.FirstFreeTrack) + ":" + sector);
+    list.numberRow("free_sectors", "Free sectors", info.FreeSectors);
+    // Only a disk that Disk Control Utility formatted counts the sectors it formatted.
+    if (info.FormattedBy == "Disk Control Utility")
+        list.numberRow("dcu_sectors", "Formatted sectors by DCU", info.DcuSectors);
+    else
+        list.hidden("dcu_sectors", integer(info.DcuSectors));
+    list.numberRow("track_count", "Total tracks", info.TrackCount);
+    list.row("autoboot", "Autoboot feature", presence(info.Autoboot == 1), integer(info.Autoboot));
+    // An FDI keeps its write-protect byte as stored, and any byte but 0 protects the disk: the row
+    // agrees with the "Read only" box.
+    list.row("write_protected", "Write protection", presence(info.WriteProtected != 0), integer(info.WriteProtected));
+    if (fdi)
+        list.field({}, FactPlace::ReadOnlyBox, {}, integer(info.WriteProtected != 0 ? 1 : 0));
+    list.numberRow("sectors_per_track", "Format: SPT", info.SectorsPerTrack);
+    list.numberRow("bytes_per_sector", "Format: BPS", info.BytesPerSector);
+    list.row("formatted_by", "Formatted by", veltrane::cp1252ToUtf8(info.FormattedBy), text(info.FormattedBy));
+    if (fdi) {
+        list.field("comment", FactPlace::Comment, veltrane::cp1252ToUtf8(info.Comment), text(info.Comment));
+        list.numberRow("files_scanned", "Total files (scanned)", info.FilesScanned);
+        list.numberRow("erased_scanned", "Erased files (scanned)", info.ErasedScanned);
+    } else {
+        list.hidden("comment", text(info.Comment));
+        list.hidden("files_scanned", integer(info.FilesScanned));
+        list.hidden("erased_scanned", integer(info.ErasedScanned));
+    }
+}
+
+// An SCL archive holds files, not a disk: it has no label, no free space and no disk type, only
+// its files, the sectors they would take on a disk, and its sum.
+void addArchiveFacts(FactList& list, const TVMediaInfo& info)
+{
+    list.field({}, FactPlace::DosType, "TR-DOS");
+    list.numberRow("files_total", "Total files", info.FilesTotal);
+    list.row("autoboot", "Autoboot feature", presence(info.Autoboot == 1), integer(info.Autoboot));
+    const long long sectors = info.SclSectors;
+    list.row("sectors", "Size on disk",
+             Utilities::FormatLocaleNumber(sectors) + " sectors, " +
+                 Utilities::FormatLocaleNumber(sectors * info.BytesPerSector) + " bytes",
+             integer(sectors));
+    const bool right = info.SclHasSum && info.SclStoredSum == info.SclComputedSum;
+    if (!info.SclHasSum)
+        list.row("stored_sum", "Checksum", "missing");
+    else
+        list.row("stored_sum", "Checksum", hex32(info.SclStoredSum) + (right ? ", right" : ", wrong"),
+                 integer(info.SclStoredSum));
+    if (right)
+        list.hidden("computed_sum", integer(info.SclComputedSum));
+    else
+        list.row("computed_sum", "Checksum of the bytes", hex32(info.SclComputedSum), integer(info.SclComputedSum));
+    list.hidden("files_scanned", integer(info.FilesScanned));
+}
+
+// The counts of a tape, and for a TZX the version it declares and the texts of its archive info.
+void addTapeFacts(FactList& list, const TVMediaInfo& info)
+{
+    list.field("block_count", FactPlace::TapeBlocks, Utilities::FormatGroupedNumber(info.TapeBlockCount),
+               integer(info.TapeBlockCount));
+    list.field("file_count", FactPlace::TapeFiles, Utilities::FormatGroupedNumber(info.TapeFileCount),
+               integer(info.TapeFileCount));
+    if (info.Format != zxMedia::MediaFormat::Tzx)
+        return;
+    const std::string version = std::to_string(info.TzxMajorVersion) + "." + (info.TzxMinorVersion < 10 ? "0" : "") +
+                                std::to_string(info.TzxMinorVersion);
+    list.field("tzx_version", FactPlace::TzxVersion, version, text(version));
+    FactValue archive;
+    archive.type = FactValue::Type::IdTexts;
+    archive.idTexts = info.TzxArchiveInfo;
+    list.hidden("archive_info", std::move(archive));
+    // The dialog has a field for the first text of each of the four kinds that every tape names.
+    constexpr std::pair<std::uint8_t, FactPlace> kArchiveFields[] = {{0x00, FactPlace::ArchiveTitle},
+                                                                     {0x01, FactPlace::ArchivePublisher},
+                                                                     {0x02, FactPlace::ArchiveAuthors},
+                                                                     {0x03, FactPlace::ArchiveYear}};
+    for (const auto& [id, place] : kArchiveFields) {
+        for (const auto& [textId, archiveText] : info.TzxArchiveInfo) {
+            if (textId == id) {
+                list.field({}, place, veltrane::cp1252ToUtf8(archiveText));
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<MediumFact> MediumFacts(const TVMediaInfo& info)
+{
+    FactList list;
+    if (info.MediaType == zxMedia::mtDisk) {
+        if (info.Format == zxMedia::MediaFormat::Scl)
+            addArchiveFacts(list, info);
+        else
+            addDiskFacts(list, info);
+    } else if (info.MediaType == zxMedia::mtTape) {
+        addTapeFacts(list, info);
+    }
+    return std::move(list.facts);
+}
+
+const MediumFact* FindFact(const std::vector<MediumFact>& facts, FactPlace place)
+{
+    for (const MediumFact& fact : facts) {
+        if (fact.place == place)
+            return &fact;
+    }
+    return nullptr;
+}
+
+} // namespace catalogue

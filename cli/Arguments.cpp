@@ -1,0 +1,342 @@
+#include "Arguments.h"
+
+#include <algorithm>
+#include <array>
+
+#include "Listing.h"
+#include "RecordView.h"
+#include "Vars.h"
+
+#ifndef VELTRANE_VERSION
+#define VELTRANE_VERSION "0.0.0"
+#endif
+
+namespace listing {
+
+namespace {
+
+struct SortWord {
+    const char* word;
+    std::uint16_t key;
+};
+
+constexpr std::array<SortWord, 7> kSortWords{{
+    {"name", catalogue::sfByName},
+    {"type", catalogue::sfByType},
+    {"start", catalogue::sfByStart},
+    {"size", catalogue::sfBySize},
+    {"var1", catalogue::sfByVar1},
+    {"var2", catalogue::sfByVar2},
+    {"native", catalogue::sfByNativeType},
+}};
+
+// An option without an argument, which sets one of the flags.
+template <bool Options::*Flag>
+bool applyFlag(Options& options, std::string_view, std::string&)
+{
+    options.*Flag = true;
+    return true;
+}
+
+bool applySort(Options& options, std::string_view word, std::string& problem)
+{
+    options.sortGiven = true;
+    if (parseSortWord(word, options.sortType))
+        return true;
+    problem = "unknown sort key '" + std::string(word) +
+              "' (use name, type, start, size, var1, var2, native or original, with :desc to reverse)";
+    return false;
+}
+
+// A catalogue index: decimal digits only, as the JSON rows write it.
+bool parseIndex(std::string_view text, std::size_t& index)
+{
+    constexpr std::size_t kLongest = 9; // more records than any image of 2 GiB can hold
+    return text.size() <= kLongest && wholeInteger(text, index);
+}
+
+template <content::ContentView View>
+bool applyView(Options& options, std::string_view argument, std::string& problem)
+{
+    options.view = View;
+    ++options.viewsGiven;
+    if (parseIndex(argument, options.viewIndex))
+        return true;
+    problem = std::string(ViewOption(View)) + " needs a record index (0, 1, 2 ...: a row's index in the JSON), not '" +
+              std::string(argument) + "'";
+    return false;
+}
+
+// What a view cannot go with, or nullptr: the options that shape a listing, which it does not print.
+const char* viewConflict(const Options& options)
+{
+    if (options.json)
+        return "--json";
+    if (options.check)
+        return "--check";
+    if (options.sortGiven)
+        return "--sort";
+    if (options.hideErased)
+        return "--hide-erased";
+    return nullptr;
+}
+
+const OptionSpec* findOption(std::string_view spelling)
+{
+    for (const OptionSpec& option : OptionTable()) {
+        if (spelling == option.name || (option.alias != nullptr && spelling == option.alias))
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<OptionSpec>& OptionTable()
+{
+    static const std::vector<OptionSpec> table{
+        {"--json", nullptr, nullptr,
+         "one JSON object per image instead of the table, one\n"
+         "per line (JSON Lines) when several images are given",
+         "veltrane-ls --json game.tap", applyFlag<&Options::json>},
+        {"--sort", nullptr, "KEY[:desc]",
+         "sort by name, type, start, size, var1, var2 or native,\n"
+         "or keep the catalogue order with original (the\n"
+         "default); var1 is Position on a disk, Basic size on a\n"
+         "tape; var2 is Sectors on a disk, Block size on a tape;\n"
+         ":desc reverses the order",
+         "veltrane-ls --sort size:desc game.trd", applySort},
+        {"--hide-erased", nullptr, nullptr, "leave erased disk files out (listed and marked *\notherwise)",
+         "veltrane-ls --hide-erased game.trd", applyFlag<&Options::hideErased>},
+        {"--check", nullptr, nullptr,
+         "read every tape block and check its checksum: a last\n"
+         "column Checksum says OK, wrong, or short for a block\n"
+         "too short to hold one; JSON rows get checksum_ok, true\n"
+         "or false (null for disk files and for TZX blocks\n"
+         "without tape data); the exit status is 1 when any\n"
+         "block fails, and one error line says how many",
+         "veltrane-ls --check game.tap", applyFlag<&Options::check>},
+        {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyFlag<&Options::help>},
+        {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyFlag<&Options::version>},
+        {"--basic", nullptr, "INDEX",
+         "print the BASIC listing of a program: a disk file of\n"
+         "type B, or a tape block that a program header\n"
+         "announces (the block after the header)",
+         "veltrane-ls --basic 1 game.tap", applyView<content::ContentView::Basic>, true},
+        {"--text", nullptr, "INDEX",
+         "print a text file: a disk file that the Type column\n"
+         "calls a Text file or a ZX-Word text file; its line\n"
+         "ends (CR, LF or CR LF) are printed as LF",
+         "veltrane-ls --text 4 notes.trd", applyView<content::ContentView::Text>, true},
+        {"--hex", nullptr, "INDEX",
+         "print a hex dump of any record's bytes: offset, 16\n"
+         "bytes in hex, and the same bytes as text",
+         "veltrane-ls --hex 0 game.tap", applyView<content::ContentView::Hex>, true},
+        {"--screen", nullptr, "INDEX",
+         "write a PNG of a 6912-byte screen, 256 x 192 pixels in\n"
+         "the Spectrum's colours (flash in its first phase): a\n"
+         "disk file that the Type column calls a Screen image,\n"
+         "or a tape block of 6912 bytes that a Bytes header\n"
+         "announces",
+         "veltrane-ls --screen 3 game.tap > screen.png", applyView<content::ContentView::Picture>, true},
+        {"--font", nullptr, "INDEX",
+         "write a PNG of a 768-byte font: its 96 characters 32\n"
+         "to 127 in 16 columns and 6 rows of 8 x 8 cells, black\n"
+         "on white between grey lines (145 x 55 pixels): a disk\n"
+         "file that the Type column calls a font or a Fonts\n"
+         "bitmap",
+         "veltrane-ls --font 2 fonts.trd > font.png", applyView<content::ContentView::FontSheet>, true},
+    };
+    return table;
+}
+
+bool parseSortWord(std::string_view text, std::uint16_t& sortType)
+{
+    std::string_view word = text;
+    bool descending = false;
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view direction = text.substr(colon + 1);
+        word = text.substr(0, colon);
+        if (direction == "desc")
+            descending = true;
+        else if (direction != "asc")
+            return false;
+    }
+    if (word == "original") {
+        if (colon != std::string_view::npos)
+            return false; // catalogue order has no direction
+        sortType = catalogue::sfOriginalOrder;
+        return true;
+    }
+    for (const SortWord& entry : kSortWords) {
+        if (word == entry.word) {
+            // The same choices the window's menu would make from catalogue order: the key once,
+            // and once more to turn it round.
+            std::uint16_t result = catalogue::SelectSortKey(catalogue::sfOriginalOrder, entry.key);
+            if (descending)
+                result = catalogue::SelectSortKey(result, entry.key);
+            sortType = result;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& problem)
+{
+    options = Options{};
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            const std::size_t equals = arg.find('=');
+            const std::string_view spelling =
+                std::string_view(arg).substr(0, equals == std::string::npos ? arg.size() : equals);
+            const OptionSpec* option = findOption(spelling);
+            if (option == nullptr || (equals != std::string::npos && option->argument == nullptr)) {
+                problem = "unknown option '" + arg + "'";
+                return false;
+            }
+            std::string_view argument;
+            if (option->argument != nullptr) {
+                if (equals != std::string::npos) {
+                    argument = std::string_view(arg).substr(equals + 1);
+                } else if (i + 1 < args.size()) {
+                    argument = args[++i];
+                } else {
+                    const std::string_view wanted(option->argument);
+                    problem = std::string(option->name) + " needs " +
+                              (wanted.rfind("KEY", 0) == 0     ? "a key"
+                               : wanted.rfind("INDEX", 0) == 0 ? "a record index"
+                                                               : "a value");
+                    return false;
+                }
+            }
+            if (!option->apply(options, argument, problem))
+                return false;
+            continue;
+        }
+        if (arg.empty()) {
+            problem = "an image path is empty";
+            return false;
+        }
+        options.paths.push_back(arg);
+    }
+    if (options.help || options.version)
+        return true;
+    if (options.paths.empty()) {
+        problem = "no image given";
+        return false;
+    }
+    if (options.viewsGiven > 1) {
+        problem = "one view at a time: --basic, --text, --hex, --screen or --font";
+        return false;
+    }
+    if (options.view) {
+        if (const char* conflict = viewConflict(options)) {
+            problem =
+                std::string(ViewOption(*options.view)) + " prints one record, not a listing: it takes no " + conflict;
+            return false;
+        }
+        if (options.paths.size() > 1) {
+            problem = std::string(ViewOption(*options.view)) + " takes one image, not " +
+                      std::to_string(options.paths.size());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usageText()
+{
+    static constexpr std::size_t kColumn = 21; // where the option texts start
+    std::string text = "Usage: veltrane-ls [OPTIONS] IMAGE...\n"
+                       "       veltrane-ls VIEW INDEX IMAGE\n"
+                       "Lists the catalogue of ZX Spectrum disk images (TRD, FDI, SCL) and tape images\n"
+                       "(TAP, SPC, TZX), one image after another in the order given. A name without an\n"
+                       "extension is opened as .fdi. With more than one image each listing starts with\n"
+                       "a line \"==> IMAGE <==\", and a blank line separates the listings. A VIEW prints\n"
+                       "what one record of one image holds instead.\n"
+                       "\n"
+                       "Options:\n";
+    auto appendOption = [&text](const OptionSpec& option) {
+        std::string spelling = "  " + std::string(option.name);
+        if (option.alias != nullptr)
+            spelling += std::string(", ") + option.alias;
+        if (option.argument != nullptr)
+            spelling += std::string(" ") + option.argument;
+        spelling.resize(std::max(spelling.size() + 2, kColumn), ' ');
+        text += spelling;
+        for (const char* c = option.help; *c != '\0'; ++c) {
+            text += *c;
+            if (*c == '\n')
+                text.append(kColumn, ' ');
+        }
+        text += '\n';
+        text.append(kColumn, ' ');
+        text += "example: ";
+        text += option.example;
+        text += '\n';
+    };
+    for (const OptionSpec& option : OptionTable()) {
+        if (!option.view)
+            appendOption(option);
+    }
+    text += "  --                 end the options: every later argument is an image\n"
+            "                     example: veltrane-ls -- *.tap\n"
+            "\n"
+            "Views of one record, one at a time, of one image, without the options above;\n"
+            "INDEX is the record's catalogue index, the index of its row in the JSON (disk\n"
+            "files count from 0 in catalogue order, erased ones too; tape blocks from 0 in\n"
+            "tape order). Text is UTF-8. A PNG is not written to a terminal.\n";
+    for (const OptionSpec& option : OptionTable()) {
+        if (option.view)
+            appendOption(option);
+    }
+    text += "\nA record that the view does not fit is an error that names the views it has,\n"
+            "and so is a TZX block that holds no tape data (a pause, a text, a group).\n"
+            "\n"
+            "The BASIC listing has a line per program line: its number in five columns, then\n"
+            "the line as the Spectrum lists it, keywords spaced as its ROM spaces them and\n"
+            "numbers as typed (their hidden five-byte form is left out, and so are the\n"
+            "variables after the program). Codes inside a line show in braces: {INK n},\n"
+            "{PAPER n}, {FLASH n}, {BRIGHT n}, {INVERSE n}, {OVER n}, {AT row,column},\n"
+            "{TAB n}, any other code below 32 as {CHR$ n}, and a parameter that the line's\n"
+            "end cuts off as ?. Block graphics show as the quadrant blocks ▝▘▀▗▐▚▜▖▞▌▛▄▟▙█\n"
+            "(0x81 to 0x8F; 0x80, the empty one, as a no-break space), the UDGs A to U as\n"
+            "the circled letters Ⓐ to Ⓤ, 96 as £ and 127 as ©. 0xA3 and 0xA4 are the 128K\n"
+            "keywords SPECTRUM and PLAY, but the UDGs T and U inside a string. Where the\n"
+            "listing stops early (a line cut short, or a line number above 16383, where the\n"
+            "Spectrum stops listing too) standard error says where: as an error for the\n"
+            "damage, as a warning for the line number.\n"
+            "\n"
+            "Reports go to standard error, one line each:\n"
+            "  veltrane-ls: IMAGE: warning: TEXT\n"
+            "  veltrane-ls: IMAGE: error: TEXT (REASON)\n"
+            "with the system's reason in parentheses where there is one. When an image is\n"
+            "damaged part-way, the records read whole before the damage are listed with the\n"
+            "summary of what was read, and the error says where the damage starts.\n"
+            "\n"
+            "JSON text is UTF-8. A path keeps its bytes: a byte that is not part of UTF-8 is\n"
+            "written as one of the lone surrogates \\udc80 to \\udcff (byte 0x80 to 0xff),\n"
+            "which no character is written as, so the bytes can be recovered exactly, as\n"
+            "Python's \"surrogateescape\" error handler does.\n"
+            "\n"
+            "Exit status: 0 every image was listed, or the view printed (warnings go to\n"
+            "standard error), 1 an image could not be loaded whole, a tape block failed\n"
+            "--check, a record could not be read or shown whole or does not fit its view,\n"
+            "or the output could not be written, 2 the command line was not understood.\n";
+    return text;
+}
+
+std::string versionText()
+{
+    return std::string(kProgram) + " " + VELTRANE_VERSION + "\n" + Vars::CopyrightLine + "\n" + Vars::LicenseLine;
+}
+
+} // namespace listing

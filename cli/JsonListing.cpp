@@ -1,0 +1,280 @@
+#include "JsonListing.h"
+
+#include <array>
+
+#include "Json.h"
+#include "MediumFacts.h"
+
+namespace listing {
+
+namespace {
+
+using catalogue::CatalogueRow;
+
+constexpr int kCellCount = catalogue::ColumnCount; // caption and sub-items 0..4; the index is apart
+
+// The members of a JSON row's values, one for each of the six columns, with the commas between.
+constexpr std::array<std::string_view, kCellCount> kValueKeys{
+    "\"name\":", ",\"type\":", ",\"start\":", ",\"size\":", ",\"var1\":", ",\"var2\":"};
+constexpr int kFirstNumberColumn = 2; // start, size, var1 and var2 may hold integers
+
+void writeFactValue(JsonWriter& json, const catalogue::FactValue& value)
+{
+    switch (value.type) {
+    case catalogue::FactValue::Type::Null:
+        json.null();
+        break;
+    case catalogue::FactValue::Type::Integer:
+        json.value(value.integer);
+        break;
+    case catalogue::FactValue::Type::Text:
+        json.value(value.text, JsonText::Cp1252);
+        break;
+    case catalogue::FactValue::Type::Bytes:
+        json.hexValue(value.text);
+        break;
+    case catalogue::FactValue::Type::IdTexts:
+        json.beginArray();
+        for (const auto& [id, text] : value.idTexts) {
+            json.beginObject();
+            json.key("id");
+            json.value(static_cast<int>(id));
+            json.key("text");
+            json.value(text, JsonText::Cp1252);
+            json.endObject();
+        }
+        json.endArray();
+        break;
+    }
+}
+
+// The members of the medium object: every fact of the medium that has a key.
+void writeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
+{
+    for (const catalogue::MediumFact& fact : catalogue::MediumFacts(info)) {
+        if (fact.key.empty())
+            continue;
+        json.key(fact.key.data(), fact.key.size());
+        writeFactValue(json, fact.value);
+    }
+}
+
+void writeDiskRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)
+{
+    if (index >= media.DiskCatalogue.size())
+        return;
+    const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[index];
+    json.key("name_hex");
+    json.hexValue(entry.Name);
+    json.key("file_type");
+    json.value(entry.FileType);
+    json.key("start");
+    json.value(entry.Start);
+    json.key("length");
+    json.value(entry.Length);
+    json.key("sector_count");
+    json.value(entry.SectorCount);
+    json.key("first_sector");
+    json.value(entry.FirstSector);
+    json.key("first_track");
+    json.value(entry.FirstTrack);
+}
+
+void writeTapeRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)
+{
+    if (index >= media.TapeBlocks.size())
+        return;
+    const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[index];
+    json.key("offset");
+    json.value(static_cast<long long>(block.Offset));
+    json.key("block_length");
+    json.value(block.BlockLength);
+    json.key("flag");
+    json.value(block.Flag);
+    json.key("checksum");
+    json.value(block.Checksum);
+    // A TZX block says its ID; one that is no tape block of TAP's kind has its name in its row.
+    if (block.TzxBlockId != 0) {
+        json.key("tzx_block_id");
+        json.value(block.TzxBlockId);
+        json.key("tzx_named");
+        json.value(block.TzxNamedBlock);
+    }
+    // Only a flag-0 block of the header length carries a decoded header.
+    if (block.Flag == 0 && block.BlockLength == 19 && !block.TzxNamedBlock) {
+        json.key("header");
+        json.beginObject();
+        json.key("type");
+        json.value(block.Header.HeaderType);
+        json.key("name_hex");
+        json.hexValue(block.Header.Name);
+        json.key("data_length");
+        json.value(block.Header.DataLength);
+        json.key("param1");
+        json.value(block.Header.Param1);
+        json.key("param2");
+        json.value(block.Header.Param2);
+        json.endObject();
+    }
+}
+
+// What differs between the media kinds in the JSON object: its kind word, a record's fields, and
+// whether rows carry the erased mark. The medium's facts come from MediumFacts for every kind.
+struct MediumKind {
+    std::uint8_t mediaType;
+    const char* word;
+    bool erasable;
+    void (*record)(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index);
+};
+
+constexpr std::array<MediumKind, 2> kMediumKinds{{
+    {zxMedia::mtTape, "tape", false, writeTapeRecord},
+    {zxMedia::mtDisk, "disk", true, writeDiskRecord},
+}};
+
+const MediumKind* mediumKind(std::uint8_t mediaType)
+{
+    for (const MediumKind& kind : kMediumKinds) {
+        if (kind.mediaType == mediaType)
+            return &kind;
+    }
+    return nullptr;
+}
+
+// One row. Its frame is the same for every row, so it is written as fixed pieces rather than
+// through the writer's commas: a million rows spend most of their time here.
+void writeRow(Writer& out, const MediumKind& kind, const zxMedia::MediaState& media, const CatalogueRow& row,
+              std::array<std::string, kCellCount>& cells, const std::vector<Checked>* checks)
+{
+    for (int c = 0; c < kCellCount; ++c) {
+        std::string& cell = cells[static_cast<std::size_t>(c)];
+        cell.clear();
+        catalogue::AppendCellText(cell, media, row, c);
+    }
+    out.append("{\"index\":");
+    out.decimal(row.index);
+    out.append(",\"cells\":[");
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0)
+            out.put(',');
+        writeJsonString(out, cells[c], JsonText::Cp1252);
+    }
+    out.append("],\"values\":{");
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const std::string& cell = cells[c];
+        out.append(kValueKeys[c]);
+        long long number = 0;
+        if (cell.empty())
+            out.append("null");
+        else if (c >= kFirstNumberColumn && wholeInteger(cell, number))
+            out.decimal(number);
+        else
+            writeJsonString(out, cell, JsonText::Cp1252);
+    }
+    out.put('}');
+    if (kind.erasable)
+        out.append(row.cut ? std::string_view(",\"erased\":true") : std::string_view(",\"erased\":false"));
+    if (checks != nullptr) {
+        const auto at = static_cast<std::size_t>(row.index);
+        const Checked verdict = at < checks->size() ? (*checks)[at] : Checked::NoData;
+        out.append(",\"checksum_ok\":");
+        out.append(verdict == Checked::Ok                                   ? std::string_view("true")
+                   : verdict == Checked::Wrong || verdict == Checked::Short ? std::string_view("false")
+                                                                            : std::string_view("null"));
+    }
+    out.append(",\"record\":");
+    JsonWriter record(out);
+    record.beginObject();
+    kind.record(record, media, static_cast<std::size_t>(row.index));
+    record.endObject();
+    out.put('}');
+}
+
+} // namespace
+
+void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<CatalogueRow>& rows,
+               const Outcome& outcome, const std::vector<Checked>* checks)
+{
+    const zxMedia::TVMediaInfo& info = media.MediaInfo;
+    const MediumKind* kind = outcome.formatKnown ? mediumKind(info.MediaType) : nullptr;
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("path");
+    json.value(outcome.path, JsonText::Bytes);
+    json.key("format");
+    if (kind != nullptr)
+        json.value(std::string_view(info.FormatName).substr(0, 3));
+    else
+        json.null();
+    json.key("description");
+    if (kind != nullptr)
+        json.value(info.FormatName);
+    else
+        json.null();
+    json.key("kind");
+    if (kind != nullptr)
+        json.value(kind->word);
+    else
+        json.null();
+    json.key("file_size");
+    if (outcome.opened)
+        json.value(static_cast<long long>(media.FileInfo.FileSize));
+    else
+        json.null();
+    json.key("complete");
+    json.value(outcome.loaded);
+    json.key("summary");
+    if (outcome.listed)
+        json.value(catalogue::CatalogueSummary(media));
+    else
+        json.null();
+    json.key("reports");
+    json.beginArray();
+    for (const ListedReport& report : outcome.reports) {
+        json.beginObject();
+        json.key("kind");
+        json.value(report.report.kind == veltrane::DialogType::Warning ? "warning" : "error");
+        json.key("text");
+        json.value(report.report.text, JsonText::Bytes); // host text, as the path
+        json.key("detail");
+        if (report.detail.empty())
+            json.null();
+        else
+            json.value(report.detail);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("columns");
+    if (kind != nullptr) {
+        json.beginArray();
+        for (const char* caption : catalogue::ColumnCaptions(info.MediaType))
+            json.value(caption);
+        json.endArray();
+    } else {
+        json.null();
+    }
+    json.key("medium");
+    if (kind != nullptr && outcome.opened) {
+        json.beginObject();
+        writeMedium(json, info);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    json.key("rows");
+    json.beginArray();
+    if (kind != nullptr && outcome.opened) {
+        std::array<std::string, kCellCount> cells;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                out.put(',');
+            writeRow(out, *kind, media, rows[i], cells, checks);
+            if (out.failed())
+                break;
+        }
+    }
+    json.endArray();
+    json.endObject();
+}
+
+} // namespace listing

@@ -1,0 +1,23 @@
+#pragma once
+// The catalogue table as the lister prints it: aligned text columns and the summary line.
+#include <string_view>
+#include <vector>
+
+#include "CatalogueRows.h"
+#include "Listing.h"
+#include "Output.h"
+
+namespace listing {
+
+// The caption of the verdict column, and a verdict's cell ("OK", "wrong", "short", "unread" or
+// empty).
+inline constexpr std::string_view kCheckCaption = "Checksum";
+std::string_view checkedText(Checked verdict);
+
+// The table as text: captions, one line per row (erased disk rows marked "*"), aligned columns,
+// and the catalogue summary. UTF-8. The widths are measured in one pass over the rows and the
+// lines written in a second. With checks, a tape's table has a last column of the verdicts.
+void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<catalogue::CatalogueRow>& rows,
+               const std::vector<Checked>* checks = nullptr);
+
+} // namespace listing
