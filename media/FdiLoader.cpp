@@ -100,7 +100,7 @@ bool LoadFdiImage(LoadContext& load)
     std::uint8_t spt = 0;
     if (!readSystemByte(load, FdiSeek, kSysSectorsPerTrack, spt))
         return false;
-    if (spt != kStandardSpt)
+    if (spt != zx::kSectorsPerTrack)
         warn(msgNonstandardFdi);
     info.SectorsPerTrack = spt;
     info.BytesPerSector = zx::kSectorSize;

@@ -19,7 +19,6 @@ inline constexpr std::uint16_t kSysSectorsPerTrack = 231;
 inline constexpr std::uint16_t kSysFilesErased = 244; // followed by the 8-byte label
 inline constexpr int kDiskLabelLength = 8;
 
-inline constexpr std::uint8_t kStandardSpt = 16;
 inline constexpr std::uint8_t kLowestDiskType = 22;
 inline constexpr std::uint8_t kHighestDiskType = 25;
 

@@ -140,7 +140,7 @@ bool LoadTrdImage(LoadContext& load)
     std::uint8_t spt = 0;
     if (!readSystemByte(load, TrdSeek, kSysSectorsPerTrack, spt))
         return false;
-    if (spt != kStandardSpt)
+    if (spt != zx::kSectorsPerTrack)
         return stop(load, msgInvalidSpt);
 
     if (!readSystemByte(load, TrdSeek, kSysDiskType, info.DiskType))
