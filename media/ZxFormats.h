@@ -36,6 +36,7 @@ inline constexpr std::size_t kBasicTrailerLength = 4;
 // ---- tapes ----
 
 inline constexpr std::uint8_t kHeaderFlag = 0;
+inline constexpr std::uint8_t kDataFlag = 255;
 inline constexpr std::uint16_t kHeaderBlockLength = 19; // flag, 17 header bytes, checksum
 inline constexpr std::uint16_t kFlagAndChecksum = 2;
 inline constexpr int kTapeNameLength = 10;
