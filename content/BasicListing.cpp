@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "DisplayText.h"
+#include "ZxCharset.h"
+#include "ZxFormats.h"
 
 namespace content {
 
@@ -17,23 +19,17 @@ constexpr std::uint8_t kQuote = '"';
 constexpr std::uint8_t kInk = 0x10;
 constexpr std::uint8_t kAt = 0x16;
 constexpr std::uint8_t kTab = 0x17;
-constexpr std::uint8_t kBlockGraphics = 0x80;
-constexpr std::uint8_t kFirstUdg = 0x90;
 constexpr std::uint8_t kSpectrum = 0xA3;
 constexpr std::uint8_t kPlay = 0xA4;
 constexpr std::uint8_t kRnd = 0xA5;
 constexpr std::uint8_t kPi = 0xA7;
 constexpr std::uint8_t kOr = 0xC5;
 constexpr std::uint8_t kRem = 0xEA;
-constexpr std::uint8_t kZxPound = 96;
-constexpr std::uint8_t kZxCopyright = 127;
 
 constexpr std::uint16_t kLastLineNumber = 16383;
 constexpr std::size_t kLineHeaderLength = 4;
 
 constexpr std::uint16_t kNoAutoStart = 32768;
-constexpr std::uint8_t kTrDosMark0 = 0x80;
-constexpr std::uint8_t kTrDosMark1 = 0xAA;
 
 // From SPECTRUM (0xA3) to COPY (0xFF).
 constexpr const char* kKeywords[] = {
@@ -51,16 +47,6 @@ constexpr const char* kKeywords[] = {
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 0x100 - kSpectrum, "one text per token");
 
 constexpr const char* kColourControls[] = {"INK", "PAPER", "FLASH", "BRIGHT", "INVERSE", "OVER"};
-
-// Bit 0 of a block graphic is the top right quadrant, bit 1 the top left, bit 2 the bottom
-// right and bit 3 the bottom left.
-constexpr char32_t kBlockGlyphs[16] = {
-    0x00A0, 0x259D, 0x2598, 0x2580, 0x2597, 0x2590, 0x259A, 0x259C,
-    0x2596, 0x259E, 0x258C, 0x259B, 0x2584, 0x259F, 0x2599, 0x2588,
-};
-constexpr char32_t kCircledA = 0x24B6;
-constexpr char32_t kPound = 0x00A3;
-constexpr char32_t kCopyright = 0x00A9;
 
 // The ROM's rule: RND, INKEY$, PI and the other functions up to BIN are printed without a
 // leading space, as are the operators that do not start with a letter; SPECTRUM and PLAY
@@ -100,12 +86,10 @@ public:
                 // the line's end
             } else if (b < ' ') {
                 m_text += "{CHR$ " + std::to_string(b) + "}";
-            } else if (b < kBlockGraphics) {
+            } else if (b < zx::kFirstBlockGraphic) {
                 character(b);
-            } else if (b < kFirstUdg) {
-                glyph(kBlockGlyphs[b - kBlockGraphics]);
             } else if (b < kSpectrum || isUdg(b)) {
-                glyph(kCircledA + (b - kFirstUdg));
+                glyph(zx::SpectrumCharacter(b));
             } else {
                 keyword(b);
             }
@@ -123,12 +107,10 @@ private:
     {
         if (b == kQuote && !m_afterRem)
             m_inString = !m_inString;
-        if (b == kZxPound)
-            glyph(kPound);
-        else if (b == kZxCopyright)
-            glyph(kCopyright);
-        else
+        if (zx::IsAsciiCharacter(b))
             put(static_cast<char>(b));
+        else
+            glyph(zx::SpectrumCharacter(b));
     }
 
     void glyph(char32_t codePoint)
@@ -244,7 +226,8 @@ BasicListing ListDiskBasic(ByteSpan fileBytes, std::uint16_t start, std::uint16_
 {
     BasicListing listing = ListBasic(fileBytes, length, mode);
     for (const std::size_t mark : {std::size_t{start}, std::size_t{length}}) {
-        if (mark + 4 <= fileBytes.size && fileBytes[mark] == kTrDosMark0 && fileBytes[mark + 1] == kTrDosMark1) {
+        if (mark + zx::kBasicTrailerLength <= fileBytes.size && fileBytes[mark] == zx::kBasicMark0 &&
+            fileBytes[mark + 1] == zx::kBasicMark1) {
             listing.autoStart = autoStartLine(word(fileBytes, mark + 2));
             break;
         }

@@ -1,32 +1,10 @@
 #include "ContentViews.h"
 
 #include <algorithm>
-#include <array>
+
+#include "ZxFormats.h"
 
 namespace content {
-
-namespace {
-
-constexpr std::uint8_t kHeaderFlag = 0x00;
-constexpr std::uint16_t kHeaderBlockLength = 19;
-constexpr std::uint8_t kProgramHeader = 0;
-constexpr std::uint8_t kBytesHeader = 3;
-constexpr std::uint16_t kScreenLength = 6912;
-
-constexpr std::array<std::string_view, 3> kBasicTypes = {"Auto-bootable file", "Basic: Program", "Basic: Monoblock"};
-constexpr std::array<std::string_view, 4> kScreenTypes = {"Screen image", "Art Studio 2.01 screen image",
-                                                          "Art Studio 1.5c screen image", "Codes: Screen image ?"};
-constexpr std::array<std::string_view, 4> kFontTypes = {"Art Studio 2.01 font", "Art Studio 1.5c font", "Font file",
-                                                        "Codes: Fonts bitmap ?"};
-constexpr std::array<std::string_view, 2> kTextTypes = {"Text file", "ZX-Word text file"};
-
-template <std::size_t N>
-bool isOneOf(std::string_view text, const std::array<std::string_view, N>& texts)
-{
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-} // namespace
 
 const char* ContentViewName(ContentView view)
 {
@@ -45,16 +23,16 @@ const char* ContentViewName(ContentView view)
     return "";
 }
 
-std::vector<ContentView> ViewsForDiskFile(std::string_view nativeType)
+std::vector<ContentView> ViewsForDiskFile(zxMedia::NativeKind kind)
 {
     std::vector<ContentView> views;
-    if (isOneOf(nativeType, kBasicTypes))
+    if (zxMedia::IsBasicProgram(kind))
         views.push_back(ContentView::Basic);
-    else if (isOneOf(nativeType, kScreenTypes))
+    else if (zxMedia::IsScreen(kind))
         views.push_back(ContentView::Picture);
-    else if (isOneOf(nativeType, kFontTypes))
+    else if (zxMedia::IsFont(kind))
         views.push_back(ContentView::FontSheet);
-    else if (isOneOf(nativeType, kTextTypes))
+    else if (zxMedia::IsText(kind))
         views.push_back(ContentView::Text);
     views.push_back(ContentView::Hex);
     return views;
@@ -62,8 +40,9 @@ std::vector<ContentView> ViewsForDiskFile(std::string_view nativeType)
 
 bool HeaderAnnounces(const zxMedia::TTape_BlockDescriptor& header, const zxMedia::TTape_BlockDescriptor& block)
 {
-    return header.Flag == kHeaderFlag && header.BlockLength == kHeaderBlockLength && block.BlockLength >= 2 &&
-           header.Header.DataLength == block.BlockLength - 2;
+    return header.Flag == zx::kHeaderFlag && header.BlockLength == zx::kHeaderBlockLength &&
+           block.BlockLength >= zx::kFlagAndChecksum &&
+           header.Header.DataLength == block.BlockLength - zx::kFlagAndChecksum;
 }
 
 const zxMedia::TTape_BlockDescriptor* PreviousTapeBlock(const zxMedia::MediaState& media, std::size_t index)
@@ -90,9 +69,9 @@ std::vector<ContentView> ViewsForTapeBlock(const zxMedia::TTape_BlockDescriptor&
     std::vector<ContentView> views;
     if (previous != nullptr && HeaderAnnounces(*previous, block)) {
         const zxMedia::TTape_FileHeader& header = previous->Header;
-        if (header.HeaderType == kProgramHeader)
+        if (header.HeaderType == zx::kProgramHeader)
             views.push_back(ContentView::Basic);
-        else if (header.HeaderType == kBytesHeader && header.DataLength == kScreenLength)
+        else if (header.HeaderType == zx::kBytesHeader && header.DataLength == zx::kScreenLength)
             views.push_back(ContentView::Picture);
     }
     views.push_back(ContentView::Hex);

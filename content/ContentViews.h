@@ -1,9 +1,9 @@
 #pragma once
 // Which views fit a record: BASIC for programs, the picture for screens, the font sheet for
 // fonts, the text for texts, and the hex dump for everything, in that order (the viewer's tabs).
-#include <string_view>
 #include <vector>
 
+#include "NativeTypes.h"
 #include "zxMedia.h"
 
 namespace content {
@@ -13,11 +13,10 @@ enum class ContentView { Basic, Picture, FontSheet, Text, Hex };
 // "BASIC", "Picture", "Font", "Text" or "Hex".
 const char* ContentViewName(ContentView view);
 
-// A disk file by its native type, the text that DescribeNativeType gives for its entry: so the
-// views follow the same rules as the Type column. BASIC for the three kinds of 'B' file, the
-// picture for the four kinds of screen, the sheet for the four kinds of font, the text for
-// the two kinds of text file and ZX-Word's.
-std::vector<ContentView> ViewsForDiskFile(std::string_view nativeType);
+// A disk file by its native kind (DescribeNativeFile), so that the views follow the same rules as
+// the Type column: BASIC for a BASIC program, the picture for a screen, the sheet for a font,
+// the text for a text file and ZX-Word's.
+std::vector<ContentView> ViewsForDiskFile(zxMedia::NativeKind kind);
 
 // True when the header block announces the block's payload: a decoded header whose length is the
 // block's payload length. The header's parameters then belong to the block.

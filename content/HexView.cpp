@@ -1,29 +1,21 @@
 #include "HexView.h"
 
 #include "DisplayText.h"
+#include "ZxCharset.h"
 
 namespace content {
 
 namespace {
 
 constexpr std::size_t kBytesPerLine = 16;
-constexpr std::uint8_t kZxPound = 96;
-constexpr std::uint8_t kZxCopyright = 127;
-constexpr char32_t kSection = 0x00A7;
-constexpr char32_t kCopyright = 0x00A9;
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 } // namespace
 
 char32_t HexColumnCharacter(std::uint8_t byte)
 {
-    if (byte == kZxPound)
-        return kSection;
-    if (byte == kZxCopyright)
-        return kCopyright;
-    if (byte >= ' ' && byte < kZxCopyright)
-        return byte;
-    return '.';
+    const char shown = zx::DisplayCharacter(byte);
+    return shown != '\0' ? veltrane::cp1252CodePoint(static_cast<unsigned char>(shown)) : U'.';
 }
 
 std::string HexDump(ByteSpan bytes)

@@ -41,7 +41,7 @@ Picture DecodeScreen(ByteSpan screen, bool secondFlashPhase)
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int column = 0; column < kScreenWidth / 8; ++column) {
             const std::uint8_t attribute =
-                byteAt(screen, kBitmapBytes + static_cast<std::size_t>(y / 8) * (kScreenWidth / 8) + column);
+                byteAt(screen, zx::kBitmapLength + static_cast<std::size_t>(y / 8) * (kScreenWidth / 8) + column);
             const bool bright = (attribute & 0x40) != 0;
             std::uint32_t ink = SpectrumColour(attribute & 0x07, bright);
             std::uint32_t paper = SpectrumColour((attribute >> 3) & 0x07, bright);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ContentBytes.h"
+#include "ZxFormats.h"
 
 namespace content {
 
@@ -20,8 +21,6 @@ struct Picture {
 
 inline constexpr int kScreenWidth = 256;
 inline constexpr int kScreenHeight = 192;
-inline constexpr std::size_t kScreenBytes = 6912;
-inline constexpr std::size_t kBitmapBytes = 6144;
 
 // Colour 0-7 (black, blue, red, magenta, green, cyan, yellow, white) at normal or bright
 // intensity: 0xD7 and 0xFF per lit channel; black stays black when bright.
@@ -39,7 +38,6 @@ Picture DecodeScreen(ByteSpan screen, bool secondFlashPhase = false);
 inline constexpr int kFontColumns = 16;
 inline constexpr int kFontRows = 6;
 inline constexpr int kFontCell = 8;
-inline constexpr std::size_t kFontBytes = 768;
 inline constexpr std::uint32_t kFontInk = 0xFF000000;
 inline constexpr std::uint32_t kFontPaper = 0xFFFFFFFF;
 inline constexpr std::uint32_t kFontGrid = 0xFFA0A0A0;

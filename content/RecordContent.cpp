@@ -34,7 +34,7 @@ bool readDiskRecord(const zxMedia::MediaState& media, std::size_t index, RecordC
     record.Entry = entry;
     record.Name = withoutTrailingSpaces(zxMedia::ZxToDisplayText(entry.Name, zxMedia::mtDisk)) + "." +
                   zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(entry.FileType)), zxMedia::mtDisk);
-    record.Views = ViewsForDiskFile(zxMedia::DescribeNativeType(media, static_cast<std::uint16_t>(index)));
+    record.Views = ViewsForDiskFile(zxMedia::DescribeNativeFile(media, static_cast<std::uint16_t>(index)).kind);
     return true;
 }
 

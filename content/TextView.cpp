@@ -1,6 +1,7 @@
 #include "TextView.h"
 
 #include "DisplayText.h"
+#include "ZxCharset.h"
 
 namespace content {
 
@@ -9,9 +10,6 @@ namespace {
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kZxCopyright = 127;
-constexpr char32_t kBullet = 0x2022;
-constexpr char32_t kCopyright = 0x00A9;
 
 } // namespace
 
@@ -31,12 +29,13 @@ TextContent DecodeText(ByteSpan bytes)
         } else if (b == kCr || b == kLf) {
             (b == kCr ? sawCr : sawLf) = true;
             content.text += '\n';
-        } else if ((b >= ' ' && b < kZxCopyright) || b == kTab) {
+        } else if (zx::IsAsciiCharacter(b) || b == zx::kPoundCode || b == kTab) {
             content.text += static_cast<char>(b);
-        } else if (b == kZxCopyright) {
-            veltrane::appendUtf8(content.text, kCopyright);
+        } else if (const char shown = zx::DisplayCharacter(b)) {
+            veltrane::appendUtf8(content.text, veltrane::cp1252CodePoint(static_cast<unsigned char>(shown)));
         } else {
-            veltrane::appendUtf8(content.text, kBullet);
+            veltrane::appendUtf8(content.text,
+                                 veltrane::cp1252CodePoint(static_cast<unsigned char>(zx::kDisplayBullet)));
             content.text += "(" + std::to_string(b) + ")";
         }
     }

@@ -1,6 +1,6 @@
 // Reading a record's bytes back from its image. A disk file's sectors are found one at a time
-// through the layout of its image format, so that each format says only where sector k of a file
-// lies; the reading, the cutting and the reports are the same for all of them.
+// through the sector map of its image format, which says only where sector k of a file lies; the
+// reading, the cutting and the reports are the same for all of them.
 #include "ContentReader.h"
 
 #include <algorithm>
@@ -9,8 +9,9 @@
 
 #include "FileStreaming.h"
 #include "HostPath.h"
-#include "LittleEndian.h"
 #include "MediaInternal.h"
+#include "SectorMap.h"
+#include "ZxFormats.h"
 
 namespace ContentReader {
 
@@ -31,12 +32,6 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgLengthPastSectors, "The file's sectors hold only ", veltrane::Embed::Text},
     {msgNoTapeData, "No data of a tape block in block ", veltrane::Embed::Text},
 };
-
-constexpr char kBasicType = 'B';
-// What TR-DOS writes after a BASIC program and its variables: a mark and the auto-start line.
-constexpr std::uint8_t kBasicMark0 = 0x80;
-constexpr std::uint8_t kBasicMark1 = 0xAA;
-constexpr std::size_t kBasicTrailer = 4;
 
 bool fail(std::uint16_t id, std::string_view callerText = {})
 {
@@ -62,210 +57,13 @@ bool openLoadedImage(const MediaState& media, FileStreaming::FileStreamRef& stre
     return true;
 }
 
-// Where the sectors of a disk file lie in one image format.
-class SectorLayout {
-public:
-    virtual ~SectorLayout() = default;
-    // The file offset of sector k of catalogue file `index`, whose first count bytes are to be
-    // read; false after a report.
-    virtual bool locate(std::size_t index, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
-                        std::int64_t& position) = 0;
-};
-
-// TR-DOS counts a file's sectors on from its first one, on to the next track after sector 16.
-bool trdosSector(const TDisk_FileHeader& entry, unsigned k, unsigned& track, unsigned& sector)
-{
-    if (entry.FirstSector >= kTrdosSectorsPerTrack)
-        return fail(msgSectorMissing, SectorText(entry.FirstTrack, entry.FirstSector));
-    const unsigned linear = entry.FirstTrack * kTrdosSectorsPerTrack + entry.FirstSector + k;
-    track = linear / kTrdosSectorsPerTrack;
-    sector = linear % kTrdosSectorsPerTrack;
-    return true;
-}
-
-// A TRD image: the tracks one after the other.
-class TrdLayout : public SectorLayout {
-public:
-    explicit TrdLayout(std::int64_t size) : m_size(size) {}
-
-    bool locate(std::size_t, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
-                std::int64_t& position) override
-    {
-        unsigned track = 0;
-        unsigned sector = 0;
-        if (!trdosSector(entry, k, track, sector))
-            return false;
-        position = (static_cast<std::int64_t>(track) * kTrdosSectorsPerTrack + sector) * kTrdosBytesPerSector;
-        if (position + count > m_size)
-            return fail(msgSectorPastEnd, SectorText(track, sector));
-        return true;
-    }
-
-private:
-    std::int64_t m_size;
-};
-
-// An FDI image: each sector found through its track's header and sector headers, read as far
-// as the file needs them and checked against the end of the image before every read.
-class FdiLayout : public SectorLayout {
-public:
-    FdiLayout(FileStreaming::FileStreamRef& stream, std::int64_t size) : m_stream(stream), m_size(size) {}
-
-    bool locate(std::size_t, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
-                std::int64_t& position) override
-    {
-        unsigned track = 0;
-        unsigned sector = 0;
-        if (!trdosSector(entry, k, track, sector) || !readHeader())
-            return false;
-        if (static_cast<std::int64_t>(track) >= static_cast<std::int64_t>(m_cylinders) * m_heads)
-            return fail(msgSectorPastEnd, SectorText(track, sector));
-        if (!readTrack(track, sector))
-            return false;
-
-        const int index = headerIndexFor(sector);
-        if (index < 0)
-            return fail(msgSectorMissing, SectorText(track, sector));
-        const SectorHeader& header = m_sectors[static_cast<std::size_t>(index)];
-        const std::int32_t size = FdiSectorSize(header.flags);
-        if (size == 0)
-            return fail(msgBadSector, SectorText(track, sector));
-        if (size < kTrdosBytesPerSector)
-            return fail(msgShortSector, SectorText(track, sector));
-        position = static_cast<std::int64_t>(m_dataOffset) + m_trackDataOffset + header.dataOffset;
-        if (position + count > m_size)
-            return fail(msgSectorPastEnd, SectorText(track, sector));
-        return true;
-    }
-
-private:
-    struct SectorHeader {
-        std::uint8_t flags = 0;
-        std::uint16_t dataOffset = 0;
-    };
-
-    // The sector header that holds TR-DOS sector index s of the track, by the loader's rule; -1
-    // when none does.
-    int headerIndexFor(unsigned s) const
-    {
-        const int count = static_cast<int>(m_numbers.size());
-        return FdiSectorHeaderIndex(m_numbers.data(), count, count, static_cast<std::uint16_t>(s));
-    }
-
-    bool readAt(std::int64_t position, std::uint8_t* bytes, std::int32_t count)
-    {
-        return FileStreaming::SeekFileStream(m_stream, static_cast<std::int32_t>(position)) &&
-               FileStreaming::ReadFileStream(m_stream, bytes, count);
-    }
-
-    bool readHeader()
-    {
-        if (m_haveHeader)
-            return true;
-        std::uint8_t bytes[kFdiHeaderSize];
-        if (!readAt(0, bytes, kFdiHeaderSize))
-            return false;
-        const veltrane::LittleEndianRecord<kFdiHeaderSize> fields(bytes);
-        m_cylinders = fields.u16<kHdrCylinders>();
-        m_heads = fields.u16<kHdrHeads>();
-        m_dataOffset = fields.u16<kHdrDataOffset>();
-        m_firstTrackAt = kFdiHeaderSize + fields.u16<kHdrExtraHeaderLength>();
-        m_nextTrackAt = m_firstTrackAt;
-        m_haveHeader = true;
-        return true;
-    }
-
-    // Walks the track headers up to the track, then reads that track's sector headers. A file's
-    // sectors follow each other, so the walk goes on from the last track it reached.
-    bool readTrack(unsigned track, unsigned sector)
-    {
-        if (m_haveSectors && m_track == track)
-            return true;
-        if (track < m_walked) {
-            m_walked = 0;
-            m_nextTrackAt = m_firstTrackAt;
-        }
-        for (;;) {
-            const std::int64_t at = m_nextTrackAt;
-            std::uint8_t bytes[kFdiTrackHeaderSize];
-            if (at + kFdiTrackHeaderSize > m_size)
-                return fail(msgSectorPastEnd, SectorText(track, sector));
-            if (!readAt(at, bytes, kFdiTrackHeaderSize))
-                return false;
-            const veltrane::LittleEndianRecord<kFdiTrackHeaderSize> fields(bytes);
-            const std::uint8_t count = fields.u8<kTrkSectorCount>();
-            m_nextTrackAt = at + kFdiTrackHeaderSize + static_cast<std::int64_t>(kFdiSectorHeaderSize) * count;
-            if (m_walked++ < track)
-                continue;
-            m_trackDataOffset = fields.u32<kTrkDataOffset>();
-            if (m_nextTrackAt > m_size)
-                return fail(msgSectorPastEnd, SectorText(track, sector));
-            std::vector<std::uint8_t> headers(static_cast<std::size_t>(kFdiSectorHeaderSize) * count);
-            if (count > 0 &&
-                !readAt(at + kFdiTrackHeaderSize, headers.data(), static_cast<std::int32_t>(headers.size())))
-                return false;
-            m_sectors.clear();
-            m_numbers.clear();
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto field =
-                    veltrane::LittleEndianRecord<kFdiSectorHeaderSize>::inside(&headers[i * kFdiSectorHeaderSize]);
-                m_sectors.push_back({field.u8<kSecFlags>(), field.u16<kSecDataOffset>()});
-                m_numbers.push_back(field.u8<kSecNumber>());
-            }
-            m_track = track;
-            m_haveSectors = true;
-            return true;
-        }
-    }
-
-    FileStreaming::FileStreamRef& m_stream;
-    std::int64_t m_size;
-    bool m_haveHeader = false;
-    std::uint16_t m_cylinders = 0;
-    std::uint16_t m_heads = 0;
-    std::uint16_t m_dataOffset = 0;
-    std::int64_t m_firstTrackAt = 0;
-    std::int64_t m_nextTrackAt = 0; // the header of track m_walked
-    unsigned m_walked = 0;
-    bool m_haveSectors = false;
-    unsigned m_track = 0;
-    std::uint32_t m_trackDataOffset = 0;
-    std::vector<SectorHeader> m_sectors;
-    std::vector<std::uint8_t> m_numbers; // the sector-number bytes of m_sectors
-};
-
-// An SCL archive: each file's sectors back to back, after the sectors of the files before it.
-class SclLayout : public SectorLayout {
-public:
-    SclLayout(const MediaState& media, std::int64_t size) : m_media(media), m_size(size) {}
-
-    bool locate(std::size_t index, const TDisk_FileHeader& entry, unsigned k, std::int32_t count,
-                std::int64_t& position) override
-    {
-        position = zxMedia::SclFileOffset(m_media, static_cast<std::uint16_t>(index)) +
-                   static_cast<std::int64_t>(k) * kTrdosBytesPerSector;
-        if (position + count <= m_size)
-            return true;
-        // Named as the disk that a copier writes from the archive names it.
-        unsigned track = 0;
-        unsigned sector = 0;
-        if (!trdosSector(entry, k, track, sector))
-            return false;
-        return fail(msgSectorPastEnd, SectorText(track, sector));
-    }
-
-private:
-    const MediaState& m_media;
-    std::int64_t m_size;
-};
-
 // How many of a disk file's bytes its kind says it holds, before its sectors are read: its Length,
 // or for BASIC the program and variables with the mark and line that may follow them. Start and
 // Length both count: the mark is looked for after either, as the listing does.
 std::size_t wantedLength(const TDisk_FileHeader& entry)
 {
-    if (entry.FileType == kBasicType)
-        return std::size_t{std::max(entry.Start, entry.Length)} + kBasicTrailer;
+    if (entry.FileType == zx::kBasicType)
+        return std::size_t{std::max(entry.Start, entry.Length)} + zx::kBasicTrailerLength;
     return entry.Length;
 }
 
@@ -274,27 +72,61 @@ std::size_t wantedLength(const TDisk_FileHeader& entry)
 void cutBasic(const TDisk_FileHeader& entry, Bytes& bytes)
 {
     for (const std::size_t mark : {std::size_t{entry.Start}, std::size_t{entry.Length}}) {
-        if (mark + kBasicTrailer <= bytes.size() && bytes[mark] == kBasicMark0 && bytes[mark + 1] == kBasicMark1) {
-            bytes.resize(mark + kBasicTrailer);
+        if (mark + zx::kBasicTrailerLength <= bytes.size() && bytes[mark] == zx::kBasicMark0 &&
+            bytes[mark + 1] == zx::kBasicMark1) {
+            bytes.resize(mark + zx::kBasicTrailerLength);
             return;
         }
     }
     bytes.resize(std::min(bytes.size(), std::size_t{std::max(entry.Start, entry.Length)}));
 }
 
-std::unique_ptr<SectorLayout> layoutFor(const MediaState& media, FileStreaming::FileStreamRef& stream)
+// The map of the image's sectors, null for a medium that is no disk of these formats; false when
+// the FDI header that the map goes by could not be read (the stream has reported it).
+bool mapFor(const MediaState& media, FileStreaming::FileStreamRef& stream, zxMedia::ImageBytes& bytes,
+            std::unique_ptr<zxMedia::SectorMap>& map)
 {
-    const std::int64_t size = FileStreaming::FileStreamSize(stream);
     switch (media.MediaInfo.Format) {
-    case zxMedia::MediaFormat::Trd:
-        return std::make_unique<TrdLayout>(size);
-    case zxMedia::MediaFormat::Fdi:
-        return std::make_unique<FdiLayout>(stream, size);
-    case zxMedia::MediaFormat::Scl:
-        return std::make_unique<SclLayout>(media, size);
-    default:
-        return nullptr;
+    case zxMedia::MediaFormat::Trd: {
+        // The tracks that the image holds, the last one as far as it goes.
+        const auto tracks = static_cast<std::uint32_t>((bytes.Size() + zx::kTrackSize - 1) / zx::kTrackSize);
+        map = std::make_unique<zxMedia::TrdSectorMap>(
+            bytes, zxMedia::TrdGeometry{zx::kSectorSize, zx::kSectorsPerTrack, tracks});
+        return true;
     }
+    case zxMedia::MediaFormat::Fdi: {
+        std::uint8_t header[zxMedia::kFdiHeaderSize];
+        if (!FileStreaming::SeekFileStream(stream, 0) ||
+            !FileStreaming::ReadFileStream(stream, header, zxMedia::kFdiHeaderSize))
+            return false;
+        map = std::make_unique<zxMedia::FdiSectorMap>(bytes, zxMedia::DecodeFdiHeader(header));
+        return true;
+    }
+    case zxMedia::MediaFormat::Scl:
+        map = std::make_unique<zxMedia::SclSectorMap>(bytes, media);
+        return true;
+    default:
+        return true;
+    }
+}
+
+// Reports why sector k of the file could not be read, in the reader's own words; always false.
+bool failSector(zxMedia::SectorFault fault, const zxMedia::SectorPlace& place)
+{
+    const std::string where = SectorText(place.track, place.sector);
+    switch (fault) {
+    case zxMedia::SectorFault::NoSector:
+        return fail(msgSectorMissing, where);
+    case zxMedia::SectorFault::BadSector:
+        return fail(msgBadSector, where);
+    case zxMedia::SectorFault::ReadFailed:
+        return false;                   // the stream has reported it
+    case zxMedia::SectorFault::NoTrack: // a track the image does not hold
+    case zxMedia::SectorFault::PastEnd:
+    case zxMedia::SectorFault::None:
+        break;
+    }
+    return fail(msgSectorPastEnd, where);
 }
 
 } // namespace
@@ -318,30 +150,36 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
     if (!openLoadedImage(media, stream))
         return false;
     StreamRelease release(stream);
-    const std::unique_ptr<SectorLayout> layout = layoutFor(media, stream);
-    if (!layout)
+    zxMedia::ImageBytes image(stream, true);
+    std::unique_ptr<zxMedia::SectorMap> map;
+    if (!mapFor(media, stream, image, map))
+        return false;
+    if (!map)
         return fail(msgNoSuchRecord, std::to_string(index));
 
     const TDisk_FileHeader& entry = media.DiskCatalogue[index];
-    const std::size_t held = std::size_t{entry.SectorCount} * kTrdosBytesPerSector;
+    const std::size_t held = std::size_t{entry.SectorCount} * zx::kSectorSize;
     const std::size_t wanted = wantedLength(entry);
-    const std::size_t declared = entry.FileType == kBasicType ? wanted - kBasicTrailer : wanted;
+    const std::size_t declared = entry.FileType == zx::kBasicType ? wanted - zx::kBasicTrailerLength : wanted;
     if (declared > held) {
         ReportUnitError(msgLengthPastSectors, std::to_string(held) + " of its " + std::to_string(declared) + " bytes",
                         veltrane::DialogType::Warning);
     }
 
     Bytes read(std::min(wanted, held));
-    for (unsigned k = 0; std::size_t{k} * kTrdosBytesPerSector < read.size(); ++k) {
-        const std::size_t from = std::size_t{k} * kTrdosBytesPerSector;
-        const auto count = static_cast<std::int32_t>(std::min<std::size_t>(kTrdosBytesPerSector, read.size() - from));
-        std::int64_t position = 0;
-        if (!layout->locate(index, entry, k, count, position) ||
-            !FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position)) ||
-            !FileStreaming::ReadFileStream(stream, read.data() + from, count))
-            return false;
+    for (unsigned k = 0; std::size_t{k} * zx::kSectorSize < read.size(); ++k) {
+        const std::size_t from = std::size_t{k} * zx::kSectorSize;
+        const auto count = static_cast<std::int32_t>(std::min<std::size_t>(zx::kSectorSize, read.size() - from));
+        zxMedia::SectorPlace place;
+        zxMedia::SectorFault fault = map->FindFileSector(entry, index, k, place);
+        if (fault == zxMedia::SectorFault::None && place.size < zx::kSectorSize)
+            return fail(msgShortSector, SectorText(place.track, place.sector));
+        if (fault == zxMedia::SectorFault::None)
+            fault = map->Read(place, 0, read.data() + from, count);
+        if (fault != zxMedia::SectorFault::None)
+            return failSector(fault, place);
     }
-    if (entry.FileType == kBasicType)
+    if (entry.FileType == zx::kBasicType)
         cutBasic(entry, read);
     bytes = std::move(read);
     return true;

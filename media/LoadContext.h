@@ -2,37 +2,14 @@
 // A load in progress: the records it fills, the host file's stream it reads, and the FDI headers
 // that the last seek read. The loaders and the seeks work on it; tests drive a single step
 // through it. The window and the lister open images with LoadImageFile instead.
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "FileStreaming.h"
+#include "SectorMap.h"
 #include "zxMedia.h"
 
 namespace zxMedia {
-
-struct TFdiHeader {
-    std::array<char, 3> Signature{};
-    std::uint8_t WriteProtect = 0;
-    std::uint16_t Cylinders = 0;
-    std::uint16_t Heads = 0;
-    std::uint16_t CommentOffset = 0;
-    std::uint16_t DataOffset = 0;
-    std::uint16_t ExtraHeaderLength = 0;
-};
-
-struct TFdiTrackHeader {
-    std::uint32_t TrackDataOffset = 0;
-    std::uint8_t SectorsInTrack = 0;
-};
-
-struct TFdiSectorHeader {
-    std::uint8_t Cylinder = 0;
-    std::uint8_t Head = 0;
-    std::uint8_t SectorNumber = 0;
-    std::uint8_t SizeCode = 0;
-    std::uint8_t SectorFlags = 0;
-    std::uint16_t SectorDataOffset = 0;
-};
 
 struct LoadContext {
     LoadContext(MediaState& records, FileStreaming::FileStreamRef& hostStream) : media(records), stream(hostStream) {}
@@ -42,10 +19,8 @@ struct LoadContext {
     TFdiHeader FdiHeader;                 // read by the FDI loader, used by FdiSeek
     TFdiTrackHeader FdiTrackHeader;       // overwritten by every FdiSeek
     TFdiSectorHeader FdiSectorHeader;
-    // The sector-number bytes of that track's sector headers, as far as the file holds them.
-    std::array<std::uint8_t, 255> FdiSectorNumbers{};
-    std::uint8_t FdiSectorsPresent = 0;
-    LoadProgress progress; // filled by the catalogue and block walks as they go
+    std::vector<std::uint8_t> FdiSectorNumbers; // of that track's sector headers inside the file
+    LoadProgress progress;                      // filled by the catalogue and block walks as they go
 };
 
 bool LoadMedia(LoadContext& load);

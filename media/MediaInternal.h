@@ -11,21 +11,7 @@
 
 namespace zxMedia::detail {
 
-// TR-DOS geometry.
-inline constexpr std::uint16_t kTrdosBytesPerSector = 256;
-inline constexpr std::uint16_t kTrdosSectorsPerTrack = 16;
-inline constexpr std::int32_t kTrdosTrackSize = kTrdosBytesPerSector * kTrdosSectorsPerTrack;
-
-// The catalogue: 128 entries of 16 bytes in sectors 0 to 7 of track 0.
-inline constexpr std::size_t kCatalogueEntries = 128;
-inline constexpr std::size_t kCatalogueEntrySize = 16;
-inline constexpr int kEntryNameLength = 8;
-inline constexpr std::uint8_t kEndOfCatalogue = 0;
-inline constexpr std::uint8_t kErasedMark = 1;
-
-// The system sector (sector index 8 of track 0) and the offsets read from it.
-inline constexpr std::uint16_t kSystemTrack = 0;
-inline constexpr std::uint16_t kSystemSector = 8;
+// The offsets read from the system sector.
 inline constexpr std::uint16_t kSysFormatMark = 223; // 16 bits; followed by first free sector and track
 inline constexpr std::uint16_t kSysDiskType = 227;
 inline constexpr std::uint16_t kSysFilesTotal = 228; // followed by the 16-bit free sector count
@@ -33,20 +19,13 @@ inline constexpr std::uint16_t kSysSectorsPerTrack = 231;
 inline constexpr std::uint16_t kSysFilesErased = 244; // followed by the 8-byte label
 inline constexpr int kDiskLabelLength = 8;
 
-inline constexpr std::uint8_t kStandardSpt = 16;
 inline constexpr std::uint8_t kLowestDiskType = 22;
 inline constexpr std::uint8_t kHighestDiskType = 25;
 
 inline constexpr const char* kFormattedByDcu = "Disk Control Utility";
 inline constexpr const char* kFormattedByTrdos = "TR-DOS service";
 
-// Tape blocks.
-inline constexpr std::uint8_t kHeaderFlag = 0;
-inline constexpr std::uint16_t kHeaderBlockLength = 19; // flag, 17 header bytes, checksum
-inline constexpr int kTapeNameLength = 10;
-inline constexpr std::uint16_t kFlagAndChecksum = 2;
-
-// The fields of a tape header from the kHeaderBlockLength bytes of its block, flag first.
+// The fields of a tape header from the zx::kHeaderBlockLength bytes of its block, flag first.
 void decodeTapeHeader(const std::uint8_t* block, TTape_FileHeader& header);
 
 // The end of a tape load that read every block: the counts, every record whole, and the stream
@@ -55,50 +34,6 @@ bool finishTapeLoad(LoadContext& load);
 
 // Positions the load's stream at (track, sector, offset) of a disk image: TrdSeek or FdiSeek.
 using SectorSeek = bool (*)(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset);
-
-// The FDI layout: a fixed header, then for each logical track a track header followed by the
-// track's sector headers. Offsets of the fields that more than the loader reads.
-inline constexpr std::int32_t kFdiHeaderSize = 14;
-inline constexpr std::int32_t kFdiTrackHeaderSize = 7;
-inline constexpr std::int32_t kFdiSectorHeaderSize = 7;
-inline constexpr int kHdrCylinders = 4;
-inline constexpr int kHdrHeads = 6;
-inline constexpr int kHdrDataOffset = 10;
-inline constexpr int kHdrExtraHeaderLength = 12;
-inline constexpr int kTrkDataOffset = 0; // bytes 4 and 5 are reserved
-inline constexpr int kTrkSectorCount = 6;
-inline constexpr int kSecNumber = 2;
-inline constexpr int kSecFlags = 4;
-inline constexpr int kSecDataOffset = 5;
-
-// Bits 0 to 5 of the sector flags: the sizes, from 128 bytes up, that the sector was read with.
-inline constexpr int kFdiSizeFlagBits = 6;
-inline constexpr std::int32_t kFdiSmallestSectorSize = 128;
-
-// The size of a sector with these flags: the lowest size it was read with (bits 6 and 7 count
-// for nothing); 0 when it was read with none, a bad sector.
-std::int32_t FdiSectorSize(std::uint8_t flags);
-
-// Where the bytes of one sector of an FDI image lie: the file offset of its first byte and the
-// sector's size (128 to 4096 bytes).
-struct FdiSectorData {
-    std::int64_t position = 0;
-    std::int32_t size = 0;
-};
-
-// Finds TR-DOS sector index `sector` (0-based) of logical track `track` of an FDI image through
-// its track and sector headers: the sector header whose sector-number byte is sector + 1, or,
-// when no header of the track carries that number, the header at index `sector` of the track's
-// list. load.FdiHeader must hold the image's header; the track's and the sector's headers are
-// left in load. A failed check reports (16, 17 or 11), releases the stream and gives false, as a
-// failed read or seek does.
-bool LocateFdiSector(LoadContext& load, std::uint16_t track, std::uint16_t sector, FdiSectorData& data);
-
-// The index in a track's list of sector headers of TR-DOS sector index `sector`: the header
-// whose sector-number byte is sector + 1 (the one at that index when it does, else the first),
-// or, when none of the `present` numbers is, the index itself if the track lists `count` > sector
-// headers; -1 when neither exists.
-int FdiSectorHeaderIndex(const std::uint8_t* numbers, int present, int count, std::uint16_t sector);
 
 // The catalogue walk's boundary of an FDI image: the walk reads on where track 0 lists `sector`
 // at its own index (or not at all), and seeks to the sector where the track lists it elsewhere.

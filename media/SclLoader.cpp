@@ -8,6 +8,7 @@
 
 #include "LittleEndian.h"
 #include "MediaInternal.h"
+#include "ZxFormats.h"
 #include "zxMedia.h"
 
 namespace zxMedia {
@@ -29,8 +30,8 @@ constexpr int kEntrySectors = 13;
 
 // The copier's first file goes to track 1 sector 0, after the catalogue track; a disk of 160
 // tracks has room for the sectors of the 159 after it.
-constexpr std::uint32_t kFirstFileSector = kTrdosSectorsPerTrack;
-constexpr std::uint32_t kDiskSectors = 160u * kTrdosSectorsPerTrack;
+constexpr std::uint32_t kFirstFileSector = zx::kSectorsPerTrack;
+constexpr std::uint32_t kDiskSectors = 160u * zx::kSectorsPerTrack;
 
 std::string hex32(std::uint32_t value)
 {
@@ -70,8 +71,8 @@ bool LoadSclImage(LoadContext& load)
     FileStreaming::FileStreamRef& stream = load.stream;
 
     // An archive has no system sector: nothing of one is kept from a disk loaded before.
-    info.BytesPerSector = kTrdosBytesPerSector;
-    info.SectorsPerTrack = kTrdosSectorsPerTrack;
+    info.BytesPerSector = zx::kSectorSize;
+    info.SectorsPerTrack = zx::kSectorsPerTrack;
     info.DiskName.clear();
     info.DiskType = 0;
     info.FilesTotal = 0;
@@ -104,7 +105,7 @@ bool LoadSclImage(LoadContext& load)
 
     // The catalogue holds what a TR-DOS disk can; the sectors of every file still count, since
     // the archive keeps them all.
-    const std::size_t listed = std::min<std::size_t>(count, kCatalogueEntries);
+    const std::size_t listed = std::min<std::size_t>(count, zx::kCatalogueEntries);
     s.DiskCatalogue.reserve(listed);
     load.progress.walkBegun = true;
     load.progress.recordsWhole = 0;
@@ -118,16 +119,16 @@ bool LoadSclImage(LoadContext& load)
         const std::uint8_t sectors = header.u8<kEntrySectors>();
         if (static_cast<std::size_t>(i) < listed) {
             TDisk_FileHeader& entry = s.DiskCatalogue.emplace_back();
-            entry.Name.assign(reinterpret_cast<const char*>(bytes), kEntryNameLength);
+            entry.Name.assign(reinterpret_cast<const char*>(bytes), zx::kEntryNameLength);
             entry.FileType = header.u8<kEntryType>();
             entry.Start = header.u16<kEntryStart>();
             entry.Length = header.u16<kEntryLength>();
             entry.SectorCount = sectors;
             // The catalogue keeps the track in a byte: a file past the 255th track wraps round,
             // as on the disk that the copier writes.
-            entry.FirstSector = static_cast<std::uint8_t>(sector % kTrdosSectorsPerTrack);
-            entry.FirstTrack = static_cast<std::uint8_t>(sector / kTrdosSectorsPerTrack);
-            if (bytes[0] == kErasedMark)
+            entry.FirstSector = static_cast<std::uint8_t>(sector % zx::kSectorsPerTrack);
+            entry.FirstTrack = static_cast<std::uint8_t>(sector / zx::kSectorsPerTrack);
+            if (bytes[0] == zx::kErasedMark)
                 ++erased;
             load.progress.recordsWhole = s.DiskCatalogue.size();
         }
@@ -141,7 +142,7 @@ bool LoadSclImage(LoadContext& load)
     DetectAutoboot(s);
 
     const std::int64_t dataEnd =
-        kSclHeaderSize + kFileHeaderSize * count + static_cast<std::int64_t>(allSectors) * kTrdosBytesPerSector;
+        kSclHeaderSize + kFileHeaderSize * count + static_cast<std::int64_t>(allSectors) * zx::kSectorSize;
     if (dataEnd > size)
         return stop(load, msgSclSectorsPastEnd);
     if (count > listed)
@@ -180,7 +181,7 @@ std::int64_t SclFileOffset(const MediaState& media, std::uint16_t index)
         return -1;
     std::int64_t offset = kSclHeaderSize + kFileHeaderSize * media.MediaInfo.FilesTotal;
     for (std::uint16_t i = 0; i < index; ++i)
-        offset += static_cast<std::int64_t>(media.DiskCatalogue[i].SectorCount) * kTrdosBytesPerSector;
+        offset += static_cast<std::int64_t>(media.DiskCatalogue[i].SectorCount) * zx::kSectorSize;
     return offset;
 }
 

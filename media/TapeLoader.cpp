@@ -5,6 +5,7 @@
 
 #include "LittleEndian.h"
 #include "MediaInternal.h"
+#include "ZxFormats.h"
 #include "zxMedia.h"
 
 namespace zxMedia {
@@ -25,7 +26,7 @@ constexpr std::size_t kFirstReserve = std::size_t{1} << 20; // blocks: 28 MB of 
 std::uint16_t blockLength(TapeLayout layout, std::uint16_t stored)
 {
     // SPC's payload length gets flag and checksum added in 16 bits, as the length word holds it.
-    return layout == TapeLayout::Spc ? static_cast<std::uint16_t>(stored + kFlagAndChecksum) : stored;
+    return layout == TapeLayout::Spc ? static_cast<std::uint16_t>(stored + zx::kFlagAndChecksum) : stored;
 }
 
 // Room for one more descriptor. The array grows with the blocks decoded, doubling from a first
@@ -65,9 +66,9 @@ bool readBlock(LoadContext& load, TapeLayout layout, std::int64_t size, std::siz
     block.BlockLength = length;
     block.Flag = flag;
 
-    if (flag == kHeaderFlag && length == kHeaderBlockLength) {
-        std::uint8_t bytes[kHeaderBlockLength] = {flag};
-        if (!FileStreaming::ReadFileStream(stream, bytes + 1, kHeaderBlockLength - 2))
+    if (flag == zx::kHeaderFlag && length == zx::kHeaderBlockLength) {
+        std::uint8_t bytes[zx::kHeaderBlockLength] = {flag};
+        if (!FileStreaming::ReadFileStream(stream, bytes + 1, zx::kHeaderBlockLength - 2))
             return false;
         decodeTapeHeader(bytes, block.Header);
     }
@@ -176,7 +177,7 @@ bool loadTape(LoadContext& load, TapeLayout layout)
             block.Offset = static_cast<std::int32_t>(position + used + 3);
             block.BlockLength = length;
             block.Flag = head.u8<2>();
-            if (block.Flag == kHeaderFlag && length == kHeaderBlockLength)
+            if (block.Flag == zx::kHeaderFlag && length == zx::kHeaderBlockLength)
                 decodeTapeHeader(bytes + kLengthWordBytes, block.Header);
             block.Checksum = bytes[length + 1]; // the block's last byte
             used += kLengthWordSize + length;
@@ -198,9 +199,9 @@ namespace detail {
 
 void decodeTapeHeader(const std::uint8_t* block, TTape_FileHeader& header)
 {
-    const auto fields = veltrane::LittleEndianRecord<kHeaderBlockLength>::inside(block);
+    const auto fields = veltrane::LittleEndianRecord<zx::kHeaderBlockLength>::inside(block);
     header.HeaderType = fields.u8<1>();
-    header.Name.assign(reinterpret_cast<const char*>(block + 2), kTapeNameLength);
+    header.Name.assign(reinterpret_cast<const char*>(block + 2), zx::kTapeNameLength);
     header.DataLength = fields.u16<12>();
     header.Param1 = fields.u16<14>();
     header.Param2 = fields.u16<16>();
@@ -232,9 +233,9 @@ std::int32_t CountTapeFiles(const std::vector<TTape_BlockDescriptor>& blocks, st
         const TTape_BlockDescriptor& block = blocks[i];
         if (block.TzxNamedBlock)
             continue;
-        if (next < count && block.Flag == kHeaderFlag) {
+        if (next < count && block.Flag == zx::kHeaderFlag) {
             const std::int32_t nextPayload =
-                static_cast<std::int32_t>(blocks[next].BlockLength) - static_cast<std::int32_t>(kFlagAndChecksum);
+                static_cast<std::int32_t>(blocks[next].BlockLength) - static_cast<std::int32_t>(zx::kFlagAndChecksum);
             if (static_cast<std::int32_t>(block.Header.DataLength) == nextPayload)
                 ++files;
         }

@@ -1,8 +1,9 @@
 // The TR-DOS catalogue and system sector, shared by both disk loaders, and the TRD loader.
 #include <cstdint>
-#include <limits>
 
 #include "MediaInternal.h"
+#include "SectorMap.h"
+#include "ZxFormats.h"
 #include "zxMedia.h"
 
 namespace zxMedia {
@@ -12,15 +13,12 @@ using namespace detail;
 namespace {
 
 // Every TRD image is a whole number of 16-sector tracks; TR-DOS formats 40, 80 or 160 of them.
-constexpr std::int32_t kTrdSize40 = 40 * kTrdosTrackSize;
-constexpr std::int32_t kTrdSize80 = 80 * kTrdosTrackSize;
-constexpr std::int32_t kTrdSize160 = 160 * kTrdosTrackSize;
+constexpr std::int32_t kTrdSize40 = 40 * zx::kTrackSize;
+constexpr std::int32_t kTrdSize80 = 80 * zx::kTrackSize;
+constexpr std::int32_t kTrdSize160 = 160 * zx::kTrackSize;
 
 // The 16-bit mark that Disk Control Utility leaves at the format mark offset.
 constexpr std::uint16_t kDcuFormatMark = 0xF009;
-
-constexpr char kBasicType = 'B';
-constexpr std::string_view kBootName = "boot";
 
 // Image size that a TR-DOS disk type implies; 0 for a value that is no disk type.
 std::int32_t sizeForDiskType(std::uint8_t type)
@@ -44,12 +42,12 @@ namespace detail {
 
 bool readSystemByte(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint8_t& value)
 {
-    return seek(load, kSystemTrack, kSystemSector, offset) && readField(load, value);
+    return seek(load, zx::kSystemTrack, zx::kSystemSector, offset) && readField(load, value);
 }
 
 bool readSystemWord(LoadContext& load, SectorSeek seek, std::uint16_t offset, std::uint16_t& value)
 {
-    return seek(load, kSystemTrack, kSystemSector, offset) && readField(load, value);
+    return seek(load, zx::kSystemTrack, zx::kSystemSector, offset) && readField(load, value);
 }
 
 bool finishDiskLoad(LoadContext& load, SectorSeek seek, SectorBoundary boundary)
@@ -71,21 +69,21 @@ bool finishDiskLoad(LoadContext& load, SectorSeek seek, SectorBoundary boundary)
     load.progress.recordsWhole = 0;
     if (!seek(load, 0, 0, 0))
         return false;
-    s.DiskCatalogue.assign(kCatalogueEntries, TDisk_FileHeader{});
+    s.DiskCatalogue.assign(zx::kCatalogueEntries, TDisk_FileHeader{});
     std::size_t count = 0;
     std::uint8_t erased = 0;
-    constexpr std::size_t entriesPerSector = kTrdosBytesPerSector / kCatalogueEntrySize;
-    while (count < kCatalogueEntries) {
+    constexpr std::size_t entriesPerSector = zx::kSectorSize / zx::kCatalogueEntrySize;
+    while (count < zx::kCatalogueEntries) {
         if (boundary && count > 0 && count % entriesPerSector == 0 &&
             !boundary(load, static_cast<std::uint16_t>(count / entriesPerSector)))
             return false;
         std::string name;
-        if (!readName(load, name, kEntryNameLength))
+        if (!readName(load, name, zx::kEntryNameLength))
             return false;
         const auto first = static_cast<std::uint8_t>(name[0]);
-        if (first == kErasedMark)
+        if (first == zx::kErasedMark)
             ++erased;
-        if (first == kEndOfCatalogue)
+        if (first == zx::kEndOfCatalogue)
             break;
         TDisk_FileHeader& entry = s.DiskCatalogue[count];
         entry.Name = std::move(name);
@@ -110,19 +108,19 @@ bool finishDiskLoad(LoadContext& load, SectorSeek seek, SectorBoundary boundary)
 
 bool TrdSeek(LoadContext& load, std::uint16_t track, std::uint16_t sector, std::uint16_t offset)
 {
+    // Every sector of a TRD image has the same size: the offset is checked before the sector.
     const TVMediaInfo& info = load.media.MediaInfo;
     if (static_cast<int>(offset) > static_cast<int>(info.BytesPerSector) - 1)
         return stop(load, msgIncorrectOffset);
-    if (static_cast<int>(sector) > static_cast<int>(info.SectorsPerTrack) - 1)
+    ImageBytes bytes(load.stream, false);
+    TrdSectorMap map(bytes, {info.BytesPerSector, info.SectorsPerTrack, info.TrackCount});
+    SectorPlace place;
+    const SectorFault fault = map.Find(track, sector, place);
+    if (fault == SectorFault::NoSector)
         return stop(load, msgIncorrectSector);
-    if (static_cast<int>(track) > static_cast<int>(info.TrackCount) - 1)
+    if (fault == SectorFault::NoTrack)
         return stop(load, msgIncorrectTrack);
-    const std::int64_t position =
-        (static_cast<std::int64_t>(track) * info.SectorsPerTrack + sector) * info.BytesPerSector + offset;
-    // A position past 32 bits lies outside any file the stream opens: let the seek report it.
-    const std::int32_t checked =
-        position > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(position);
-    return FileStreaming::SeekFileStream(load.stream, checked);
+    return bytes.Seek(place.position + offset);
 }
 
 bool LoadTrdImage(LoadContext& load)
@@ -131,18 +129,18 @@ bool LoadTrdImage(LoadContext& load)
     MediaState& s = load.media;
     TVMediaInfo& info = s.MediaInfo;
 
-    info.BytesPerSector = kTrdosBytesPerSector;
-    info.SectorsPerTrack = kTrdosSectorsPerTrack;
+    info.BytesPerSector = zx::kSectorSize;
+    info.SectorsPerTrack = zx::kSectorsPerTrack;
 
     const std::int32_t size = s.FileInfo.FileSize;
     if (size != kTrdSize40 && size != kTrdSize80 && size != kTrdSize160)
         return stop(load, msgInvalidFilesFormat);
-    info.TrackCount = static_cast<std::uint8_t>(size / kTrdosTrackSize);
+    info.TrackCount = static_cast<std::uint8_t>(size / zx::kTrackSize);
 
     std::uint8_t spt = 0;
     if (!readSystemByte(load, TrdSeek, kSysSectorsPerTrack, spt))
         return false;
-    if (spt != kStandardSpt)
+    if (spt != zx::kSectorsPerTrack)
         return stop(load, msgInvalidSpt);
 
     if (!readSystemByte(load, TrdSeek, kSysDiskType, info.DiskType))
@@ -179,7 +177,7 @@ void DetectAutoboot(MediaState& s)
         std::string_view name = entry.Name;
         while (!name.empty() && static_cast<std::uint8_t>(name.back()) <= ' ')
             name.remove_suffix(1);
-        if (name == kBootName && entry.FileType == kBasicType)
+        if (name == zx::kBootName && entry.FileType == zx::kBasicType)
             s.MediaInfo.Autoboot = 1;
     }
 }

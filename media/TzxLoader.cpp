@@ -10,6 +10,7 @@
 
 #include "LittleEndian.h"
 #include "MediaInternal.h"
+#include "ZxFormats.h"
 #include "zxMedia.h"
 
 namespace zxMedia {
@@ -261,16 +262,16 @@ bool readBody(FileStreaming::FileStreamRef& stream, std::int64_t bodyStart, std:
 bool readDataBlock(FileStreaming::FileStreamRef& stream, std::int64_t dataStart, std::uint16_t length,
                    TTape_BlockDescriptor& block)
 {
-    std::uint8_t bytes[kHeaderBlockLength];
-    const std::int32_t head = std::min<std::int32_t>(length, kHeaderBlockLength);
+    std::uint8_t bytes[zx::kHeaderBlockLength];
+    const std::int32_t head = std::min<std::int32_t>(length, zx::kHeaderBlockLength);
     if (!seekTo(stream, dataStart) || !FileStreaming::ReadFileStream(stream, bytes, head))
         return false;
     block.Offset = static_cast<std::int32_t>(dataStart + 1);
     block.BlockLength = length;
     block.Flag = bytes[0];
-    if (block.Flag == kHeaderFlag && length == kHeaderBlockLength)
+    if (block.Flag == zx::kHeaderFlag && length == zx::kHeaderBlockLength)
         decodeTapeHeader(bytes, block.Header);
-    if (length <= kHeaderBlockLength) {
+    if (length <= zx::kHeaderBlockLength) {
         block.Checksum = bytes[length - 1];
         return true;
     }

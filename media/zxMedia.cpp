@@ -12,6 +12,7 @@
 #include "HostPath.h"
 #include "LoadContext.h"
 #include "MediaInternal.h"
+#include "ZxFormats.h"
 
 namespace zxMedia {
 
@@ -194,7 +195,7 @@ void KeepWholeRecords(MediaState& media, const LoadProgress& progress)
         info.FilesScanned = static_cast<std::uint8_t>(media.DiskCatalogue.size());
         info.ErasedScanned = static_cast<std::uint8_t>(
             std::count_if(media.DiskCatalogue.begin(), media.DiskCatalogue.end(), [](const TDisk_FileHeader& entry) {
-                return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == kErasedMark;
+                return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == zx::kErasedMark;
             }));
         DetectAutoboot(media);
     }

@@ -292,6 +292,7 @@ void DetectAutoboot(MediaState& media);
 // The bytes that disk file `index` counts for in a selection; 0 outside the catalogue.
 std::uint16_t FileOccupiedSize(const MediaState& media, std::uint16_t index);
 // What disk file `index` most likely is, from its catalogue fields; empty outside the catalogue.
+// The text of DescribeNativeFile (NativeTypes.h), which gives the file's kind with it.
 std::string DescribeNativeType(const MediaState& media, std::uint16_t index);
 
 // Where the bytes of file `index` of an SCL archive start in the archive: after the headers, the

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ContentViews.h"
-#include "ModuleMedium.h"
+#include "NativeTypes.h"
 #include "zxMedia.h"
 
 using content::ContentView;
@@ -30,25 +30,21 @@ void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.label; }
 
 class DiskViewsTest : public ::testing::TestWithParam<DiskCase> {
 protected:
-    void SetUp() override
-    {
-        zxMedia::state().reset();
-        zxMedia::state().MediaInfo.MediaType = zxMedia::mtDisk;
-    }
-    void TearDown() override { zxMedia::state().reset(); }
-
     // The native type as the Type column shows it, from the rules themselves.
-    static std::string nativeType(const zxMedia::TDisk_FileHeader& entry)
+    static zxMedia::NativeType nativeType(const zxMedia::TDisk_FileHeader& entry)
     {
-        zxMedia::state().DiskCatalogue = {entry};
-        return zxMedia::DescribeNativeType(0);
+        zxMedia::MediaState media;
+        media.MediaInfo.MediaType = zxMedia::mtDisk;
+        media.DiskCatalogue = {entry};
+        return zxMedia::DescribeNativeFile(media, 0);
     }
 };
 
 TEST_P(DiskViewsTest, FollowTheNativeType)
 {
     const DiskCase& c = GetParam();
-    EXPECT_EQ(content::ViewsForDiskFile(nativeType(c.entry)), c.views) << nativeType(c.entry);
+    const zxMedia::NativeType type = nativeType(c.entry);
+    EXPECT_EQ(content::ViewsForDiskFile(type.kind), c.views) << type.text;
 }
 
 // clang-format off

@@ -33,7 +33,7 @@ struct Stripes {
 
     static Bytes screen()
     {
-        Bytes bytes(content::kScreenBytes, 0xF0);
+        Bytes bytes(zx::kScreenLength, 0xF0);
         for (int row = 0; row < 24; ++row) {
             for (int column = 0; column < 32; ++column) {
                 bytes[6144 + static_cast<std::size_t>(row) * 32 + column] = static_cast<std::uint8_t>(
@@ -92,7 +92,7 @@ class ScreenAddressTest : public ::testing::TestWithParam<PixelCase> {};
 TEST_P(ScreenAddressTest, OneBitLightsOnePixel)
 {
     const PixelCase& c = GetParam();
-    Bytes bytes(content::kScreenBytes, 0);
+    Bytes bytes(zx::kScreenLength, 0);
     std::fill(bytes.begin() + 6144, bytes.end(), 0x38);
     bytes[c.offset] = static_cast<std::uint8_t>(1 << c.bit);
     const content::Picture picture = content::DecodeScreen(bytes);
@@ -137,9 +137,9 @@ TEST(Screen, MissingBytesShowBlack)
 }
 
 // Character c's rows: its code, then 0 six times, then 0xFF.
-Bytes labelledFont(std::size_t size = content::kFontBytes)
+Bytes labelledFont(std::size_t size = zx::kFontLength)
 {
-    Bytes font(content::kFontBytes, 0);
+    Bytes font(zx::kFontLength, 0);
     for (int c = 0; c < 96; ++c) {
         font[static_cast<std::size_t>(c) * 8] = static_cast<std::uint8_t>(32 + c);
         font[static_cast<std::size_t>(c) * 8 + 7] = 0xFF;

@@ -496,9 +496,9 @@ TEST(FdiSectorHeaderIndexTest, NumberFirstThenIndex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(zxMedia::detail::FdiSectorHeaderIndex(c.numbers.data(), static_cast<int>(c.numbers.size()), c.count,
-                                                        c.sector),
-                  c.index);
+        EXPECT_EQ(
+            zxMedia::FdiSectorHeaderIndex(c.numbers.data(), static_cast<int>(c.numbers.size()), c.count, c.sector),
+            c.index);
     }
 }
 

@@ -1,7 +1,9 @@
 // The native-type rules and the ZX display text, each as one table of cases.
+#include <map>
 #include <string>
 
 #include "MediaTestSupport.h"
+#include "NativeTypes.h"
 
 using namespace mediatest;
 
@@ -117,7 +119,82 @@ INSTANTIATE_TEST_SUITE_P(Rules, NativeTypeTest, ::testing::Values(
     [](const ::testing::TestParamInfo<NativeCase>& p) { return std::string(p.param.label); });
 // clang-format on
 
-TEST_F(MediaTest, NativeTypeOutsideTheCatalogueIsEmpty) { EXPECT_EQ(zxMedia::DescribeNativeType(m_media, 0), ""); }
+// The kind that each text goes with, for the views and whatever else chooses by kind.
+zxMedia::NativeKind kindOfText(const std::string& text)
+{
+    using K = zxMedia::NativeKind;
+    static const std::map<std::string, K> kinds = {
+        {"Auto-bootable file", K::AutoBootBasic},
+        {"Basic: Program", K::BasicProgram},
+        {"Basic: Monoblock", K::BasicMonoblock},
+        {"Screen image", K::Screen},
+        {"Art Studio 2.01 screen image", K::Screen},
+        {"Art Studio 1.5c screen image", K::Screen},
+        {"Codes: Screen image ?", K::ScreenByLength},
+        {"Art Studio 2.01 font", K::Font},
+        {"Art Studio 1.5c font", K::Font},
+        {"Font file", K::Font},
+        {"Codes: Fonts bitmap ?", K::FontByLength},
+        {"Art Studio 2.01 scrapbook", K::Scrapbook},
+        {"Tasm2 assembler program", K::AssemblerSource},
+        {"Pasm2 assembler program", K::AssemblerSource},
+        {"Pasm3 assembler program", K::AssemblerSource},
+        {"ZxAsm3 assembler program", K::AssemblerSource},
+        {"Alasm3 assembler program", K::AssemblerSource},
+        {"Masm1 assembler program", K::AssemblerSource},
+        {"Tasm3 assembler program", K::AssemblerSource},
+        {"Tasm4 assembler program", K::AssemblerSource},
+        {"Asssembler file", K::AssemblerSource},
+        {"Text file", K::Text},
+        {"ZX-Word text file", K::ZxWordText},
+        {"Help file", K::Help},
+        {"Magic: Main file for sp48", K::SnapshotPart},
+        {"Magic: Main file for sp48 / INT toggled", K::SnapshotPart},
+        {"Magic: Work page for sp128", K::SnapshotPart},
+        {"Magic: Last page for sp128", K::SnapshotPart},
+        {"\"Virus\" save file", K::SaveFile},
+        {"\"Virus II\" save file", K::SaveFile},
+        {"Codes: \"Regeners\" save file", K::SaveFile},
+        {"ASC Sound Master instrument", K::Music},
+        {"Super Sonic instrument", K::Music},
+        {"Sound Tracker song", K::Music},
+        {"ASC Sound Master song", K::Music},
+        {"Digital Music instrument", K::Music},
+        {"Sound Tracker Pro song", K::Music},
+        {"Super Sonic song", K::Music},
+        {"Music Design song", K::Music},
+        {"Sound Tracker 3.0 comments", K::Music},
+        {"ZX PCX image", K::PcxImage},
+        {"ZX ZIP 1.02 archive", K::Archive},
+        {"Machine codes", K::MachineCode},
+        {"Codes: Loads into ROM !", K::MachineCode},
+        {"Codes: Loads into screen", K::MachineCode},
+        {"Codes: Loads into attributes", K::MachineCode},
+        {"Data: Array", K::DataArray},
+        {"Data: Stream record", K::StreamRecord},
+    };
+    const auto found = kinds.find(text);
+    if (found != kinds.end())
+        return found->second;
+    return text.rfind("Unknown file type [", 0) == 0 ? K::Unknown : K::None;
+}
+
+// Each rule gives its kind with its text, and the text is the one DescribeNativeType gives.
+TEST_P(NativeTypeTest, KindGoesWithTheText)
+{
+    const NativeCase& c = GetParam();
+    info().MediaType = c.mediaType;
+    catalogue().push_back({c.name, c.type, c.start, c.length, c.sectors, 0, 1});
+    const zxMedia::NativeType type = zxMedia::DescribeNativeFile(m_media, 0);
+    EXPECT_EQ(type.text, zxMedia::DescribeNativeType(m_media, 0));
+    EXPECT_EQ(type.kind, kindOfText(c.expected)) << c.expected;
+}
+
+TEST_F(MediaTest, NativeTypeOutsideTheCatalogueIsEmpty)
+{
+    EXPECT_EQ(zxMedia::DescribeNativeType(m_media, 0), "");
+    EXPECT_EQ(zxMedia::DescribeNativeFile(m_media, 0).kind, zxMedia::NativeKind::None);
+}
 
 struct TextCase {
     const char* label;
