@@ -8,15 +8,16 @@
 
 #include "Utilities.h"
 #include "Vars.h"
+#include "ZxCharset.h"
+#include "ZxFormats.h"
 
 namespace catalogue {
 
 namespace {
 
-constexpr std::uint8_t kHeaderFlag = 0x00;
-constexpr std::uint8_t kDataFlag = 0xFF;
-constexpr std::uint8_t kErasedMark = 1;
-constexpr char kUnshownByte = '\x95'; // the bullet, in Windows-1252
+using zx::kDataFlag;
+using zx::kErasedMark;
+using zx::kHeaderFlag;
 
 constexpr int kCaptionColumn = 0;
 constexpr int kTypeColumn = 1;
@@ -392,7 +393,7 @@ std::string ArrayLetter(std::uint16_t param1)
     // One character between the quotes whatever the byte: its own ZX character where it has a
     // visible one, else the bullet with which ZX text marks a byte it cannot show.
     const std::string shown = zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(nameByte)), zxMedia::mtTape);
-    return shown.size() == 1 ? shown : std::string(1, kUnshownByte);
+    return shown.size() == 1 ? shown : std::string(1, zx::kDisplayBullet);
 }
 
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column)

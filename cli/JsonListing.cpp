@@ -4,6 +4,7 @@
 
 #include "Json.h"
 #include "MediumFacts.h"
+#include "ZxFormats.h"
 
 namespace listing {
 
@@ -101,7 +102,7 @@ void writeTapeRecord(JsonWriter& json, const zxMedia::MediaState& media, std::si
         json.value(block.TzxNamedBlock);
     }
     // Only a flag-0 block of the header length carries a decoded header.
-    if (block.Flag == 0 && block.BlockLength == 19 && !block.TzxNamedBlock) {
+    if (block.Flag == zx::kHeaderFlag && block.BlockLength == zx::kHeaderBlockLength && !block.TzxNamedBlock) {
         json.key("header");
         json.beginObject();
         json.key("type");
@@ -203,7 +204,7 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
     json.value(outcome.path, JsonText::Bytes);
     json.key("format");
     if (kind != nullptr)
-        json.value(std::string_view(info.FormatName).substr(0, 3));
+        json.value(std::string_view(zxMedia::Descriptor(info.Format).shortName));
     else
         json.null();
     json.key("description");

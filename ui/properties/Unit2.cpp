@@ -256,7 +256,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
         Image1->setPixmap(m_icon.pixmap(QSize(32, 32)));
     }
 
-    const QString shortName = veltrane::fromCp1252(info.FormatName.substr(0, 3));
+    const QString shortName = QString::fromLatin1(zxMedia::Descriptor(info.Format).shortName);
     // A hidden page is disabled too: Ctrl+Tab passes over disabled pages only, hidden or not.
     const bool disk = info.MediaType == zxMedia::mtDisk;
     const bool tape = info.MediaType == zxMedia::mtTape;
