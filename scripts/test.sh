@@ -55,12 +55,10 @@ stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
     ctest --output-on-failure -j "$jobs"
 )
 
-if [ -f "$here/fuzz/CMakeLists.txt" ]; then
-    stage "Fuzz each target for ${fuzz_seconds} s"
-    CC=clang CXX=clang++ "$here/scripts/build.sh" "$here/build-fuzz" \
-        -DVELTRANE_WITH_FUZZ=ON -DVELTRANE_WITH_GUI=OFF -DVELTRANE_WITH_TESTS=OFF -DVELTRANE_WITH_BENCH=OFF -DVELTRANE_WERROR=ON
-    "$here/fuzz/run-all.sh" "$here/build-fuzz" "$fuzz_seconds"
-fi
+stage "Fuzz each target for ${fuzz_seconds} s"
+CC=clang CXX=clang++ "$here/scripts/build.sh" "$here/build-fuzz" \
+    -DVELTRANE_WITH_FUZZ=ON -DVELTRANE_WITH_GUI=OFF -DVELTRANE_WITH_TESTS=OFF -DVELTRANE_WITH_BENCH=OFF -DVELTRANE_WERROR=ON
+"$here/fuzz/run-all.sh" "$here/build-fuzz" "$fuzz_seconds"
 
 stage "Build the Debian package and check it"
 "$here/scripts/package.sh" "$here/build-package"
