@@ -99,6 +99,10 @@ grep -qx 'Exec=veltrane %f' "$desktop_file" || fail "the desktop entry does not 
 out="$(appstreamcli validate --no-net "$metainfo" 2>&1)"
 status=$?
 [ "$status" = 0 ] && ok "appstreamcli validate" || fail "appstreamcli validate ($status): $out"
+# The metadata's licence, and its release: this version, on the day that the manual pages carry too.
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata's project_license is not MIT"
+release_date="$(sed -n 's|.*<release version="'"$version"'" date="\([0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\)"/>.*|\1|p' "$metainfo")"
+[ -n "$release_date" ] || fail "the metadata has no release $version with its date"
 # The same check over the whole tree also finds the desktop entry and the icon the metadata names.
 out="$(appstreamcli validate-tree --no-net "$root" 2>&1)"
 status=$?
@@ -240,7 +244,8 @@ for page in veltrane veltrane-ls; do
     file="$usr/share/man/man1/$page.1.gz"
     warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
     [ -z "$warnings" ] || fail "man $page: $warnings"
-    zcat "$file" | grep -q "^\.TH ${page^^} 1 .*$version" || fail "man $page does not carry version $version"
+    zcat "$file" | grep -q "^\.TH ${page^^} 1 \"$release_date\" \"Veltrane $version\"" ||
+        fail "man $page does not carry the date $release_date and version $version: $(zcat "$file" | grep '^\.TH')"
 done
 for option in $("$usr/bin/veltrane-ls" --help | grep -oE '(^|[[:space:]])--?[a-z][a-z-]*' | tr -d ' ' | sort -u); do
     zcat "$usr/share/man/man1/veltrane-ls.1.gz" | grep -q -- "${option//-/\\\\-}" ||
