@@ -21,7 +21,7 @@ case "${1:-}" in
     ;;
 esac
 
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" test
 
 # Each stage says how long the gate has run so far, so a slow stage shows.
 stage() { printf '\n==== %s  [%dm%02ds]\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
