@@ -19,11 +19,16 @@ namespace imagebuilders {
 
 Bytes basicLine(std::uint16_t number, const std::string& body)
 {
+    // Sized once and filled in place: one allocation, and no growth out of a four-byte
+    // initializer list, which GCC 12 at -O3 took for a copy past its end (-Warray-bounds).
     const std::size_t length = body.size() + 1;
-    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
-               static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
-    line.insert(line.end(), body.begin(), body.end());
-    line.push_back(0x0D);
+    Bytes line(4 + length);
+    line[0] = static_cast<std::uint8_t>(number >> 8);
+    line[1] = static_cast<std::uint8_t>(number & 0xFF);
+    line[2] = static_cast<std::uint8_t>(length & 0xFF);
+    line[3] = static_cast<std::uint8_t>(length >> 8);
+    std::copy(body.begin(), body.end(), line.begin() + 4);
+    line.back() = 0x0D;
     return line;
 }
 

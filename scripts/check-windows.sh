@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Compiles every source with a Windows branch for Windows (MinGW-w64, syntax only): the Win32
-# file streams, volume query and registry settings are otherwise never compiled on Linux.
+# Compiles for Windows (MinGW-w64, syntax only) every source of the programs that has a Windows
+# branch, or a branch that Windows does not take: the Win32 file streams, volume query and
+# registry settings, the window's and the lister's Windows code, which a Linux build never
+# compiles. The sources are found by grepping the tree for the platform macros, so a new
+# branch is checked as soon as it is written.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cxx="$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++ || true)"
@@ -10,24 +13,69 @@ if [ -z "$cxx" ]; then
 fi
 qt="$(find /usr/include -maxdepth 3 -type d -name qt6 | head -n 1)"
 cd "$here"
+
+# Folders that are no sources: git's, and every build folder (the scripts' build*, and any
+# folder that CMake configured).
+prune=(-path ./.git -o -path './build*')
+for cache in */CMakeCache.txt; do
+    [ -f "$cache" ] && prune+=(-o -path "./$(dirname "$cache")")
+done
+# The test suite builds and runs on Linux only, so tests/ is left out: the Windows tests are
+# tests/windows, which scripts/test-windows.sh builds and runs under Wine.
+prune+=(-o -path ./tests)
+platform='\b(_WIN32|_WIN64|_MSC_VER|__MINGW32__|__MINGW64__|Q_OS_WIN|Q_OS_WIN32|Q_OS_WIN64|Q_OS_WINDOWS|Q_OS_UNIX|Q_OS_LINUX|__unix__|__unix|__linux__)\b'
+mapfile -d '' sources < <(find . \( "${prune[@]}" \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) \
+    -exec grep -lZE "$platform" {} + | sed -z 's|^\./||' | sort -z)
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "FAILED: no source with a Windows branch was found; the search is broken"
+    exit 1
+fi
+# cli/PngPicture.cpp, the PNG writer, has no Windows branch, so the search leaves it out; it
+# could not be compiled here in any case, since MinGW-w64 has no libpng header.
+
+# Every folder of the programs that holds a header, and Qt's headers from the Linux Qt: MinGW-w64
+# has no Qt of its own, and a syntax check needs no moc.
+includes=()
+while IFS= read -r -d '' dir; do
+    includes+=(-I"${dir#./}")
+done < <(find . \( "${prune[@]}" \) -prune -o -type f -name '*.h' -printf '%h\0' | sort -zu)
+qt_includes=()
+if [ -n "$qt" ]; then
+    qt_includes=(-I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets")
+fi
 flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes)
+
+# A header is compiled on its own, as the first thing its includer reads.
+compile() { # SOURCE, then the include options
+    local source="$1"
+    shift
+    case "$source" in
+    *.h) "$cxx" "${flags[@]}" "$@" -x c++ -include "$source" /dev/null ;;
+    *) "$cxx" "${flags[@]}" "$@" "$source" ;;
+    esac
+}
+
 failed=0
-for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp content/*.cpp cli/*.cpp; do
-    # The PNG writer has no Windows branch, and MinGW-w64 has no libpng header to compile it with.
-    [ "$source" = cli/PngPicture.cpp ] && continue
-    if ! "$cxx" "${flags[@]}" -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Icli \
-        ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
+for source in "${sources[@]}"; do
+    if ! compile "$source" "${includes[@]}" "${qt_includes[@]}"; then
         echo "FAILED for Windows: $source"
         failed=1
     fi
 done
 # The file streams, the volume query, the window's settings and their registry backend must build
-# without Qt at all: scripts/test-windows.sh runs them on Windows, where there is no Qt.
-for source in support/FileStreaming.cpp support/UtilitiesVolume.cpp ui/main/WindowSettings.cpp ui/main/SettingsRegistry.cpp; do
-    if ! "$cxx" "${flags[@]}" -Isupport -Iui/main "$source"; then
+# without Qt at all: scripts/test-windows.sh builds them on Windows, where there is no Qt, from
+# the list in tests/windows/CMakeLists.txt, which this pass reads.
+# shellcheck disable=SC2016 # the pattern matches CMake's ${VELTRANE_SOURCE_DIR} as written
+mapfile -t qt_free < <(sed -n 's|.*\${VELTRANE_SOURCE_DIR}/\([^ )]*\.cpp\).*|\1|p' tests/windows/CMakeLists.txt)
+if [ ${#qt_free[@]} -eq 0 ]; then
+    echo "FAILED: tests/windows/CMakeLists.txt names no source of the programs; the search is broken"
+    exit 1
+fi
+for source in "${qt_free[@]}"; do
+    if ! compile "$source" -Isupport -Iui/main; then
         echo "FAILED for Windows without Qt: $source"
         failed=1
     fi
 done
-[ "$failed" = 0 ] && echo "ok   every Windows branch compiles"
+[ "$failed" = 0 ] && echo "ok   the ${#sources[@]} sources with a Windows branch compile for Windows, and the ${#qt_free[@]} of the Windows tests without Qt"
 exit "$failed"

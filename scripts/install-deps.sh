@@ -1,13 +1,34 @@
 #!/usr/bin/env bash
-# Installs, from Debian's or Ubuntu's own archive, whatever of the build and test tools is missing.
+# scripts/install-deps.sh [run|test]
+# Installs, from Debian's or Ubuntu's own archive, whatever is missing of what a mode needs:
+#   run   what building and running the programs needs (scripts/run.sh);
+#   test  that, and every tool of the tests and of the full gate (scripts/test.sh, and a build by
+#         hand that runs ctest); the default.
+# One line names what is installed; apt's own output is shown only when it fails.
 set -euo pipefail
+mode="${1:-test}"
+case "$mode" in
+run | test) ;;
+*)
+    echo "usage: scripts/install-deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
-required=(
+# Building and running: the compiler and build tools, Qt (its xcb plugin comes with the
+# development package), ICU and libpng, and a font for the window.
+run_required=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev
+    fonts-dejavu-core
+)
+# Symbola (fonts-symbola) draws the circled letters that stand for UDGs in the viewer's BASIC
+# listing; without it they show as boxes.
+run_optional=(fonts-symbola)
+
+test_required=(
     libgtest-dev libbenchmark-dev
-    clang fonts-dejavu-core
-    clang-format
+    clang clang-format
     # The installed tree and the Debian package: validators, the MIME database and its readers,
     # the package tools, and strace to see which package file the installed program opens.
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
@@ -19,16 +40,27 @@ required=(
 # the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them,
 # as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine, the
 # window-manager check without Xvfb and openbox, and scripts/bench-lister.sh leaves out its
-# comparison with tzxlist (fuse-emulator-utils). Symbola (fonts-symbola) draws the circled letters
-# that stand for UDGs in the viewer's BASIC listing; without it they show as boxes.
-optional=(libclang-rt-dev xvfb xauth openbox zmakebas fuse-emulator-utils
-    g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-symbola)
+# comparison with tzxlist (fuse-emulator-utils).
+test_optional=(libclang-rt-dev xvfb xauth openbox zmakebas fuse-emulator-utils
+    g++-mingw-w64-x86-64-posix googletest wine wine64)
 
-missing=()
-for pkg in "${required[@]}" "${optional[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+required=("${run_required[@]}")
+optional=("${run_optional[@]}")
+if [ "$mode" = test ]; then
+    required+=("${test_required[@]}")
+    optional+=("${test_optional[@]}")
+fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+missing_required=()
+for pkg in "${required[@]}"; do
+    installed "$pkg" || missing_required+=("$pkg")
 done
-if [ ${#missing[@]} -eq 0 ]; then
+missing_optional=()
+for pkg in "${optional[@]}"; do
+    installed "$pkg" || missing_optional+=("$pkg")
+done
+if [ ${#missing_required[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ]; then
     exit 0
 fi
 
@@ -37,15 +69,38 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-for pkg in "${required[@]}"; do
-    if [[ " ${missing[*]} " == *" $pkg "* ]]; then
-        $sudo apt-get install -y -qq --no-install-recommends "$pkg"
+log="$(mktemp "${TMPDIR:-/tmp}/veltrane-install-deps.XXXXXX")"
+trap 'rm -f "$log"' EXIT
+apt_quietly() { # apt-get ARGS...: silent unless it fails, then its whole output
+    if ! $sudo apt-get -qq "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        return 1
+    fi
+}
+
+apt_quietly update
+# An optional package that this archive does not have is left out with a note.
+available_optional=()
+for pkg in "${missing_optional[@]}"; do
+    if apt-cache show --no-all-versions "$pkg" >/dev/null 2>&1; then
+        available_optional+=("$pkg")
+    else
+        echo "note: $pkg is not available here; going on without it"
     fi
 done
-for pkg in "${optional[@]}"; do
-    if [[ " ${missing[*]} " == *" $pkg "* ]]; then
-        $sudo apt-get install -y -qq --no-install-recommends "$pkg" || echo "note: $pkg is not available here; going on without it"
-    fi
-done
+to_install=("${missing_required[@]}" "${available_optional[@]}")
+[ ${#to_install[@]} -eq 0 ] && exit 0
+echo "Installing: ${to_install[*]}"
+if [ ${#missing_required[@]} -gt 0 ] && ! apt_quietly install -y --no-install-recommends "${missing_required[@]}"; then
+    echo "install-deps: apt-get could not install what the $mode mode needs: ${missing_required[*]}" >&2
+    exit 1
+fi
+# The optional ones together, and one by one if that fails, so that one of them that cannot be
+# installed here takes none of the others with it.
+if [ ${#available_optional[@]} -gt 0 ] &&
+    ! apt_quietly install -y --no-install-recommends "${available_optional[@]}" 2>/dev/null; then
+    for pkg in "${available_optional[@]}"; do
+        apt_quietly install -y --no-install-recommends "$pkg" 2>/dev/null ||
+            echo "note: $pkg could not be installed here; going on without it"
+    done
+fi

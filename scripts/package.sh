@@ -47,9 +47,10 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || {
 }
 
 echo "lintian:"
-# lintian refuses to run as root without this; it only reads the package.
-if ! lintian --allow-root --fail-on error --info "$deb"; then
-    echo "FAIL: lintian reports errors"
+# Every tag is shown, the informational ones too (-I), and a warning fails the package as an
+# error does. lintian refuses to run as root without --allow-root; it only reads the package.
+if ! lintian --allow-root -I --fail-on error,warning "$deb"; then
+    echo "FAIL: lintian reports warnings or errors"
     failed=1
 fi
 [ "$failed" = 0 ] && echo "ok   the Debian package"

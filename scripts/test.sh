@@ -5,7 +5,8 @@
 # UndefinedBehaviorSanitizer, the window tests that need a window manager under Xvfb with
 # openbox, a bounded pass of every fuzz target over its seed corpus, the Debian package with
 # lintian, a compile of the Windows code, and the Win32 branches' own tests under Wine. With
-# --quick only the plain build and its test suite.
+# --quick only the plain build and its test suite. The plain, sanitized and fuzz builds take a
+# compiler warning for an error (VELTRANE_WERROR), so that none goes by in the scroll.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -20,7 +21,7 @@ case "${1:-}" in
     ;;
 esac
 
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" test
 
 # Each stage says how long the gate has run so far, so a slow stage shows.
 stage() { printf '\n==== %s  [%dm%02ds]\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
@@ -31,7 +32,8 @@ if [ "$quick" = 0 ]; then
 fi
 
 stage "Build and test"
-"$here/scripts/build.sh" "$here/build" -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=ON -DVELTRANE_WITH_ASAN=OFF
+"$here/scripts/build.sh" "$here/build" -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=ON -DVELTRANE_WITH_ASAN=OFF \
+    -DVELTRANE_WERROR=ON
 (cd "$here/build" && ctest --output-on-failure -j "$jobs")
 
 if [ "$quick" = 1 ]; then
@@ -43,7 +45,8 @@ stage "Window placement and focus under Xvfb with a window manager"
 "$here/scripts/check-window-manager.sh" "$here/build"
 
 stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-"$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=OFF
+"$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=OFF \
+    -DVELTRANE_WERROR=ON
 (
     cd "$here/build-asan"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -52,12 +55,10 @@ stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
     ctest --output-on-failure -j "$jobs"
 )
 
-if [ -f "$here/fuzz/CMakeLists.txt" ]; then
-    stage "Fuzz each target for ${fuzz_seconds} s"
-    CC=clang CXX=clang++ "$here/scripts/build.sh" "$here/build-fuzz" \
-        -DVELTRANE_WITH_FUZZ=ON -DVELTRANE_WITH_GUI=OFF -DVELTRANE_WITH_TESTS=OFF -DVELTRANE_WITH_BENCH=OFF
-    "$here/fuzz/run-all.sh" "$here/build-fuzz" "$fuzz_seconds"
-fi
+stage "Fuzz each target for ${fuzz_seconds} s"
+CC=clang CXX=clang++ "$here/scripts/build.sh" "$here/build-fuzz" \
+    -DVELTRANE_WITH_FUZZ=ON -DVELTRANE_WITH_GUI=OFF -DVELTRANE_WITH_TESTS=OFF -DVELTRANE_WITH_BENCH=OFF -DVELTRANE_WERROR=ON
+"$here/fuzz/run-all.sh" "$here/build-fuzz" "$fuzz_seconds"
 
 stage "Build the Debian package and check it"
 "$here/scripts/package.sh" "$here/build-package"

@@ -20,9 +20,21 @@ const Views kPicture{ContentView::Picture, ContentView::Hex};
 const Views kFont{ContentView::FontSheet, ContentView::Hex};
 const Views kText{ContentView::Text, ContentView::Hex};
 
+// A catalogue entry's fields as plain values, made into the entry as the case runs: GCC 12 at
+// -O3 warns (-Wmaybe-uninitialized) on a table of cases that each hold the entry's std::string.
+struct DiskEntry {
+    const char* name;
+    std::uint8_t type;
+    std::uint16_t start;
+    std::uint16_t length;
+    std::uint8_t sectors;
+    std::uint8_t firstSector;
+    std::uint8_t firstTrack;
+};
+
 struct DiskCase {
     const char* label;
-    zxMedia::TDisk_FileHeader entry;
+    DiskEntry entry;
     Views views;
 };
 
@@ -31,11 +43,11 @@ void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.label; }
 class DiskViewsTest : public ::testing::TestWithParam<DiskCase> {
 protected:
     // The native type as the Type column shows it, from the rules themselves.
-    static zxMedia::NativeType nativeType(const zxMedia::TDisk_FileHeader& entry)
+    static zxMedia::NativeType nativeType(const DiskEntry& e)
     {
         zxMedia::MediaState media;
         media.MediaInfo.MediaType = zxMedia::mtDisk;
-        media.DiskCatalogue = {entry};
+        media.DiskCatalogue = {{e.name, e.type, e.start, e.length, e.sectors, e.firstSector, e.firstTrack}};
         return zxMedia::DescribeNativeFile(media, 0);
     }
 };

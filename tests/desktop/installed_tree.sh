@@ -99,6 +99,10 @@ grep -qx 'Exec=veltrane %f' "$desktop_file" || fail "the desktop entry does not 
 out="$(appstreamcli validate --no-net "$metainfo" 2>&1)"
 status=$?
 [ "$status" = 0 ] && ok "appstreamcli validate" || fail "appstreamcli validate ($status): $out"
+# The metadata's licence, and its release: this version, on the day that the manual pages carry too.
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata's project_license is not MIT"
+release_date="$(sed -n 's|.*<release version="'"$version"'" date="\([0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\)"/>.*|\1|p' "$metainfo")"
+[ -n "$release_date" ] || fail "the metadata has no release $version with its date"
 # The same check over the whole tree also finds the desktop entry and the icon the metadata names.
 out="$(appstreamcli validate-tree --no-net "$root" 2>&1)"
 status=$?
@@ -115,50 +119,92 @@ for type in $types; do
     echo "$package_types" | grep -qx "${type/-//}" || fail "the icon $type names no type of the MIME package"
 done
 
-# --- MIME types: each format by its name, the FDI, SCL and TZX signatures under any name. xdg-mime (here
-# through File::MimeInfo) reads the installed database alone; gio reads it with the
-# distribution's beside it, which gives *.spc to PKCS#7 certificates at a lower weight. (With
-# both, File::MimeInfo lets the distribution's glob win whatever its weight.)
+# --- MIME types: each format by its name, and the FDI, SCL and TZX signatures under a name that
+# says nothing (game.bin), as three readers see them: gio (GNOME's and Xfce's file managers, and
+# xdg-mime on those desktops), mimetype (File::MimeInfo) and xdg-mime with no desktop named, which
+# runs mimetype. Each in two databases: the one that the package's trigger builds, the
+# distribution's types and ours together in /usr/share/mime; and ours in a database of its own
+# before the distribution's, as an install under /usr/local or a home folder has it. The
+# distribution gives *.spc to PKCS#7 certificates too: packaging/veltrane-mime.xml says how the
+# tape wins it, and why File::MimeInfo cannot give it to the tape in the second database.
 if ! update-mime-database "$usr/share/mime" >"$stage/mime.log" 2>&1; then
     cat "$stage/mime.log"
     fail "update-mime-database"
+fi
+together="$stage/together/share"
+mkdir -p "$together/mime/packages"
+cp /usr/share/mime/packages/*.xml "$together/mime/packages/"
+cp "$mime_package" "$together/mime/packages/veltrane.xml"
+if ! update-mime-database "$together/mime" >"$stage/mime-together.log" 2>&1; then
+    cat "$stage/mime-together.log"
+    fail "update-mime-database of the distribution's types with ours"
 fi
 cp "$build/samples/sample.trd" "$stage/files/sample.trd"
 cp "$build/samples/sample.trd" "$stage/files/UPPER.TRD"
 cp "$build/samples/sample.tap" "$stage/files/sample.tap"
 cp "$build/samples/sample.tap" "$stage/files/sample.spc"
+cp "$build/samples/sample.tap" "$stage/files/GAME.SPC"
 {
     printf 'FDI'
     head -c 509 /dev/zero
 } >"$stage/files/sample.fdi"
 cp "$stage/files/sample.fdi" "$stage/files/floppy-without-extension"
+cp "$stage/files/sample.fdi" "$stage/files/floppy.bin"
 # An archive of no files with its sum, and a tape of one pause.
 printf 'SINCLAIR\000\125\002\000\000' >"$stage/files/sample.scl"
 cp "$stage/files/sample.scl" "$stage/files/archive-without-extension"
+cp "$stage/files/sample.scl" "$stage/files/archive.bin"
 printf 'ZXTape!\032\001\024\040\350\003' >"$stage/files/sample.tzx"
 cp "$stage/files/sample.tzx" "$stage/files/tape-without-extension"
-expect_type() { # FILE TYPE
-    local file="$stage/files/$1" expected="$2" by_xdg by_gio
-    by_xdg="$(env -u XDG_CURRENT_DESKTOP -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
-        XDG_DATA_DIRS="$usr/share" xdg-mime query filetype "$file" 2>&1)"
-    by_gio="$(XDG_DATA_DIRS="$usr/share:/usr/share" GIO_USE_VFS=local gio info -a standard::content-type "$file" 2>&1 |
-        sed -n 's/^ *standard::content-type: //p')"
-    [ "$by_xdg" = "$expected" ] || fail "xdg-mime query filetype $1: '$by_xdg', not $expected"
-    [ "$by_gio" = "$expected" ] || fail "gio info $1: '$by_gio', not $expected"
+cp "$stage/files/sample.tzx" "$stage/files/game.bin"
+type_by() { # READER DATA_DIRS FILE
+    case "$1" in
+    gio)
+        XDG_DATA_DIRS="$2" GIO_USE_VFS=local gio info -a standard::content-type "$3" 2>&1 |
+            sed -n 's/^ *standard::content-type: //p'
+        ;;
+    mimetype) XDG_DATA_DIRS="$2" mimetype --brief "$3" 2>&1 ;;
+    xdg-mime)
+        env -u XDG_CURRENT_DESKTOP -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u MATE_DESKTOP_SESSION_ID \
+            -u DESKTOP_SESSION XDG_DATA_DIRS="$2" xdg-mime query filetype "$3" 2>&1
+        ;;
+    esac
 }
+types_of_files="
+sample.trd application/x-spectrum-trd
+UPPER.TRD application/x-spectrum-trd
+sample.fdi application/x-spectrum-fdi
+floppy-without-extension application/x-spectrum-fdi
+floppy.bin application/x-spectrum-fdi
+sample.tap application/x-spectrum-tap
+sample.spc application/x-spectrum-spc
+GAME.SPC application/x-spectrum-spc
+sample.scl application/x-spectrum-scl
+archive-without-extension application/x-spectrum-scl
+archive.bin application/x-spectrum-scl
+sample.tzx application/x-spectrum-tzx
+tape-without-extension application/x-spectrum-tzx
+game.bin application/x-spectrum-tzx
+"
 failed_before="$failed"
 failed=0
-expect_type sample.trd application/x-spectrum-trd
-expect_type UPPER.TRD application/x-spectrum-trd
-expect_type sample.fdi application/x-spectrum-fdi
-expect_type floppy-without-extension application/x-spectrum-fdi
-expect_type sample.tap application/x-spectrum-tap
-expect_type sample.spc application/x-spectrum-spc
-expect_type sample.scl application/x-spectrum-scl
-expect_type archive-without-extension application/x-spectrum-scl
-expect_type sample.tzx application/x-spectrum-tzx
-expect_type tape-without-extension application/x-spectrum-tzx
-[ "$failed" = 0 ] && ok "the MIME type of each format (xdg-mime and gio)"
+own_database_spc=""
+while read -r name expected; do
+    [ -n "$name" ] || continue
+    for reader in gio mimetype xdg-mime; do
+        got="$(type_by "$reader" "$together" "$stage/files/$name")"
+        [ "$got" = "$expected" ] || fail "$reader $name with the distribution's types: '$got', not $expected"
+        got="$(type_by "$reader" "$usr/share:/usr/share" "$stage/files/$name")"
+        if [ "$reader" != gio ] && [[ "$name" == *.[sS][pP][cC] ]]; then
+            own_database_spc+="$got"$'\n'
+        else
+            [ "$got" = "$expected" ] || fail "$reader $name with our types in a database of their own: '$got', not $expected"
+        fi
+    done
+done <<<"$types_of_files"
+[ "$failed" = 0 ] && ok "the MIME type of each format (gio, mimetype, xdg-mime; in the distribution's database and in one of its own)"
+echo "note: with our types in a database of their own, File::MimeInfo (mimetype, xdg-mime) names a .spc" \
+    "tape $(echo "$own_database_spc" | sed '/^$/d' | sort -u | paste -sd ' ')"
 [ "$failed_before" = 0 ] || failed=1
 
 # --- The lister through its link lists as the built one does.
@@ -201,7 +247,8 @@ for page in veltrane veltrane-ls; do
     file="$usr/share/man/man1/$page.1.gz"
     warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
     [ -z "$warnings" ] || fail "man $page: $warnings"
-    zcat "$file" | grep -q "^\.TH ${page^^} 1 .*$version" || fail "man $page does not carry version $version"
+    zcat "$file" | grep -q "^\.TH ${page^^} 1 \"$release_date\" \"Veltrane $version\"" ||
+        fail "man $page does not carry the date $release_date and version $version: $(zcat "$file" | grep '^\.TH')"
 done
 for option in $("$usr/bin/veltrane-ls" --help | grep -oE '(^|[[:space:]])--?[a-z][a-z-]*' | tr -d ' ' | sort -u); do
     zcat "$usr/share/man/man1/veltrane-ls.1.gz" | grep -q -- "${option//-/\\\\-}" ||
