@@ -1,9 +1,9 @@
 // The catalogue table of the main window: its columns and rows, the view option, sorting, and the
 // status bar texts and lamps that follow them.
+#include "CatalogueView.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTableView>
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
