@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
-#include "CatalogueView.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #ifdef Q_OS_WIN
 #include <QOperatingSystemVersion>
@@ -14,6 +14,7 @@
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "CatalogueView.h"
 #include "HostPath.h"
 #include "HostText.h"
 #include "MainWindowReport.h"
@@ -153,6 +154,12 @@ bool TForm1::event(QEvent* event)
     const bool handled = QMainWindow::event(event);
     switch (event->type()) {
     case QEvent::Show:
+        frameShown();
+        // A window manager frames the window a moment after it is mapped, and need not move its
+        // inside to do so: look again a few times until the frame is there.
+        if (m_frameFitPending)
+            lookForFrame(40);
+        break;
     case QEvent::Move:
     case QEvent::Resize:
         frameShown();
@@ -161,6 +168,15 @@ bool TForm1::event(QEvent* event)
         break;
     }
     return handled;
+}
+
+void TForm1::lookForFrame(int times)
+{
+    QTimer::singleShot(25, this, [this, times] {
+        frameShown();
+        if (m_frameFitPending && times > 1)
+            lookForFrame(times - 1);
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

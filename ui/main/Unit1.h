@@ -133,6 +133,7 @@ private:
     // Settings.
     void LoadSettings();
     void frameShown(); // fits the window, frame included, into its screen once the frame is known
+    void lookForFrame(int times);
     bool SaveSettings();
     void StoreColumnWidths();
 

@@ -1,12 +1,12 @@
 // The catalogue table of the main window: its columns and rows, the view option, sorting, and the
 // status bar texts and lamps that follow them.
-#include "CatalogueView.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "CatalogueView.h"
 #include "Messages.h"
 #include "Unit1.h"
 #include "zxMedia.h"
