@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QScreen>
-#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #ifdef Q_OS_WIN
 #include <QOperatingSystemVersion>
@@ -13,6 +14,7 @@
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "CatalogueView.h"
 #include "HostPath.h"
 #include "HostText.h"
 #include "MainWindowReport.h"
@@ -115,6 +117,7 @@ void TForm1::FormCreate(const StartupOptions& options)
     m_exitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     if (!options.arguments.isEmpty()) {
+        m_openDialog.folder = QFileInfo(options.arguments.first()).absolutePath();
         if (OpenImage(options.arguments.first()))
             m_lastGoodFile = veltrane::fromHostText(m_media.FileInfo.FileName);
         else
@@ -144,6 +147,36 @@ void TForm1::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange)
         m_appMinimized = (windowState() & Qt::WindowMinimized) != 0;
     QMainWindow::changeEvent(event);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+        frameShown();
+        // A window manager frames the window a moment after it is mapped, and need not move its
+        // inside to do so: look again a few times until the frame is there.
+        if (m_frameFitPending)
+            lookForFrame(40);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        frameShown();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TForm1::lookForFrame(int times)
+{
+    QTimer::singleShot(25, this, [this, times] {
+        frameShown();
+        if (m_frameFitPending && times > 1)
+            lookForFrame(times - 1);
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -238,6 +271,8 @@ void TForm1::SpeedButton2Click()
     for (;;) {
         if (m_openDialog.execute(this)) {
             const QString chosen = m_openDialog.fileName;
+            // The next dialog starts where this image was, whether or not it opens.
+            m_openDialog.folder = QFileInfo(chosen).absolutePath();
             if (OpenImage(chosen)) {
                 m_lastGoodFile = chosen;
                 m_reofferPending = false;

@@ -21,7 +21,6 @@ class QAction;
 class QMenu;
 class QModelIndex;
 class QPoint;
-class QTableView;
 class QToolButton;
 
 namespace zxMedia {
@@ -31,6 +30,7 @@ struct MediaState;
 namespace Unit1 {
 
 class CatalogueModel;
+class TCatalogueView;
 class TForm1TestAccess;
 
 // The main window's reporter ('Veltrane', IDs 1 to 6).
@@ -80,17 +80,21 @@ public slots:
     void SortbyOriginalOrder1Click();
     void ListView1ColumnClick(int column);
     void StatusBar1Click(int x);
-    // Row actions of ListView1: Enter, a double click or "View" in its context menu opens a viewer
-    // of the current row's record; Ctrl+C copies the selected rows as a drag of them carries them.
+    // Row actions of ListView1: Enter or "View" in its context menu opens a viewer of the
+    // highlighted row's record (TCatalogueView::rowToView), a double click that of the row under
+    // the pointer, and one already open for the record is raised instead; Ctrl+C copies the
+    // selected rows as a drag of them carries them.
     void ViewRecordItem1Click();
     void CopyRowsItem1Click();
     void ListView1DblClick(const QModelIndex& index);
-    void ListView1ContextPopup(const QPoint& position);
+    // The context menu at a point of the rows' area, or from the keys at the highlighted row.
+    void ListView1ContextPopup(const QPoint& position, bool fromKeys = false);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class TForm1TestAccess;
@@ -128,6 +132,8 @@ private:
 
     // Settings.
     void LoadSettings();
+    void frameShown(); // fits the window, frame included, into its screen once the frame is known
+    void lookForFrame(int times);
     bool SaveSettings();
     void StoreColumnWidths();
 
@@ -136,7 +142,7 @@ private:
 
     // Controls.
     std::array<QToolButton*, 3> m_speedButtons{};
-    QTableView* m_listView = nullptr;
+    TCatalogueView* m_listView = nullptr;
     CatalogueModel* m_model = nullptr;
     TStatusBar* m_statusBar = nullptr;
     QMenu* m_sortMenu = nullptr;
@@ -160,6 +166,7 @@ private:
     bool m_endRequested = false;
     bool m_startupStopped = false;
     bool m_closed = false;
+    bool m_frameFitPending = false;
 
     // Opening.
     QString m_lastGoodFile;
