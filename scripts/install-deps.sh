@@ -4,7 +4,7 @@ set -euo pipefail
 
 required=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev libarchive-dev
     libgtest-dev libbenchmark-dev
     clang fonts-dejavu-core
     clang-format
