@@ -173,7 +173,8 @@ zxMedia::ImageName imageNameFor(const Options& options, const std::string& path,
 
 void loadImage(const zxMedia::ImageName& image, const std::string& label, zxMedia::MediaState& media, Outcome& outcome)
 {
-    const std::string& path = image.path;
+    // What is no file is refused by the name given, before ".fdi" is appended to it.
+    const std::string& path = image.archive ? image.path : label;
     outcome.path = label;
     if (image.archive && (image.memberIndex >= 0 || !image.member.empty())) {
         outcome.archive = path;

@@ -117,10 +117,14 @@ void TForm2::buildControls()
     PageControl1->addTab(TabSheet1, QStringLiteral("General"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Content"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Content"));
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Archive"));
 
     buildGeneralPage(TabSheet1);
     buildDiskPage(TabSheet2);
     buildTapePage(TabSheet3);
+    buildArchivePage(TabSheet4);
 
     const int buttonTop = kClientHeight - kMargin - kButtonHeight;
     int buttonLeft = kClientWidth - kMargin - 3 * kButtonWidth - 2 * 6;
@@ -263,4 +267,14 @@ void TForm2::buildTapePage(QWidget* page)
     Edit20 = captionedField(page, QStringLiteral("Edit20"), QStringLiteral("Publisher:"), y += 22, &m_tzxControls);
     Edit21 = captionedField(page, QStringLiteral("Edit21"), QStringLiteral("Authors:"), y += 22, &m_tzxControls);
     Edit22 = captionedField(page, QStringLiteral("Edit22"), QStringLiteral("Year:"), y += 22, &m_tzxControls);
+}
+
+void TForm2::buildArchivePage(QWidget* page)
+{
+    heading(page, QStringLiteral("Image in an archive"), 10, true);
+    int y = 34;
+    Edit23 = captionedField(page, QStringLiteral("Edit23"), QStringLiteral("Member:"), y);
+    rule(page, y += 30);
+    Edit24 = captionedField(page, QStringLiteral("Edit24"), QStringLiteral("Size:"), y += 10);
+    Edit25 = captionedField(page, QStringLiteral("Edit25"), QStringLiteral("Packed size:"), y += 22);
 }
