@@ -129,10 +129,10 @@ bool OpenMember(FileStreaming::FileStreamRef& archive, const ArchiveName& name, 
         }
         if (member.encrypted)
             return refuse(msgEncryptedMember, member.name);
-        if (member.sizeInconsistent)
-            return refuse(msgSizeDisagrees, "'" + member.name + "' has two sizes");
         if (member.size > kImageLimit)
             return tooLarge();
+        if (member.sizeInconsistent)
+            return refuse(msgSizeDisagrees, "'" + member.name + "' has two sizes");
         if (member.size >= 0 && member.size <= kHeldLimit)
             held.reserve(static_cast<std::size_t>(member.size));
         zip = reader.isZip();
