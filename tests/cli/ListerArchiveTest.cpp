@@ -40,8 +40,8 @@ std::vector<std::filesystem::path> sampleImages()
             std::string ext = entry.path().extension().string();
             for (char& c : ext)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (entry.is_regular_file() && (ext == ".trd" || ext == ".fdi" || ext == ".tap" || ext == ".spc" ||
-                                            ext == ".scl" || ext == ".tzx"))
+            if (entry.is_regular_file() &&
+                (ext == ".trd" || ext == ".fdi" || ext == ".tap" || ext == ".spc" || ext == ".scl" || ext == ".tzx"))
                 images.push_back(entry.path());
         }
     }
@@ -110,10 +110,11 @@ TEST(ListerArchives, SeveralImagesEachUnderItsHeadingAndMemberPicksOne)
     const imagebuilders::Bytes tape = imagebuilders::TapeBuilder().file("Dizzy", 30).tap();
     const imagebuilders::Bytes disk = imagebuilders::DiskImageBuilder().addFile("boot", 'B', 10, 10, 1).trd();
     const std::string archive =
-        dir.write("set.zip", makeArchive(ArchiveFormat::Zip, {{"tapes/Dizzy.tap", tape},
-                                                               {"notes.txt", {'x'}},
-                                                               {"disks/work.trd", disk},
-                                                               {"inner.7z", makeArchive(ArchiveFormat::SevenZip, {{"a.tap", tape}})}}));
+        dir.write("set.zip", makeArchive(ArchiveFormat::Zip,
+                                         {{"tapes/Dizzy.tap", tape},
+                                          {"notes.txt", {'x'}},
+                                          {"disks/work.trd", disk},
+                                          {"inner.7z", makeArchive(ArchiveFormat::SevenZip, {{"a.tap", tape}})}}));
     const std::string tapePath = dir.write("Dizzy.tap", tape);
     const std::string diskPath = dir.write("work.trd", disk);
     const LsRun bareTape = runLister({tapePath});
@@ -154,8 +155,8 @@ TEST(ListerArchives, AMemberThatCannotBeReadWholeMakesTheStatusOne)
     imagebuilders::Bytes cutTape = imagebuilders::TapeBuilder().file("Dizzy", 30).tap();
     cutTape.resize(cutTape.size() - 5);
     const std::string archive = dir.write(
-        "two.zip", makeArchive(ArchiveFormat::Zip, {{"good.tap", imagebuilders::TapeBuilder().file("A", 3).tap()},
-                                                     {"cut.tap", cutTape}}));
+        "two.zip", makeArchive(ArchiveFormat::Zip,
+                               {{"good.tap", imagebuilders::TapeBuilder().file("A", 3).tap()}, {"cut.tap", cutTape}}));
     const LsRun run = runLister({archive});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("\xC2\xBB good.tap <=="), std::string::npos);

@@ -11,8 +11,8 @@
 #include "ArchiveWriter.h"
 #include "ContentReader.h"
 #include "ImageSource.h"
-#include "MemberName.h"
 #include "MediaTestSupport.h"
+#include "MemberName.h"
 
 using namespace mediatest;
 using testsupport::ArchiveEntry;
@@ -28,10 +28,7 @@ std::string archiveReport(std::uint16_t id, std::string_view text = {})
 
 Bytes smallTape() { return imagebuilders::TapeBuilder().file("Dizzy", 300).file("Level2", 40).tap(); }
 
-Bytes smallDisk()
-{
-    return imagebuilders::DiskImageBuilder().addFileData("boot", 'B', 10, 10, Bytes(10, 0x41)).trd();
-}
+Bytes smallDisk() { return imagebuilders::DiskImageBuilder().addFileData("boot", 'B', 10, 10, Bytes(10, 0x41)).trd(); }
 
 class ArchiveTest : public MediaTest {
 protected:
@@ -92,8 +89,9 @@ TEST_F(ArchiveTest, OneMemberLoadsAsTheBareImageWithTheArchivesFacts)
 TEST_F(ArchiveTest, ASingleCompressedImageIsNamedByTheFileWithoutTheCompressorsExtension)
 {
     const Bytes tape = smallTape();
-    for (auto [format, name] : {std::pair{ArchiveFormat::Gz, "game.tap.gz"}, std::pair{ArchiveFormat::Bz2, "GAME.TAP.BZ2"},
-                                std::pair{ArchiveFormat::Xz, "game.tap.xz"}}) {
+    for (auto [format, name] :
+         {std::pair{ArchiveFormat::Gz, "game.tap.gz"}, std::pair{ArchiveFormat::Bz2, "GAME.TAP.BZ2"},
+          std::pair{ArchiveFormat::Xz, "game.tap.xz"}}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(loadArchive(name, makeArchive(format, {{"ignored", tape}})), zxMedia::LoadResult::Loaded);
         EXPECT_EQ(info().Format, zxMedia::MediaFormat::Tap);
@@ -109,13 +107,15 @@ TEST_F(ArchiveTest, ASingleCompressedImageIsNamedByTheFileWithoutTheCompressorsE
 
 TEST_F(ArchiveTest, ManyMembersInFoldersAreListedInOrderAndOnlyTheImagesCount)
 {
-    const Bytes bytes = makeArchive(ArchiveFormat::Zip, {{"Games/", {}, true},
-                                                         {"Games/Dizzy.tzx", imagebuilders::TzxBuilder().tape(imagebuilders::TapeBuilder().file("Dizzy", 20)).tzx()},
-                                                         {"Games/readme.txt", Bytes{'h', 'i'}},
-                                                         {"Games/inlay.jpg", Bytes(100, 1)},
-                                                         {"Disks/work.trd", smallDisk()},
-                                                         {"Disks/noextension", imagebuilders::DiskImageBuilder().fdi()},
-                                                         {"Nested/more.zip", makeArchive(ArchiveFormat::Zip, {{"a.tap", smallTape()}})}});
+    const Bytes bytes = makeArchive(
+        ArchiveFormat::Zip,
+        {{"Games/", {}, true},
+         {"Games/Dizzy.tzx", imagebuilders::TzxBuilder().tape(imagebuilders::TapeBuilder().file("Dizzy", 20)).tzx()},
+         {"Games/readme.txt", Bytes{'h', 'i'}},
+         {"Games/inlay.jpg", Bytes(100, 1)},
+         {"Disks/work.trd", smallDisk()},
+         {"Disks/noextension", imagebuilders::DiskImageBuilder().fdi()},
+         {"Nested/more.zip", makeArchive(ArchiveFormat::Zip, {{"a.tap", smallTape()}})}});
     const std::string path = m_dir.write("set.zip", bytes);
     std::vector<zxMedia::ArchiveImage> images;
     ASSERT_TRUE(zxMedia::ListArchiveImages(path, images));
@@ -193,7 +193,9 @@ TEST_F(ArchiveTest, ACutArchiveIsSaidToBeCut)
         SCOPED_TRACE(static_cast<int>(format));
         Bytes bytes = makeArchive(format, {{"big.tap", tape}});
         bytes.resize(bytes.size() / 2);
-        const char* name = format == ArchiveFormat::Zip ? "cut.zip" : format == ArchiveFormat::TarGz ? "cut.tgz" : "cut.7z";
+        const char* name = format == ArchiveFormat::Zip     ? "cut.zip"
+                           : format == ArchiveFormat::TarGz ? "cut.tgz"
+                                                            : "cut.7z";
         m_sink.reports.clear();
         EXPECT_EQ(loadArchive(name, bytes), zxMedia::LoadResult::OpenFailed);
         ASSERT_FALSE(m_sink.reports.empty());
@@ -313,8 +315,8 @@ TEST_F(MemberReread, TheContentReaderReadsAMemberAgainFromItsArchive)
     // Rewritten with other contents: the archive is not the one loaded.
     m_dir.write("two.zip", makeArchive(ArchiveFormat::Zip, {{"b.tap", smallTape()}}));
     EXPECT_FALSE(ContentReader::ReadTapeBlock(m_media, 1, block));
-    EXPECT_EQ(reports(), error(veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgImageChanged,
-                                                          "two.zip")));
+    EXPECT_EQ(reports(),
+              error(veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgImageChanged, "two.zip")));
 }
 
 TEST_F(MemberReread, AMemberOverTheHeldLimitIsInflatedAgainAsFarAsEachReadNeeds)

@@ -1,8 +1,8 @@
 #include "ArchiveWriter.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <algorithm>
 #include <stdexcept>
 
 #include <locale.h>
@@ -111,8 +111,9 @@ std::size_t findBytes(const imagebuilders::Bytes& bytes, const std::string& patt
 {
     if (from >= bytes.size())
         return std::string::npos;
-    const auto it = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), pattern.begin(),
-                                pattern.end(), [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
+    const auto it =
+        std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), pattern.begin(), pattern.end(),
+                    [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
     return it == bytes.end() ? std::string::npos : static_cast<std::size_t>(it - bytes.begin());
 }
 
