@@ -15,7 +15,7 @@ failed=0
 for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp content/*.cpp cli/*.cpp; do
     # The PNG writer has no Windows branch, and MinGW-w64 has no libpng header to compile it with.
     [ "$source" = cli/PngPicture.cpp ] && continue
-    if ! "$cxx" "${flags[@]}" -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Icli \
+    if ! "$cxx" "${flags[@]}" -Isupport -Iarchive -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Icli \
         ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
         echo "FAILED for Windows: $source"
         failed=1

@@ -352,10 +352,12 @@ void TForm2::showMediumFacts(const zxMedia::TVMediaInfo& info)
 
 void TForm2::showArchiveMember(const zxMedia::TArchiveMember& member)
 {
-    PageControl1->setTabVisible(3, member.InArchive);
-    PageControl1->setTabEnabled(3, member.InArchive);
     if (!member.InArchive)
         return;
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    buildArchivePage(TabSheet4);
+    PageControl1->addTab(TabSheet4, QStringLiteral("Archive"));
     setField(Edit23, fromUtf8(member.Name));
     setField(Edit24, fromUtf8(Utilities::FormatByteSizeFull(static_cast<double>(member.Size))));
     setField(Edit25, member.PackedSize < 0

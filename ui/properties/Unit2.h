@@ -105,7 +105,7 @@ private:
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
     QWidget* TabSheet3 = nullptr;
-    QWidget* TabSheet4 = nullptr; // an image in an archive: the member's facts
+    QWidget* TabSheet4 = nullptr; // only for an image in an archive: the member's facts
     QLabel* Image1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;

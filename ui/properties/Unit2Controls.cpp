@@ -117,14 +117,10 @@ void TForm2::buildControls()
     PageControl1->addTab(TabSheet1, QStringLiteral("General"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Content"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Content"));
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Archive"));
 
     buildGeneralPage(TabSheet1);
     buildDiskPage(TabSheet2);
     buildTapePage(TabSheet3);
-    buildArchivePage(TabSheet4);
 
     const int buttonTop = kClientHeight - kMargin - kButtonHeight;
     int buttonLeft = kClientWidth - kMargin - 3 * kButtonWidth - 2 * 6;
@@ -269,6 +265,7 @@ void TForm2::buildTapePage(QWidget* page)
     Edit22 = captionedField(page, QStringLiteral("Edit22"), QStringLiteral("Year:"), y += 22, &m_tzxControls);
 }
 
+// Made only for an image in an archive: the other images keep their three pages.
 void TForm2::buildArchivePage(QWidget* page)
 {
     heading(page, QStringLiteral("Image in an archive"), 10, true);
