@@ -1,6 +1,7 @@
 #include "ImageSource.h"
 
 #include <limits>
+#include <new>
 
 #include "Archive.h"
 #include "HostPath.h"
@@ -134,7 +135,22 @@ const FormatDescriptor* MemberFormat(std::string_view memberName)
     return FormatForExtension(extension);
 }
 
-bool ListArchiveImages(const std::string& path, std::vector<ArchiveImage>& images)
+namespace {
+
+// Runs one of the archive's steps; an archive whose reading does not fit in memory is reported
+// as a medium that does not is.
+template <typename Step>
+bool withinMemory(Step step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        ReportUnitError(msgOutOfMemory, {}, veltrane::DialogType::Error);
+        return false;
+    }
+}
+
+bool listArchiveImages(const std::string& path, std::vector<ArchiveImage>& images)
 {
     images.clear();
     OpenedArchive archive;
@@ -152,7 +168,7 @@ bool ListArchiveImages(const std::string& path, std::vector<ArchiveImage>& image
     return listed;
 }
 
-bool OpenArchiveImage(const ImageName& image, const std::string& fullPath, MediaState& media,
+bool openArchiveImage(const ImageName& image, const std::string& fullPath, MediaState& media,
                       const std::function<void()>& beforeOpen, FileStreaming::FileStreamRef& stream)
 {
     stream.reset();
@@ -176,6 +192,19 @@ bool OpenArchiveImage(const ImageName& image, const std::string& fullPath, Media
     media.FileInfo.FileSize = static_cast<std::int32_t>(facts.size);
     media.Member = TArchiveMember{true, member.name, member.index, facts.size, facts.packedSize, archiveSize};
     return true;
+}
+
+} // namespace
+
+bool ListArchiveImages(const std::string& path, std::vector<ArchiveImage>& images)
+{
+    return withinMemory([&] { return listArchiveImages(path, images); });
+}
+
+bool OpenArchiveImage(const ImageName& image, const std::string& fullPath, MediaState& media,
+                      const std::function<void()>& beforeOpen, FileStreaming::FileStreamRef& stream)
+{
+    return withinMemory([&] { return openArchiveImage(image, fullPath, media, beforeOpen, stream); });
 }
 
 std::string ArchiveMemberLabel(std::string_view archive, std::string_view member)
@@ -231,7 +260,9 @@ Reopened ReopenLoadedImage(const MediaState& media, FileStreaming::FileStreamRef
     member.name = media.Member.Name;
     FileStreaming::FileStreamRef archive = std::move(stream);
     Archive::MemberFacts facts;
-    if (!Archive::OpenMember(archive, Archive::ArchiveNameOf(loaded.FileName), member, now, stream, facts))
+    if (!withinMemory([&] {
+            return Archive::OpenMember(archive, Archive::ArchiveNameOf(loaded.FileName), member, now, stream, facts);
+        }))
         return Reopened::Failed;
     if (facts.size != media.Member.Size) {
         FileStreaming::ReleaseFileStream(stream);

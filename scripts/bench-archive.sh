@@ -20,26 +20,9 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-bench-archive.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-best_ms() {
-    local best="" start end us
-    for _ in $(seq "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true
-        end=$(date +%s%N)
-        us=$(((end - start) / 1000))
-        if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
-    done
-    printf '%d.%d' $((best / 1000)) $((best % 1000 / 100))
-}
-peak_mib() {
-    if [ ! -x /usr/bin/time ]; then
-        echo "-"
-        return
-    fi
-    local kb
-    kb=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
-    awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
-}
+bench_name=bench-archive
+# shellcheck source=scripts/bench-measure.sh
+. "$here/scripts/bench-measure.sh"
 
 tape="$work/blocks-1m.tap"
 "$mktape" 1000000 "$tape"
