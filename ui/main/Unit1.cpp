@@ -120,8 +120,9 @@ void TForm1::FormCreate(const StartupOptions& options)
         if (OpenImage(options.arguments.first())) {
             m_lastGoodFile = veltrane::fromHostText(m_media.FileInfo.FileName);
             keepLastGoodMember();
-        } else
+        } else {
             m_endRequested = true;
+        }
     }
 }
 
