@@ -19,7 +19,7 @@ esac
 # development package), ICU and libpng, and a font for the window.
 run_required=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev libarchive-dev
     fonts-dejavu-core
 )
 # Symbola (fonts-symbola) draws the circled letters that stand for UDGs in the viewer's BASIC

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "ArchiveWriter.h"
 #include "ImageBuilders.h"
 #include "ReadOnlyWatch.h"
 #include "TestSupport.h"
@@ -41,6 +42,14 @@ inline std::vector<ImageFixture> imageFixtures()
     fixtures.push_back({"tape.spc", tape.spc(), {}});
     fixtures.push_back({"disk.scl", disk.scl(), {}});
     fixtures.push_back({"tape.tzx", tzx.tzx(), {}});
+    // The images inside archives, each the archive's only image: the archive is what is watched.
+    using testsupport::ArchiveFormat;
+    using testsupport::makeArchive;
+    fixtures.push_back(
+        {"tape.zip", makeArchive(ArchiveFormat::Zip, {{"Games/tape.tap", tape.tap()}, {"notes.txt", {'x'}}}), {}});
+    fixtures.push_back({"disk.7z", makeArchive(ArchiveFormat::SevenZip, {{"disk.fdi", disk.fdi(fdi)}}), {}});
+    fixtures.push_back({"disk.tar.xz", makeArchive(ArchiveFormat::TarXz, {{"disk.trd", disk.trd()}}), {}});
+    fixtures.push_back({"tape.tzx.gz", makeArchive(ArchiveFormat::Gz, {{"tape.tzx", tzx.tzx()}}), {}});
     return fixtures;
 }
 

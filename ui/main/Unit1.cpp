@@ -17,7 +17,9 @@
 #include "CatalogueView.h"
 #include "HostPath.h"
 #include "HostText.h"
+#include "ImageSource.h"
 #include "MainWindowReport.h"
+#include "MemberChooser.h"
 #include "Messages.h"
 #include "Unit2.h"
 #include "Vars.h"
@@ -118,10 +120,12 @@ void TForm1::FormCreate(const StartupOptions& options)
 
     if (!options.arguments.isEmpty()) {
         m_openDialog.folder = QFileInfo(options.arguments.first()).absolutePath();
-        if (OpenImage(options.arguments.first()))
+        if (OpenImage(options.arguments.first())) {
             m_lastGoodFile = veltrane::fromHostText(m_media.FileInfo.FileName);
-        else
+            keepLastGoodMember();
+        } else {
             m_endRequested = true;
+        }
     }
 }
 
@@ -226,12 +230,47 @@ void TForm1::setApplicationTitle(const QString& title)
 
 bool TForm1::OpenImage(const QString& path)
 {
+    const zxMedia::ImageName image = zxMedia::ResolveImageName(veltrane::toHostText(path));
+    return image.archive && image.member.empty() ? openArchive(image) : openImageName(image);
+}
+
+bool TForm1::openArchive(const zxMedia::ImageName& archive)
+{
+    SetBusyLamp(LampState::Busy);
+    const QString archiveName = veltrane::fromHostText(veltrane::FileNamePart(archive.path));
+    setWindowTitle(productName() + QStringLiteral(" - ") + archiveName);
+    std::vector<zxMedia::ArchiveImage> images;
+    // An archive cut short still offers the images found before the damage, after its report.
+    zxMedia::ListArchiveImages(archive.path, images);
+    if (images.empty())
+        return false;
+    auto memberName = [&archive, &images](std::size_t index) {
+        return zxMedia::ArchiveMemberName(archive.path, images[index].name, images[index].index);
+    };
+    if (images.size() == 1)
+        return openImageName(memberName(0));
+    // A choice that does not open offers the chooser again, as the open dialog offers itself.
+    std::size_t current = 0;
+    for (;;) {
+        const std::optional<std::size_t> choice = ChooseArchiveImage(this, archiveName, images, current);
+        if (!choice)
+            return false;
+        current = *choice;
+        if (openImageName(memberName(current)))
+            return true;
+    }
+}
+
+bool TForm1::openImageName(const zxMedia::ImageName& image)
+{
     SetBusyLamp(LampState::Busy);
     StoreColumnWidths();
 
-    const zxMedia::ImageName image = zxMedia::ResolveImageName(veltrane::toHostText(path));
     // Set before the format is known: a rejected file is named in the caption too.
-    setWindowTitle(productName() + QStringLiteral(" - ") + veltrane::fromHostText(veltrane::FileNamePart(image.path)));
+    std::string shownName = veltrane::FileNamePart(image.path);
+    if (image.archive)
+        shownName = zxMedia::ArchiveMemberLabel(shownName, image.member);
+    setWindowTitle(productName() + QStringLiteral(" - ") + veltrane::fromHostText(shownName));
 
     // The table is cleared once the format is known, before the host file is opened.
     const zxMedia::LoadResult result = zxMedia::LoadImageFile(image, m_media, [this] { ClearCatalogueView(); });
@@ -250,9 +289,26 @@ bool TForm1::OpenImage(const QString& path)
     UpdateSortMenu();
     UpdateViewOptionCheck();
     UpdateSortArrow();
-    setApplicationTitle(veltrane::fromHostText(veltrane::FileNamePart(m_media.FileInfo.FileName)));
+    std::string title = veltrane::FileNamePart(m_media.FileInfo.FileName);
+    if (m_media.Member.InArchive)
+        title = zxMedia::ArchiveMemberLabel(title, m_media.Member.Name);
+    setApplicationTitle(veltrane::fromHostText(title));
     SetBusyLamp(LampState::Idle);
     return true;
+}
+
+void TForm1::keepLastGoodMember()
+{
+    m_lastGoodMember = m_media.Member.InArchive ? m_media.Member.Name : std::string();
+    m_lastGoodMemberIndex = m_media.Member.InArchive ? m_media.Member.Index : -1;
+}
+
+bool TForm1::reopenLastGood()
+{
+    if (m_lastGoodMember.empty())
+        return OpenImage(m_lastGoodFile);
+    return openImageName(
+        zxMedia::ArchiveMemberName(veltrane::toHostText(m_lastGoodFile), m_lastGoodMember, m_lastGoodMemberIndex));
 }
 
 void TForm1::ClearCatalogueView()
@@ -275,6 +331,7 @@ void TForm1::SpeedButton2Click()
             m_openDialog.folder = QFileInfo(chosen).absolutePath();
             if (OpenImage(chosen)) {
                 m_lastGoodFile = chosen;
+                keepLastGoodMember();
                 m_reofferPending = false;
                 return;
             }
@@ -284,7 +341,7 @@ void TForm1::SpeedButton2Click()
             continue;
         }
         if (m_reofferPending) {
-            OpenImage(m_lastGoodFile);
+            reopenLastGood();
             m_reofferPending = false;
         }
         return;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <QMainWindow>
 #include <QString>
@@ -25,7 +26,8 @@ class QToolButton;
 
 namespace zxMedia {
 struct MediaState;
-}
+struct ImageName;
+} // namespace zxMedia
 
 namespace Unit1 {
 
@@ -114,6 +116,13 @@ private:
     void FormShow();
     void FormClose();
     void ClearCatalogueView();
+    // OpenImage's two ways: an image named in full (a file, or an archive's member), and an
+    // archive, whose only image opens at once and whose several images are offered in a chooser.
+    bool openImageName(const zxMedia::ImageName& image);
+    bool openArchive(const zxMedia::ImageName& archive);
+    // The member of the last good image, when it was in an archive, beside m_lastGoodFile.
+    void keepLastGoodMember();
+    bool reopenLastGood();
     void setApplicationTitle(const QString& title);
     void showPropertiesDialog();
 
@@ -170,6 +179,8 @@ private:
 
     // Opening.
     QString m_lastGoodFile;
+    std::string m_lastGoodMember; // empty when the last good image was no archive's member
+    std::int64_t m_lastGoodMemberIndex = -1;
     bool m_reofferPending = false;
 
     // The view options, loaded at start-up and saved at exit.

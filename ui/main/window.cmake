@@ -37,6 +37,8 @@ add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/GuiImages.h
     ${CMAKE_CURRENT_LIST_DIR}/OpenDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OpenDialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/MemberChooser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemberChooser.h
     ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Messages.h
     ${CMAKE_CURRENT_LIST_DIR}/GuiReportSink.cpp
