@@ -1,5 +1,6 @@
 #include "Termination.h"
 
+#include <QSocketNotifier> // complete wherever the watch is destroyed, which is on every platform
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -8,8 +9,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <QSocketNotifier>
 #endif
 
 namespace startup {
