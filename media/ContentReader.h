@@ -18,15 +18,16 @@ inline constexpr const char* UnitName = "ContentReader";
 
 // All errors but the one warning: a failed read shows nothing of the record.
 enum MessageId : std::uint16_t {
-    msgImageChanged = 1,      // size or modification time differs from the load's, or the file is gone
-    msgNoSuchRecord = 2,      // no record of that index in the medium's catalogue
-    msgSectorPastEnd = 3,     // a sector of the file lies beyond the end of the image
-    msgSectorMissing = 4,     // the track holds no sector of that number
-    msgBadSector = 5,         // an FDI sector read with no size
-    msgShortSector = 6,       // an FDI sector of fewer than 256 bytes
-    msgBlockCutShort = 7,     // a tape block too short for its flag and checksum, or past the end
-    msgLengthPastSectors = 8, // warning: the catalogue's length is more than the file's sectors hold
-    msgNoTapeData = 9,        // a TZX block that is no tape block: a pause, a text, a group
+    msgImageChanged = 1,         // size or modification time differs from the load's, or the file is gone
+    msgNoSuchRecord = 2,         // no record of that index in the medium's catalogue
+    msgSectorPastEnd = 3,        // a sector of the file lies beyond the end of the image
+    msgSectorMissing = 4,        // the track holds no sector of that number
+    msgBadSector = 5,            // an FDI sector read with no size
+    msgShortSector = 6,          // an FDI sector of fewer than 256 bytes
+    msgBlockCutShort = 7,        // a tape block too short for its flag and checksum, or past the end
+    msgLengthPastSectors = 8,    // warning: the catalogue's length is more than the file's sectors hold
+    msgNoTapeData = 9,           // a TZX block that is no tape block: a pause, a text, a group
+    msgContainerUnreadable = 10, // a disk container that loaded could not be opened again
 };
 extern const veltrane::UnitReporter Reporter;
 
@@ -38,7 +39,8 @@ using Bytes = std::vector<std::uint8_t>;
 // SCL archive, after the sectors of the files before it), cut to its Length; a BASIC file ('B')
 // keeps its program and variables, and the 0x80 0xAA mark and the auto-start line after them
 // where the file has them. A file whose sectors hold less than that gives what they hold, after a
-// warning.
+// warning. A +3 file gives its bytes after its PLUS3DOS header, as many as the header says (or its
+// CP/M length without one).
 bool ReadDiskFile(const zxMedia::MediaState& media, std::size_t index, Bytes& bytes);
 
 struct TapeBlockBytes {

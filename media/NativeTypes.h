@@ -43,6 +43,11 @@ struct NativeType {
 // outside the catalogue. DescribeNativeType gives the same text.
 NativeType DescribeNativeFile(const MediaState& media, std::uint16_t index);
 
+// The letter of a tape array header, always one character, from the high byte of Param1 where the
+// Spectrum keeps the array's name: its low five bits 1 to 26 are the letters a to z; any other
+// byte shows as the ZX character it is on a tape, and a control byte or one above 127 as a bullet.
+std::string TapeArrayLetter(std::uint16_t param1);
+
 // The questions that the views ask of a kind.
 constexpr bool IsBasicProgram(NativeKind kind)
 {

@@ -55,9 +55,6 @@ struct Plus3Listing {
 // read before.
 Plus3Listing ReadPlus3Directory(Plus3Sectors& sectors, unsigned sectorSize);
 
-// "NAME.EXT", names and extensions without their padding, "3:" before it in user area 3.
-std::string Plus3FileName(const TPlus3_File& file);
-
 // Where byte `offset` of file `file` lies: the logical track and sector index; false past its
 // blocks or past the disk.
 bool Plus3FilePlace(const TPlus3Info& info, const TPlus3_File& file, std::uint32_t offset, std::uint16_t& track,

@@ -265,14 +265,14 @@ bool IsErasedFile(const MediaState& media, std::size_t index)
     return !name.empty() && static_cast<std::uint8_t>(name[0]) == zx::kErasedMark;
 }
 
-std::uint32_t Plus3FileSize(const TPlus3_File& file)
+std::uint32_t Plus3CpmSize(const TPlus3_File& file)
 {
-    if (file.HasHeader)
-        return file.DataLength;
     if (file.LastRecordBytes != 0 && file.Records > 0)
         return (file.Records - 1) * kPlus3RecordSize + file.LastRecordBytes;
     return file.Records * kPlus3RecordSize;
 }
+
+std::uint32_t Plus3FileSize(const TPlus3_File& file) { return file.HasHeader ? file.DataLength : Plus3CpmSize(file); }
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {

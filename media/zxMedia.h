@@ -405,6 +405,12 @@ bool IsErasedFile(const MediaState& media, std::size_t index);
 // The size of a +3 file: its header's length, or its CP/M length without one (to the byte where
 // the directory says how much of the last record counts).
 std::uint32_t Plus3FileSize(const TPlus3_File& file);
+// Its CP/M length alone: its records, to the byte where the directory says so.
+std::uint32_t Plus3CpmSize(const TPlus3_File& file);
+
+// A +3 file's name as the rows show it: "NAME.EXT" without the padding, and "3:" before it in
+// user area 3 (any area but 0).
+std::string Plus3FileName(const TPlus3_File& file);
 
 // Sets Autoboot: 1 when the catalogue holds a BASIC file named "boot".
 void DetectAutoboot(MediaState& media);
