@@ -118,26 +118,34 @@ ContainerCheck checkDsk(Bytes& bytes, bool extended)
         }
         return check;
     }
+    // The copy that the library reads has a block for every track: a track that the dump leaves
+    // out (size 0), or that the file is cut short before, becomes a track of no sectors.
+    Bytes copy(bytes.begin(), bytes.begin() + kDiskInfoSize);
     std::size_t at = kDiskInfoSize;
     for (unsigned t = 0; t < blocks; ++t) {
         const std::size_t size = std::size_t{bytes[kDiskSizeTable + t]} * 256;
-        if (size == 0)
-            continue; // a track that the dump does not hold
-        if (at + size > bytes.size() || size < kTrackInfoSize) {
-            // Cut short: this track and every one after it are absent from the copy.
+        const bool inFile = !check.cut && size >= kTrackInfoSize && at + size <= bytes.size();
+        if (size != 0 && !inFile)
             check.cut = true;
-            std::fill(bytes.begin() + static_cast<long>(kDiskSizeTable + t),
-                      bytes.begin() + static_cast<long>(kDiskSizeTable + blocks), 0);
-            bytes.resize(at);
-            break;
+        if (inFile) {
+            if (!checkTrackInfo(bytes, at, size, true, detail))
+                return refused(check, ContainerFault::BadHeader, detail);
+            copy.insert(copy.end(), bytes.begin() + static_cast<long>(at),
+                        bytes.begin() + static_cast<long>(at + size));
+            ++check.tracksInFile;
+            at += size;
+            continue;
         }
-        if (!checkTrackInfo(bytes, at, size, true, detail))
-            return refused(check, ContainerFault::BadHeader, detail);
-        ++check.tracksInFile;
-        at += size;
+        const std::size_t block = copy.size();
+        copy.resize(block + kTrackInfoSize, 0);
+        std::memcpy(copy.data() + block, "Track-Info\r\n", 12);
+        copy[block + 0x10] = static_cast<std::uint8_t>(t / sides);
+        copy[block + 0x11] = static_cast<std::uint8_t>(t % sides);
+        copy[kDiskSizeTable + t] = 1;
     }
     if (check.tracksInFile == 0)
         return refused(check, ContainerFault::NoTracks);
+    bytes.swap(copy);
     return check;
 }
 
@@ -401,6 +409,41 @@ ContainerCheck checkImd(Bytes& bytes)
     return check;
 }
 
+// libdsk takes a disk's geometry from its first track, and divides by that track's sectors: a
+// first track of none stops the program. Such a container is refused before libdsk sees it.
+ContainerCheck firstTrackHeld(ContainerCheck check, const Bytes& bytes)
+{
+    if (check.fault != ContainerFault::None)
+        return check;
+    unsigned sectors = 0;
+    switch (check.kind) {
+    case ContainerKind::Dsk:
+    case ContainerKind::Edsk:
+        sectors = bytes.size() > kDiskInfoSize + kTrackSectorCount ? bytes[kDiskInfoSize + kTrackSectorCount] : 0;
+        break;
+    case ContainerKind::TeleDisk: {
+        std::size_t at = kTdHeaderSize;
+        if (bytes[kTdStepping] & kTdCommentFlag)
+            at += kTdCommentHeaderSize + word(bytes, at + 2);
+        const bool first = at + 3 <= bytes.size() && bytes[at + 1] == 0 && (bytes[at + 2] & 0x7F) == 0;
+        sectors = first && bytes[at] != kTdEndOfTracks ? bytes[at] : 0;
+        break;
+    }
+    case ContainerKind::Imd: {
+        const auto end = std::find(bytes.begin(), bytes.end(), kImdEndOfText);
+        const std::size_t at = static_cast<std::size_t>(end - bytes.begin()) + 1;
+        const bool first = at + 5 <= bytes.size() && bytes[at + 1] == 0 && (bytes[at + 2] & 0x3F) == 0;
+        sectors = first ? bytes[at + 3] : 0;
+        break;
+    }
+    case ContainerKind::None:
+        break;
+    }
+    if (sectors == 0)
+        return refused(check, ContainerFault::BadHeader, "its first track holds no sectors");
+    return check;
+}
+
 } // namespace
 
 std::uint16_t TeleDiskCrc(const std::uint8_t* bytes, std::size_t count, std::uint16_t crc)
@@ -420,13 +463,13 @@ ContainerCheck CheckContainer(Bytes& bytes)
         return refused(check, ContainerFault::TooLarge);
     }
     if (startsWith(bytes, "MV - CPC"))
-        return checkDsk(bytes, false);
+        return firstTrackHeld(checkDsk(bytes, false), bytes);
     if (startsWith(bytes, "EXTENDED"))
-        return checkDsk(bytes, true);
+        return firstTrackHeld(checkDsk(bytes, true), bytes);
     if (startsWith(bytes, "TD") || startsWith(bytes, "td"))
-        return checkTeleDisk(bytes);
+        return firstTrackHeld(checkTeleDisk(bytes), bytes);
     if (startsWith(bytes, "IMD "))
-        return checkImd(bytes);
+        return firstTrackHeld(checkImd(bytes), bytes);
     ContainerCheck check;
     // A squeezed image is decompressed by the library into a file of its own: it is not read.
     if (bytes.size() >= 2 && bytes[0] == 0x76 && bytes[1] == 0xFF)
