@@ -45,7 +45,7 @@ const std::array<FormatDescriptor, 6> MoreFormats{{
     {MediaFormat::Td0, "TD0", Td0Description, "*.td0", mtDisk},
     {MediaFormat::Imd, "IMD", ImdDescription, "*.imd", mtDisk},
     {MediaFormat::Dsk, "DSK", DskDescription, "*.dsk", mtDisk},
-    {MediaFormat::Hobeta, "Hobeta", HobetaDescription, "*.$?;*.!?", mtDisk},
+    {MediaFormat::Hobeta, "HOB", HobetaDescription, "*.$?;*.!?", mtDisk},
 }};
 
 const FormatDescriptor& Descriptor(MediaFormat format)

@@ -327,7 +327,7 @@ inline constexpr const char* TzxDescription = "TZX: ZXTape! block tape format";
 inline constexpr const char* Td0Description = "TD0: TeleDisk floppy disk image";
 inline constexpr const char* ImdDescription = "IMD: ImageDisk floppy disk image";
 inline constexpr const char* DskDescription = "DSK: CPC DSK floppy disk image";
-inline constexpr const char* HobetaDescription = "Hobeta: one TR-DOS file with its header";
+inline constexpr const char* HobetaDescription = "HOB: Hobeta file, one TR-DOS file with its header";
 
 inline constexpr const char* TapeKindText = "ZX Spectrum virtual tape";
 inline constexpr const char* DiskKindText = "ZX Spectrum virtual floppy disk";

@@ -206,7 +206,7 @@ imagedisk.bin application/x-spectrum-imd
 disk.dsk application/x-spectrum-dsk
 cpc.bin application/x-spectrum-dsk
 extended.bin application/x-spectrum-dsk
-GAME.$C application/x-spectrum-hobeta
+GAME.\$C application/x-spectrum-hobeta
 boot.!b application/x-spectrum-hobeta
 "
 failed_before="$failed"
