@@ -144,26 +144,7 @@ std::int8_t tapeImage(const zxMedia::TTape_BlockDescriptor& block)
 
 void appendHeaderKind(std::string& out, const zxMedia::TTape_FileHeader& header)
 {
-    switch (header.HeaderType) {
-    case 0:
-        out += "Program";
-        break;
-    case 1:
-        out += "Number array \"";
-        out += ArrayLetter(header.Param1);
-        out += '"';
-        break;
-    case 2:
-        out += "Character array \"";
-        out += ArrayLetter(header.Param1);
-        out += "$\"";
-        break;
-    case 3:
-        out += "Bytes";
-        break;
-    default:
-        break;
-    }
+    out += zxMedia::TapeHeaderKindText(header.HeaderType, header.Param1);
 }
 
 // A +3 file's row: its CP/M name, its kind as a tape header names it, the start that its header

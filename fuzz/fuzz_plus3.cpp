@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint16_t sector = 0;
         std::vector<std::uint8_t> bytes;
         // A file's bytes never exceed what its header or its records say.
-        if (file.HasHeader && zxMedia::ReadPlus3File(sectors, listing.info, file, bytes, track, sector) ==
-                                  zxMedia::SectorFault::None)
+        if (file.HasHeader &&
+            zxMedia::ReadPlus3File(sectors, listing.info, file, bytes, track, sector) == zxMedia::SectorFault::None)
             fuzzsupport::check(bytes.size() <= zxMedia::Plus3FileSize(file));
         if (file.HasPlace)
             fuzzsupport::check(file.FirstSector < listing.info.Sectors);

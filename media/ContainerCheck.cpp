@@ -30,6 +30,13 @@ ContainerCheck refused(ContainerCheck check, ContainerFault fault, std::string d
     return check;
 }
 
+// What libdsk builds its tracks from: each track's cylinder, head and sector count.
+struct TrackSeen {
+    unsigned cylinder;
+    unsigned head;
+    unsigned sectors;
+};
+
 // ---- CPC DSK, standard and extended ----
 
 constexpr std::size_t kDiskInfoSize = 256;
@@ -82,7 +89,7 @@ bool checkTrackInfo(const Bytes& bytes, std::size_t at, std::size_t size, bool e
     return true;
 }
 
-ContainerCheck checkDsk(Bytes& bytes, bool extended)
+ContainerCheck checkDsk(Bytes& bytes, bool extended, std::vector<TrackSeen>& seen)
 {
     ContainerCheck check;
     check.kind = extended ? ContainerKind::Edsk : ContainerKind::Dsk;
@@ -105,8 +112,10 @@ ContainerCheck checkDsk(Bytes& bytes, bool extended)
         const std::size_t whole = (bytes.size() - kDiskInfoSize) / trackSize;
         const unsigned cylinders = static_cast<unsigned>(std::min<std::size_t>(whole / sides, tracks));
         for (unsigned t = 0; t < cylinders * sides; ++t) {
-            if (!checkTrackInfo(bytes, kDiskInfoSize + t * trackSize, trackSize, false, detail))
+            const std::size_t at = kDiskInfoSize + t * trackSize;
+            if (!checkTrackInfo(bytes, at, trackSize, false, detail))
                 return refused(check, ContainerFault::BadHeader, detail);
+            seen.push_back({t / sides, t % sides, bytes[at + kTrackSectorCount]});
         }
         if (cylinders == 0)
             return refused(check, ContainerFault::NoTracks);
@@ -132,6 +141,7 @@ ContainerCheck checkDsk(Bytes& bytes, bool extended)
                 return refused(check, ContainerFault::BadHeader, detail);
             copy.insert(copy.end(), bytes.begin() + static_cast<long>(at),
                         bytes.begin() + static_cast<long>(at + size));
+            seen.push_back({t / sides, t % sides, bytes[at + kTrackSectorCount]});
             ++check.tracksInFile;
             at += size;
             continue;
@@ -142,6 +152,7 @@ ContainerCheck checkDsk(Bytes& bytes, bool extended)
         copy[block + 0x10] = static_cast<std::uint8_t>(t / sides);
         copy[block + 0x11] = static_cast<std::uint8_t>(t % sides);
         copy[kDiskSizeTable + t] = 1;
+        seen.push_back({t / sides, t % sides, 0});
     }
     if (check.tracksInFile == 0)
         return refused(check, ContainerFault::NoTracks);
@@ -212,7 +223,7 @@ bool expandTdSector(const std::uint8_t* block, std::size_t length, std::size_t s
     }
 }
 
-ContainerCheck checkTeleDisk(Bytes& bytes)
+ContainerCheck checkTeleDisk(Bytes& bytes, std::vector<TrackSeen>& seen)
 {
     ContainerCheck check;
     check.kind = ContainerKind::TeleDisk;
@@ -318,6 +329,7 @@ ContainerCheck checkTeleDisk(Bytes& bytes)
         if (!whole)
             break;
         facts.badSectorCrcs += badCrcs;
+        seen.push_back({cylinder, head, sectors});
         ++tracks;
         at = p;
         lastWhole = at;
@@ -341,7 +353,7 @@ constexpr std::uint8_t kImdHeadMap = 0x40;
 constexpr unsigned kMaxImdMode = 5;
 constexpr unsigned kMaxImdRecord = 8;
 
-ContainerCheck checkImd(Bytes& bytes)
+ContainerCheck checkImd(Bytes& bytes, std::vector<TrackSeen>& seen)
 {
     ContainerCheck check;
     check.kind = ContainerKind::Imd;
@@ -396,6 +408,7 @@ ContainerCheck checkImd(Bytes& bytes)
             cut = true;
             break;
         }
+        seen.push_back({cylinder, headByte & 0x3Fu, sectors});
         ++check.tracksInFile;
         at = p;
         lastWhole = at;
@@ -409,38 +422,25 @@ ContainerCheck checkImd(Bytes& bytes)
     return check;
 }
 
-// libdsk takes a disk's geometry from its first track, and divides by that track's sectors: a
-// first track of none stops the program. Such a container is refused before libdsk sees it.
-ContainerCheck firstTrackHeld(ContainerCheck check, const Bytes& bytes)
+// libdsk takes a disk's geometry from its first cylinder and divides by the sectors of the tracks
+// it finds there, and a track given twice replaces the first: a first cylinder with a track of
+// no sectors, or a track given twice, stops the program. Such a container is refused before
+// libdsk sees it.
+ContainerCheck tracksUsable(ContainerCheck check, const std::vector<TrackSeen>& tracks)
 {
     if (check.fault != ContainerFault::None)
         return check;
-    unsigned sectors = 0;
-    switch (check.kind) {
-    case ContainerKind::Dsk:
-    case ContainerKind::Edsk:
-        sectors = bytes.size() > kDiskInfoSize + kTrackSectorCount ? bytes[kDiskInfoSize + kTrackSectorCount] : 0;
-        break;
-    case ContainerKind::TeleDisk: {
-        std::size_t at = kTdHeaderSize;
-        if (bytes[kTdStepping] & kTdCommentFlag)
-            at += kTdCommentHeaderSize + word(bytes, at + 2);
-        const bool first = at + 3 <= bytes.size() && bytes[at + 1] == 0 && (bytes[at + 2] & 0x7F) == 0;
-        sectors = first && bytes[at] != kTdEndOfTracks ? bytes[at] : 0;
-        break;
+    std::vector<std::uint8_t> seen(kMaxContainerCylinders * kMaxContainerHeads, 0);
+    for (const TrackSeen& track : tracks) {
+        std::uint8_t& once = seen[track.cylinder * kMaxContainerHeads + track.head];
+        if (once != 0)
+            return refused(check, ContainerFault::BadHeader,
+                           "cylinder " + std::to_string(track.cylinder) + " head " + std::to_string(track.head) +
+                               " twice");
+        once = 1;
+        if (track.cylinder == 0 && track.sectors == 0)
+            return refused(check, ContainerFault::BadHeader, "a track of no sectors on the first cylinder");
     }
-    case ContainerKind::Imd: {
-        const auto end = std::find(bytes.begin(), bytes.end(), kImdEndOfText);
-        const std::size_t at = static_cast<std::size_t>(end - bytes.begin()) + 1;
-        const bool first = at + 5 <= bytes.size() && bytes[at + 1] == 0 && (bytes[at + 2] & 0x3F) == 0;
-        sectors = first ? bytes[at + 3] : 0;
-        break;
-    }
-    case ContainerKind::None:
-        break;
-    }
-    if (sectors == 0)
-        return refused(check, ContainerFault::BadHeader, "its first track holds no sectors");
     return check;
 }
 
@@ -462,14 +462,15 @@ ContainerCheck CheckContainer(Bytes& bytes)
         ContainerCheck check;
         return refused(check, ContainerFault::TooLarge);
     }
+    std::vector<TrackSeen> tracks;
     if (startsWith(bytes, "MV - CPC"))
-        return firstTrackHeld(checkDsk(bytes, false), bytes);
+        return tracksUsable(checkDsk(bytes, false, tracks), tracks);
     if (startsWith(bytes, "EXTENDED"))
-        return firstTrackHeld(checkDsk(bytes, true), bytes);
+        return tracksUsable(checkDsk(bytes, true, tracks), tracks);
     if (startsWith(bytes, "TD") || startsWith(bytes, "td"))
-        return firstTrackHeld(checkTeleDisk(bytes), bytes);
+        return tracksUsable(checkTeleDisk(bytes, tracks), tracks);
     if (startsWith(bytes, "IMD "))
-        return firstTrackHeld(checkImd(bytes), bytes);
+        return tracksUsable(checkImd(bytes, tracks), tracks);
     ContainerCheck check;
     // A squeezed image is decompressed by the library into a file of its own: it is not read.
     if (bytes.size() >= 2 && bytes[0] == 0x76 && bytes[1] == 0xFF)

@@ -171,19 +171,19 @@ NativeType describePlus3(const TPlus3_File& file)
 {
     if (!file.HasHeader)
         return {K::Unknown, "Headerless"};
+    std::string text = TapeHeaderKindText(file.HeaderType, file.Param1);
     switch (file.HeaderType) {
     case zx::kProgramHeader:
-        return {K::BasicProgram, "Program"};
+        return {K::BasicProgram, std::move(text)};
     case zx::kNumberArrayHeader:
-        return {K::DataArray, "Number array \"" + TapeArrayLetter(file.Param1) + "\""};
     case zx::kCharacterArrayHeader:
-        return {K::DataArray, "Character array \"" + TapeArrayLetter(file.Param1) + "$\""};
+        return {K::DataArray, std::move(text)};
     case zx::kBytesHeader:
         if (file.DataLength == zx::kScreenLength)
-            return {K::Screen, "Bytes"};
+            return {K::Screen, std::move(text)};
         if (file.DataLength == zx::kFontLength)
-            return {K::FontByLength, "Bytes"};
-        return {K::MachineCode, "Bytes"};
+            return {K::FontByLength, std::move(text)};
+        return {K::MachineCode, std::move(text)};
     default:
         return {K::Unknown, "Header type " + std::to_string(file.HeaderType)};
     }
@@ -201,6 +201,22 @@ std::string TapeArrayLetter(std::uint16_t param1)
     // visible one, else the bullet with which ZX text marks a byte it cannot show.
     const std::string shown = ZxToDisplayText(std::string(1, static_cast<char>(nameByte)), mtTape);
     return shown.size() == 1 ? shown : std::string(1, zx::kDisplayBullet);
+}
+
+std::string TapeHeaderKindText(std::uint8_t headerType, std::uint16_t param1)
+{
+    switch (headerType) {
+    case zx::kProgramHeader:
+        return "Program";
+    case zx::kNumberArrayHeader:
+        return "Number array \"" + TapeArrayLetter(param1) + "\"";
+    case zx::kCharacterArrayHeader:
+        return "Character array \"" + TapeArrayLetter(param1) + "$\"";
+    case zx::kBytesHeader:
+        return "Bytes";
+    default:
+        return {};
+    }
 }
 
 NativeType DescribeNativeFile(const MediaState& media, std::uint16_t index)

@@ -48,6 +48,10 @@ NativeType DescribeNativeFile(const MediaState& media, std::uint16_t index);
 // byte shows as the ZX character it is on a tape, and a control byte or one above 127 as a bullet.
 std::string TapeArrayLetter(std::uint16_t param1);
 
+// What a tape header (or a +3 file's PLUS3DOS header) says its data is: "Program", "Number array
+// \"a\"", "Character array \"a$\"" or "Bytes"; empty for any other header type.
+std::string TapeHeaderKindText(std::uint8_t headerType, std::uint16_t param1);
+
 // The questions that the views ask of a kind.
 constexpr bool IsBasicProgram(NativeKind kind)
 {

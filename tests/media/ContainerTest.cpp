@@ -153,6 +153,15 @@ Bytes cut(Bytes bytes, std::size_t size)
 
 RawDisk trdDisk() { return imagebuilders::rawFromTrd(someFiles().trd()); }
 
+// The image's first track record once more after its last.
+Bytes twice(Bytes imd)
+{
+    const std::size_t first = static_cast<std::size_t>(std::find(imd.begin(), imd.end(), 0x1A) - imd.begin()) + 1;
+    const std::size_t length = 5 + 16 + 16 * (1 + 256);
+    imd.insert(imd.end(), imd.begin() + static_cast<long>(first), imd.begin() + static_cast<long>(first + length));
+    return imd;
+}
+
 ContainerOptions missingTracks(std::vector<unsigned> tracks)
 {
     ContainerOptions options;
@@ -195,13 +204,26 @@ std::vector<DamageCase> damageCases()
          error(zxReport(zxMedia::msgContainerBadHeader, "a sector whose data does not fill it"))},
         {"TrackMissing", "gap.dsk", imagebuilders::extendedDsk(trdDisk(), missingTracks({5})), true,
          warning(damage("16 sectors missing, 0 bad"))},
-        // libdsk divides by the first track's sectors: such a container never reaches it.
+        // libdsk divides by the sectors of the first cylinder's tracks, and a track given twice
+        // replaces the first: such a container never reaches it.
         {"TrackZeroMissing", "nozero.dsk", imagebuilders::extendedDsk(trdDisk(), missingTracks({0})), false,
-         error(zxReport(zxMedia::msgContainerBadHeader, "its first track holds no sectors"))},
-        {"TeleDiskTrackZeroMissing", "nozero.td0", imagebuilders::teleDisk(trdDisk(), missingTracks({0})), false,
-         error(zxReport(zxMedia::msgContainerBadHeader, "its first track holds no sectors"))},
-        {"ImageDiskTrackZeroMissing", "nozero.imd", imagebuilders::imageDisk(trdDisk(), missingTracks({0})), false,
-         error(zxReport(zxMedia::msgContainerBadHeader, "its first track holds no sectors"))},
+         error(zxReport(zxMedia::msgContainerBadHeader, "a track of no sectors on the first cylinder"))},
+        {"SecondSideOfTrackZeroMissing", "nozero.dsk", imagebuilders::extendedDsk(trdDisk(), missingTracks({1})), false,
+         error(zxReport(zxMedia::msgContainerBadHeader, "a track of no sectors on the first cylinder"))},
+        {"TeleDiskTrackZeroMissing",
+         "nozero.td0",
+         imagebuilders::teleDisk(trdDisk(), missingTracks({0})),
+         false,
+         {{DialogType::Warning, damage("16 sectors missing, 0 bad")},
+          {DialogType::Error, zxReport(zxMedia::msgContainerSectorLost, "Trk: 000, Sec: 008")}}},
+        {"ImageDiskCylinderZeroMissing",
+         "nozero.imd",
+         imagebuilders::imageDisk(trdDisk(), missingTracks({0, 1})),
+         false,
+         {{DialogType::Warning, damage("32 sectors missing, 0 bad")},
+          {DialogType::Error, zxReport(zxMedia::msgContainerSectorLost, "Trk: 000, Sec: 008")}}},
+        {"ImageDiskTrackTwice", "twice.imd", twice(imagebuilders::imageDisk(trdDisk())), false,
+         error(zxReport(zxMedia::msgContainerBadHeader, "cylinder 0 head 0 twice"))},
         {"ExtendedDskCut",
          "cut.dsk",
          cut(edsk, 256 + 3 * track + 1000),
