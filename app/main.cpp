@@ -1,5 +1,6 @@
 // veltrane: the texts and the display check that need no window, then the application object,
-// the report sink, the medium and the main window that shows it.
+// the report sink, the medium and the main window that shows it, which a SIGTERM closes as the
+// user does.
 #include <cstdio>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include "ApplicationIcon.h"
 #include "GuiReportSink.h"
 #include "StartUp.h"
+#include "Termination.h"
 #include "Unit1.h"
 #include "Vars.h"
 #include "zxMedia.h"
@@ -23,6 +25,8 @@ int main(int argc, char* argv[])
     case startup::Request::Window:
         break;
     }
+    // First, so that a SIGTERM while the program starts waits until the window can take it.
+    startup::catchTermination();
     const std::string noDisplay = startup::missingDisplay(startup::currentDisplayEnvironment(), argc, argv);
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
@@ -47,6 +51,15 @@ int main(int argc, char* argv[])
     // A start-up that asked for the end stops here, before the window takes any input.
     if (form.startupFailed())
         return 1;
+    // A SIGTERM (as at logout) closes the window as the user does, which saves the settings, and
+    // ends the program even while a dialog or message box runs a loop of its own.
+    const startup::TerminationWatch termination([&form] {
+        form.close();
+        QCoreApplication::quit();
+    });
+    // Windows ends a session with a message that Qt turns into aboutToQuit: the same close. After
+    // the window has closed it does nothing.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &form, [&form] { form.close(); });
     form.show();
     return QApplication::exec();
 }

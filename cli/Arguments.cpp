@@ -38,6 +38,16 @@ bool applyFlag(Options& options, std::string_view, std::string&)
     return true;
 }
 
+bool applyMember(Options& options, std::string_view name, std::string& problem)
+{
+    if (name.empty()) {
+        problem = "--member needs the name of a member of the archive";
+        return false;
+    }
+    options.member = std::string(name);
+    return true;
+}
+
 bool applySort(Options& options, std::string_view word, std::string& problem)
 {
     options.sortGiven = true;
@@ -116,6 +126,12 @@ const std::vector<OptionSpec>& OptionTable()
          "without tape data); the exit status is 1 when any\n"
          "block fails, and one error line says how many",
          "veltrane-ls --check game.tap", applyFlag<&Options::check>},
+        {"--member", nullptr, "NAME",
+         "read only the image NAME of an archive (.zip, .7z, .rar,\n"
+         ".tar and its compressed forms, .gz, .bz2, .xz), as the\n"
+         "archive names it; without it every image of the\n"
+         "archive is listed, each under its own heading",
+         "veltrane-ls --member Dizzy.tzx games.zip", applyMember},
         {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyFlag<&Options::help>},
         {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyFlag<&Options::version>},
         {"--basic", nullptr, "INDEX",

@@ -23,6 +23,7 @@ struct Options {
     std::optional<content::ContentView> view; // a view of one record, printed instead of the catalogue
     int viewsGiven = 0;
     std::size_t viewIndex = 0; // the record's catalogue index
+    std::string member;        // --member: the one image of an archive to read; empty: every image
     std::vector<std::string> paths;
 };
 

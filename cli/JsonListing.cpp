@@ -262,7 +262,17 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
     JsonWriter json(out);
     json.beginObject();
     json.key("path");
-    json.value(outcome.path, JsonText::Bytes);
+    json.value(outcome.archive.empty() ? outcome.path : outcome.archive, JsonText::Bytes);
+    if (!outcome.archive.empty()) {
+        // An image in an archive: the path is the archive's, and the member is named apart.
+        json.key("archive");
+        json.value(outcome.archive, JsonText::Bytes);
+        json.key("member");
+        if (outcome.member.empty())
+            json.null();
+        else
+            json.value(outcome.member, JsonText::Utf8);
+    }
     json.key("format");
     if (kind != nullptr)
         json.value(std::string_view(zxMedia::Descriptor(info.Format).shortName));

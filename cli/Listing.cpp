@@ -1,12 +1,10 @@
 #include "Listing.h"
 
-#include <cerrno>
-
-#include <sys/stat.h>
-
+#include "ArchiveListing.h"
 #include "Arguments.h"
 #include "ContentReader.h"
 #include "FileStreaming.h"
+#include "ImageSource.h"
 #include "JsonListing.h"
 #include "MainWindowReport.h"
 #include "RecordView.h"
@@ -33,42 +31,6 @@ void appendJoinedLines(std::string& out, std::string_view text)
         inBreak = false;
         out += c;
     }
-}
-
-std::string systemReason(int code)
-{
-#ifdef EWOULDBLOCK
-    if (code == EWOULDBLOCK)
-        return "another program holds a write lock on it";
-#endif
-    return FileStreaming::SystemErrorText(code);
-}
-
-// A folder, FIFO, device or socket is no image; it is refused before its name is looked at.
-std::string refusalReason(const std::string& path)
-{
-    if (path == "-")
-        return "standard input cannot be listed: name an image file";
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
-    if (S_ISDIR(st.st_mode))
-        return "is a folder, not an image file";
-#ifdef S_ISFIFO
-    if (S_ISFIFO(st.st_mode))
-        return "is a FIFO, not an image file";
-#endif
-#ifdef S_ISSOCK
-    if (S_ISSOCK(st.st_mode))
-        return "is a socket, not an image file";
-#endif
-    if (S_ISCHR(st.st_mode))
-        return "is a device, not an image file";
-#ifdef S_ISBLK
-    if (S_ISBLK(st.st_mode))
-        return "is a device, not an image file";
-#endif
-    return {};
 }
 
 // Where the damage of a failed walk starts, in the words of the medium's kind.
@@ -156,13 +118,14 @@ bool checkBlocks(const zxMedia::MediaState& media, Outcome& outcome, std::vector
     return read && failed == 0;
 }
 
-// One image: its load, its reports on err and its listing on out. Returns whether it loaded whole
-// (and, with --check, whether every block's checksum is right).
-bool listImage(const Options& options, const std::string& path, bool several, bool& anyListed, Writer& out, Writer& err)
+} // namespace
+
+bool listImage(const Options& options, const zxMedia::ImageName& image, const std::string& label, bool heading,
+               bool& anyListed, Writer& out, Writer& err)
 {
     zxMedia::MediaState media;
     Outcome outcome;
-    loadImage(path, media, outcome);
+    loadImage(image, label, media, outcome);
     std::vector<Checked> checks;
     bool checked = true;
     if (options.check && outcome.opened)
@@ -181,11 +144,11 @@ bool listImage(const Options& options, const std::string& path, bool several, bo
         writeJson(out, media, rows, outcome, shown);
         out.put('\n');
     } else if (outcome.listed) {
-        if (several) {
+        if (heading) {
             if (anyListed)
                 out.put('\n');
             out.append("==> ");
-            out.append(path);
+            out.append(label);
             out.append(" <==\n");
         }
         writeText(out, media, rows, shown);
@@ -194,12 +157,31 @@ bool listImage(const Options& options, const std::string& path, bool several, bo
     return outcome.loaded && checked;
 }
 
-} // namespace
-
 void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& outcome)
 {
-    outcome.path = path;
-    const std::string refusal = refusalReason(path);
+    loadImage(zxMedia::ResolveImageName(path), path, media, outcome);
+}
+
+zxMedia::ImageName imageNameFor(const Options& options, const std::string& path, std::string& label)
+{
+    label = path;
+    if (options.member.empty())
+        return zxMedia::ResolveImageName(path);
+    label = zxMedia::ArchiveMemberLabel(path, options.member);
+    return zxMedia::ArchiveMemberName(path, options.member);
+}
+
+void loadImage(const zxMedia::ImageName& image, const std::string& label, zxMedia::MediaState& media, Outcome& outcome)
+{
+    // What is no file is refused by the name given, before ".fdi" is appended to it.
+    const std::string& path = image.archive ? image.path : label;
+    outcome.path = label;
+    if (image.archive && (image.memberIndex >= 0 || !image.member.empty())) {
+        outcome.archive = path;
+        outcome.member = image.member;
+    }
+    const std::string refusal =
+        path == "-" ? "standard input cannot be listed: name an image file" : FileStreaming::NotAFileReason(path);
     if (!refusal.empty()) {
         outcome.reports.push_back(ListedReport{veltrane::Report{veltrane::DialogType::Error, refusal}, {}});
         return;
@@ -210,7 +192,7 @@ void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& out
     int systemError = 0;
     {
         veltrane::ScopedReportSink guard(sink);
-        result = zxMedia::LoadImageFile(path, media, {}, &progress);
+        result = zxMedia::LoadImageFile(image, media, {}, &progress);
         if (result == zxMedia::LoadResult::UnsupportedFormat)
             catalogue::ReportMainWindowError(catalogue::msgUnsupportedFileType, {}, veltrane::DialogType::Error);
         if (result == zxMedia::LoadResult::OpenFailed)
@@ -222,7 +204,7 @@ void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& out
     outcome.loaded = result == zxMedia::LoadResult::Loaded;
     ListedReport* stopping = stoppingError(outcome.reports);
     if (result == zxMedia::LoadResult::OpenFailed && systemError != 0 && stopping != nullptr)
-        stopping->detail = systemReason(systemError);
+        stopping->detail = FileStreaming::OpenFailureText(systemError);
     if (result == zxMedia::LoadResult::LoadFailed && progress.walkBegun) {
         zxMedia::KeepWholeRecords(media, progress);
         if (stopping != nullptr)
@@ -291,7 +273,12 @@ int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSi
     bool anyListed = false;
     const bool several = options.paths.size() > 1;
     for (const std::string& path : options.paths) {
-        allLoaded = listImage(options, path, several, anyListed, out, err) && allLoaded;
+        std::string label;
+        const zxMedia::ImageName image = imageNameFor(options, path, label);
+        if (image.archive && options.member.empty())
+            allLoaded = listArchive(options, path, anyListed, out, err) && allLoaded;
+        else
+            allLoaded = listImage(options, image, label, several, anyListed, out, err) && allLoaded;
         if (writeFailed(out, err))
             return ExitLoadFailed;
     }

@@ -41,7 +41,9 @@ struct ListedReport {
 
 // What is known about one image, for the JSON object and the reports.
 struct Outcome {
-    std::string path;         // as given
+    std::string path;    // as given; for an archive's image "ARCHIVE » MEMBER", as the reports name it
+    std::string archive; // an archive's image: the archive's path as given, and the member's name
+    std::string member;
     bool formatKnown = false; // the extension named a format (and the path was no folder, FIFO or device)
     bool opened = false;      // the host file was opened: FileInfo is its
     bool loaded = false;      // the medium's records are complete
@@ -61,6 +63,20 @@ bool wholeInteger(std::string_view text, Integer& value)
 // Loads one image as the lister lists it: what is no regular file is refused, the reports are
 // collected into the outcome, and after damage the records read whole are kept as a medium.
 void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& outcome);
+// The same for an image named as the loader takes it; `label` is the outcome's path.
+void loadImage(const zxMedia::ImageName& image, const std::string& label, zxMedia::MediaState& media, Outcome& outcome);
+
+struct Options;
+
+// What the lister reads of a path given: the image itself, or, with --member, that image of the
+// archive; `label` is how the reports name it.
+zxMedia::ImageName imageNameFor(const Options& options, const std::string& path, std::string& label);
+
+// One image: its load, its reports on err and its listing on out, under "==> LABEL <==" when
+// `heading`. Returns whether it loaded whole (and, with --check, whether every block's checksum
+// is right).
+bool listImage(const Options& options, const zxMedia::ImageName& image, const std::string& label, bool heading,
+               bool& anyListed, Writer& out, Writer& err);
 
 // The outcome's reports on err, one line each, after what out holds so far.
 void writeReports(const Outcome& outcome, Writer& out, Writer& err);

@@ -113,10 +113,11 @@ int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& e
         return ExitUsage;
     }
 
-    const std::string& path = options.paths.front();
+    std::string path;
+    const zxMedia::ImageName image = imageNameFor(options, options.paths.front(), path);
     zxMedia::MediaState media;
     Outcome outcome;
-    loadImage(path, media, outcome);
+    loadImage(image, path, media, outcome);
     // A record read whole before damage is shown as well as in a complete image.
     content::RecordContent record;
     bool shown = false;

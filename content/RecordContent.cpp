@@ -26,6 +26,29 @@ bool has(const RecordContent& record, ContentView view)
 
 std::string bytesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
+// Why a disk BASIC file holds more bytes than its Length, the size the catalogue shows: the
+// variables after the program, and the mark and auto-start line that TR-DOS stores after both.
+std::string diskBasicParts(const RecordContent& record)
+{
+    constexpr std::size_t trailer = 4;
+    const std::vector<std::uint8_t>& bytes = record.Bytes;
+    const std::size_t length = record.Entry.Length;
+    if (bytes.size() <= length)
+        return bytes.size() < length ? ": only part of the program's " + std::to_string(length) : std::string();
+    bool marked = false;
+    for (const std::size_t mark : {std::size_t{record.Entry.Start}, length}) {
+        if (mark >= length && mark + trailer == bytes.size() && bytes[mark] == 0x80 && bytes[mark + 1] == 0xAA)
+            marked = true;
+    }
+    const std::size_t variables = bytes.size() - length - (marked ? trailer : 0);
+    std::string parts = ": the program's " + std::to_string(length);
+    if (variables > 0)
+        parts += (marked ? ", " : " and ") + std::to_string(variables) + " of variables";
+    if (marked)
+        parts += " and the 4-byte auto-start trailer (0x80 0xAA, then the line)";
+    return parts;
+}
+
 bool readDiskRecord(const zxMedia::MediaState& media, std::size_t index, RecordContent& record)
 {
     if (!ContentReader::ReadDiskFile(media, index, record.Bytes))
@@ -117,6 +140,8 @@ std::string RecordStatus(const RecordContent& record)
         std::snprintf(where, sizeof where, "%.3u:%.2u", static_cast<unsigned>(record.Entry.FirstTrack),
                       static_cast<unsigned>(record.Entry.FirstSector));
         status = "File " + std::to_string(record.Index) + ": " + bytesText(record.Bytes.size()) + " from " + where;
+        if (record.Entry.FileType == 'B')
+            status += diskBasicParts(record);
     }
     if (has(record, ContentView::Basic)) {
         const BasicListing listing = ListRecordBasic(record);

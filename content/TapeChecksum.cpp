@@ -7,7 +7,7 @@ namespace {
 std::string hexByte(std::uint8_t b)
 {
     constexpr char digits[] = "0123456789ABCDEF";
-    return {digits[b >> 4], digits[b & 0x0F]};
+    return {'0', 'x', digits[b >> 4], digits[b & 0x0F]};
 }
 
 } // namespace

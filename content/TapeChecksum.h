@@ -17,7 +17,7 @@ struct ChecksumVerdict {
 
 ChecksumVerdict CheckTapeBlock(std::uint8_t flag, ByteSpan payload, std::uint8_t stored);
 
-// "Checksum OK (3F)" or "Checksum wrong: stored 12, computed 3F".
+// "Checksum OK (0x3F)" or "Checksum wrong: stored 0x12, computed 0x3F".
 std::string DescribeChecksum(const ChecksumVerdict& verdict);
 
 } // namespace content

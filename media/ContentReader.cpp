@@ -10,6 +10,7 @@
 #include "DiskContainer.h"
 #include "FileStreaming.h"
 #include "HostPath.h"
+#include "ImageSource.h"
 #include "MediaInternal.h"
 #include "Plus3Disk.h"
 #include "SectorMap.h"
@@ -33,6 +34,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgBlockCutShort, "Tape block cut short: block ", veltrane::Embed::Text},
     {msgLengthPastSectors, "The file's sectors hold only ", veltrane::Embed::Text},
     {msgNoTapeData, "No data of a tape block in block ", veltrane::Embed::Text},
+    {msgImageUnreadable, "Image file cannot be read again: ", veltrane::Embed::Text},
     {msgContainerUnreadable, "The disk container could not be read again: ", veltrane::Embed::Text},
 };
 
@@ -43,21 +45,21 @@ bool fail(std::uint16_t id, std::string_view callerText = {})
 }
 
 // Opens the image of the loaded medium again, and keeps it open only when it still is the file
-// that was loaded: same size, same modification time.
+// (or the archive's member) that was loaded.
 bool openLoadedImage(const MediaState& media, FileStreaming::FileStreamRef& stream)
 {
-    const zxMedia::TFileInfo& loaded = media.FileInfo;
-    if (!FileStreaming::FileExists(loaded.FileName))
-        return fail(msgImageChanged, veltrane::FileNamePart(loaded.FileName));
-    FileStreaming::TFileInformation now;
-    if (!FileStreaming::OpenFileStream(stream, loaded.FileName) ||
-        !FileStreaming::GetStreamFileInformation(stream, now))
-        return false;
-    if (now.FileSize != static_cast<std::uint64_t>(loaded.FileSize) || now.LastWriteTime != loaded.LastWriteTime) {
-        FileStreaming::ReleaseFileStream(stream);
-        return fail(msgImageChanged, veltrane::FileNamePart(loaded.FileName));
+    std::string reason;
+    switch (zxMedia::ReopenLoadedImage(media, stream, reason)) {
+    case zxMedia::Reopened::Same:
+        return true;
+    case zxMedia::Reopened::Changed:
+        return fail(msgImageChanged, veltrane::FileNamePart(media.FileInfo.FileName));
+    case zxMedia::Reopened::Unreadable:
+        return fail(msgImageUnreadable, reason);
+    case zxMedia::Reopened::Failed:
+        break;
     }
-    return true;
+    return false;
 }
 
 // How many of a disk file's bytes its kind says it holds, before its sectors are read: its Length,

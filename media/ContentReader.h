@@ -18,16 +18,17 @@ inline constexpr const char* UnitName = "ContentReader";
 
 // All errors but the one warning: a failed read shows nothing of the record.
 enum MessageId : std::uint16_t {
-    msgImageChanged = 1,         // size or modification time differs from the load's, or the file is gone
-    msgNoSuchRecord = 2,         // no record of that index in the medium's catalogue
-    msgSectorPastEnd = 3,        // a sector of the file lies beyond the end of the image
-    msgSectorMissing = 4,        // the track holds no sector of that number
-    msgBadSector = 5,            // an FDI sector read with no size
-    msgShortSector = 6,          // an FDI sector of fewer than 256 bytes
-    msgBlockCutShort = 7,        // a tape block too short for its flag and checksum, or past the end
-    msgLengthPastSectors = 8,    // warning: the catalogue's length is more than the file's sectors hold
-    msgNoTapeData = 9,           // a TZX block that is no tape block: a pause, a text, a group
-    msgContainerUnreadable = 10, // a disk container that loaded could not be opened again
+    msgImageChanged = 1,      // another file or another version of it (size, times, volume, index), or gone
+    msgNoSuchRecord = 2,      // no record of that index in the medium's catalogue
+    msgSectorPastEnd = 3,     // a sector of the file lies beyond the end of the image
+    msgSectorMissing = 4,     // the track holds no sector of that number
+    msgBadSector = 5,         // an FDI sector read with no size
+    msgShortSector = 6,       // an FDI sector of fewer than 256 bytes
+    msgBlockCutShort = 7,     // a tape block too short for its flag and checksum, or past the end
+    msgLengthPastSectors = 8, // warning: the catalogue's length is more than the file's sectors hold
+    msgNoTapeData = 9,        // a TZX block that is no tape block: a pause, a text, a group
+    msgImageUnreadable = 10,  // the file became a folder, a FIFO or a device, or cannot be opened: the reason follows
+    msgContainerUnreadable = 11, // a disk container that loaded could not be opened again
 };
 extern const veltrane::UnitReporter Reporter;
 

@@ -9,7 +9,9 @@
 #include <system_error>
 #include <vector>
 
+#include "Archive.h"
 #include "HostPath.h"
+#include "ImageSource.h"
 #include "LoadContext.h"
 #include "MediaInternal.h"
 #include "ZxFormats.h"
@@ -30,6 +32,7 @@ void MediaState::reset()
     TzxBlockTexts.shrink_to_fit();
     Plus3Files.clear();
     Plus3Files.shrink_to_fit();
+    Member = TArchiveMember{};
 }
 
 const std::array<FormatDescriptor, 4> Formats{{
@@ -208,6 +211,20 @@ ImageName ResolveImageName(std::string_view path)
         image.path += extension;
     }
     image.format = FormatForExtension(extension);
+    if (image.format == nullptr && Archive::ArchiveNameOf(path).kind != Archive::Kind::None) {
+        image.path = std::string(path);
+        image.archive = true;
+    }
+    return image;
+}
+
+ImageName ArchiveMemberName(std::string_view path, std::string_view member, std::int64_t memberIndex)
+{
+    ImageName image;
+    image.path = std::string(path);
+    image.archive = true;
+    image.member = std::string(member);
+    image.memberIndex = memberIndex;
     return image;
 }
 
@@ -216,6 +233,12 @@ LoadResult LoadImageFile(const ImageName& image, MediaState& media, const std::f
 {
     if (progress)
         *progress = LoadProgress{};
+    if (image.archive) {
+        FileStreaming::FileStreamRef stream;
+        if (!OpenArchiveImage(image, absolutePath(image.path), media, beforeOpen, stream))
+            return LoadResult::OpenFailed;
+        return LoadMedia(media, stream, progress) ? LoadResult::Loaded : LoadResult::LoadFailed;
+    }
     if (image.format == nullptr)
         return LoadResult::UnsupportedFormat;
     SetMediaFormat(media.MediaInfo, image.format->format);
@@ -346,32 +369,12 @@ bool readSignature(LoadContext& load, std::string_view signature, std::int64_t h
 
 bool OpenMediaFile(const std::string& fullPath, MediaState& media, FileStreaming::FileStreamRef& stream)
 {
-    if (!FileStreaming::FileExists(fullPath)) {
-        ReportUnitError(msgFileNotFound, veltrane::FileNamePart(fullPath), veltrane::DialogType::Error);
-        return false;
-    }
-    if (!FileStreaming::OpenFileStream(stream, fullPath, FileStreaming::OpenMode::ReadDenyWrite))
-        return false;
-    FileStreaming::TFileInformation information;
-    if (!FileStreaming::GetStreamFileInformation(stream, information))
-        return false;
-    // Positions and FileSize are 32-bit; the stream refuses larger files when it opens them,
-    // and a file that grew past that since then is no image we can read either.
-    if (information.FileSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        FileStreaming::ReleaseFileStream(stream);
-        FileStreaming::ReportUnitError(FileStreaming::msgFileTooLarge, {}, veltrane::DialogType::Error);
-        return false;
-    }
-
     TFileInfo info;
-    info.FileName = fullPath;
-    info.FileSize = FileStreaming::FileStreamSize(stream);
-    info.Attributes = information.Attributes;
-    info.CreationTime = information.CreationTime;
-    info.LastAccessTime = information.LastAccessTime;
-    info.LastWriteTime = information.LastWriteTime;
-    info.HasCreationTime = information.HasCreationTime;
+    FileStreaming::TFileInformation information;
+    if (!OpenHostFile(fullPath, info, information, stream))
+        return false;
     media.FileInfo = std::move(info);
+    media.Member = TArchiveMember{};
     return true;
 }
 

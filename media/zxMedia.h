@@ -181,6 +181,23 @@ struct TFileInfo {
     std::uint64_t LastWriteTime = 0;
     std::int32_t FileSize = 0;
     bool HasCreationTime = false; // false where the file system keeps no creation time
+    // What tells this file from another of the same size and times: the volume, the file's index
+    // on it (the inode), and the time its status last changed (0 where the system keeps none).
+    std::uint32_t VolumeSerialNumber = 0;
+    std::uint64_t FileIndex = 0;
+    std::uint64_t ChangeTime = 0;
+};
+
+// The member of an archive that a medium was read from. FileInfo then holds the archive file's
+// facts (its FileName the archive's path) but for FileSize, which is the image's own size, as
+// the loaders and the summaries take it; the archive's size is kept here.
+struct TArchiveMember {
+    bool InArchive = false;       // false for an image that is a file of its own
+    std::string Name;             // the member's path as the archive stores it, decoded to UTF-8
+    std::int64_t Index = -1;      // among the archive's entries, from 0
+    std::int64_t Size = 0;        // the bytes it inflates to
+    std::int64_t PackedSize = -1; // the bytes it takes in the archive; -1 where the archive does not tell
+    std::int64_t ArchiveSize = 0; // the archive file's size
 };
 
 struct TDisk_FileHeader {
@@ -298,6 +315,7 @@ struct MediaState {
     // A +3 disk's files, one for each entry of DiskCatalogue (which holds their TR-DOS view:
     // name, start, length and place cut to its fields' widths).
     std::vector<TPlus3_File> Plus3Files;
+    TArchiveMember Member;
 
     void reset();
 };
@@ -350,17 +368,24 @@ const FormatDescriptor* FormatForExtension(std::string_view ext);
 // ---- opening an image ----
 
 // A path as it is opened: the extension of its file-name part, lower-cased, chooses the format,
-// and a path without one is an FDI image with ".fdi" appended.
+// and a path without one is an FDI image with ".fdi" appended. A name of none of the six formats
+// but of an archive (".zip", ".7z", ".rar", ".tar" and its compressed forms, ".gz", ".bz2", ".xz")
+// names the archive's image: its only one, or the member named.
 struct ImageName {
     std::string path;                         // the path to open
-    const FormatDescriptor* format = nullptr; // nullptr when the extension names no format
+    const FormatDescriptor* format = nullptr; // nullptr when the extension names no format (and for an archive)
+    bool archive = false;                     // the path is an archive's
+    std::string member;                       // the member's name as listed; empty: the archive's only image
+    std::int64_t memberIndex = -1; // the member's index as listed, which spares a second listing; -1: by name
 };
 ImageName ResolveImageName(std::string_view path);
+// The image `member` (its name as listed, and its index where known) of the archive at `path`.
+ImageName ArchiveMemberName(std::string_view path, std::string_view member, std::int64_t memberIndex = -1);
 
 enum class LoadResult {
     Loaded,
     UnsupportedFormat, // nothing was changed or reported: the caller reports in its own words
-    OpenFailed,        // the host file could not be opened (reported); FileInfo is as it was
+    OpenFailed,        // the host file, or the archive's member, could not be opened (reported); FileInfo is as it was
     LoadFailed,        // the medium could not be loaded (reported); FileInfo is the failed file's
 };
 

@@ -25,38 +25,11 @@ if [ -z "$tzxlist" ]; then
     echo "bench-lister: tzxlist is not installed (Debian's fuse-emulator-utils; scripts/install-deps.sh"
     echo "              installs it where the archive has it): the comparison with it is left out"
 fi
-timer=""
-if [ -x /usr/bin/time ]; then
-    timer=/usr/bin/time
-else
-    echo "bench-lister: /usr/bin/time is not installed (Debian's time): peak memory is left out"
-fi
+bench_name=bench-lister
+# shellcheck source=scripts/bench-measure.sh
+. "$here/scripts/bench-measure.sh"
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-bench-lister.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-
-# Best wall time of a command over the runs, in milliseconds; output goes to /dev/null.
-best_ms() {
-    local best="" start end us
-    for _ in $(seq "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true
-        end=$(date +%s%N)
-        us=$(((end - start) / 1000))
-        if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
-    done
-    printf '%d.%d' $((best / 1000)) $((best % 1000 / 100))
-}
-
-# Peak resident memory of one run, in MiB.
-peak_mib() {
-    if [ -z "$timer" ]; then
-        echo "-"
-        return
-    fi
-    local kb
-    kb=$("$timer" -f %M "$@" 2>&1 >/dev/null | tail -n 1)
-    awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
-}
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 

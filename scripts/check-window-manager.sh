@@ -17,7 +17,7 @@ done
 
 # Program and the test functions of it that are run, one line each.
 checks=(
-    "tst_window_settings aWindowOnNoScreenComesOntoThePrimaryScreen positionIsAppliedAsStoredWithinTheMinimumSize"
+    "tst_window_settings aWindowOnNoScreenComesOntoThePrimaryScreen positionIsAppliedAsStoredWithinTheMinimumSize aWindowLargerThanTheScreenFitsItsAvailableArea"
     "tst_window_open anImageOpensWithoutAFocusFrame"
     "properties_dialog shownDialogStaysAboveTheBottomEdgeInItsOwnFrame controlTabReachesOnlyTheShownPages"
 )

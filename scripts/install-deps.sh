@@ -19,7 +19,7 @@ esac
 # development package), ICU, libpng, libdsk (the disk containers), and a font for the window.
 run_required=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev libdsk4-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev libarchive-dev libdsk4-dev
     fonts-dejavu-core
 )
 # Symbola (fonts-symbola) draws the circled letters that stand for UDGs in the viewer's BASIC

@@ -41,14 +41,14 @@ expect ' \./usr/share/metainfo/org\.orlambe\.veltrane\.metainfo\.xml$' "AppStrea
 expect ' \./usr/share/icons/hicolor/256x256/apps/veltrane\.png$' "256-pixel icon"
 expect ' \./usr/share/man/man1/veltrane\.1\.gz$' "manual page veltrane(1)"
 expect ' \./usr/share/man/man1/veltrane-ls\.1\.gz$' "manual page veltrane-ls(1)"
-dpkg-deb -f "$deb" Depends | grep -q 'libdsk4' || {
-    echo "FAIL: the package does not depend on libdsk4: $(dpkg-deb -f "$deb" Depends)"
-    failed=1
-}
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || {
-    echo "FAIL: the dependencies were not found by dpkg-shlibdeps: $(dpkg-deb -f "$deb" Depends)"
-    failed=1
-}
+# Qt for the window, libarchive for the images inside archives, libdsk for the disk containers
+# (both programs open them).
+for library in libqt6widgets6 libarchive13 libdsk4; do
+    dpkg-deb -f "$deb" Depends | grep -q "$library" || {
+        echo "FAIL: $library is not among the dependencies that dpkg-shlibdeps found: $(dpkg-deb -f "$deb" Depends)"
+        failed=1
+    }
+done
 
 echo "lintian:"
 # Every tag is shown, the informational ones too (-I), and a warning fails the package as an

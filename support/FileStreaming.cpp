@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "LittleEndian.h"
 
 #ifdef _WIN32
@@ -12,7 +14,6 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -435,6 +436,7 @@ bool HostFile::information(TFileInformation& info)
     info.FileSize = static_cast<std::uint64_t>(st.st_size);
     info.NumberOfLinks = static_cast<std::uint32_t>(st.st_nlink);
     info.FileIndex = static_cast<std::uint64_t>(st.st_ino);
+    info.ChangeTime = toFileTime(st.st_ctim);
 #if defined(STATX_BTIME)
     struct statx sx {};
     if (::statx(m_handle, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
@@ -500,6 +502,39 @@ bool FileExists(const std::string& path)
 }
 
 int LastSystemError() noexcept { return g_lastSystemError; }
+
+std::string OpenFailureText(int code)
+{
+#ifdef EWOULDBLOCK
+    if (code == EWOULDBLOCK)
+        return "another program holds a write lock on it";
+#endif
+    return SystemErrorText(code);
+}
+
+std::string NotAFileReason(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return "is a folder, not an image file";
+#ifdef S_ISFIFO
+    if (S_ISFIFO(st.st_mode))
+        return "is a FIFO, not an image file";
+#endif
+#ifdef S_ISSOCK
+    if (S_ISSOCK(st.st_mode))
+        return "is a socket, not an image file";
+#endif
+    if (S_ISCHR(st.st_mode))
+        return "is a device, not an image file";
+#ifdef S_ISBLK
+    if (S_ISBLK(st.st_mode))
+        return "is a device, not an image file";
+#endif
+    return {};
+}
 
 std::string SystemErrorText(int code)
 {

@@ -43,6 +43,7 @@ struct TFileInformation {
     std::uint32_t NumberOfLinks = 0;
     std::uint64_t FileIndex = 0;
     bool HasCreationTime = false;
+    std::uint64_t ChangeTime = 0; // when the file's status last changed (POSIX ctime); 0 on Windows
 };
 
 inline constexpr const char* UnitName = "FileStreaming";
@@ -81,6 +82,14 @@ bool ViewFileStream(FileStreamRef& stream, const std::uint8_t*& data, std::int32
 int LastSystemError() noexcept;
 // The system's wording of such a reason ("Permission denied").
 std::string SystemErrorText(int code);
+// The wording of the reason an open failed with: another program's write lock for EWOULDBLOCK,
+// the system's wording otherwise.
+std::string OpenFailureText(int code);
+
+// Why what the path names is no file to read: "is a folder, not an image file", "is a FIFO, not
+// an image file", a socket or a device likewise; empty for a regular file and for a path that
+// names nothing.
+std::string NotAFileReason(const std::string& path);
 
 // Releases an open stream; harmless on an unset reference.
 void ReleaseFileStream(FileStreamRef& stream) noexcept;

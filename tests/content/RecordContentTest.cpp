@@ -64,8 +64,11 @@ TEST_F(RecordContentTest, DiskFilesGetTheViewsOfTheirKindWithTheirTexts)
     EXPECT_EQ(program.Views, (std::vector<ContentView>{ContentView::Basic, ContentView::Hex}));
     EXPECT_EQ(program.Bytes, basic);
     EXPECT_EQ(content::BasicViewText(program), kListing);
+    // The table's Size is the program's length: the status says what the other bytes are.
     EXPECT_EQ(content::RecordStatus(program),
-              "File 0: " + std::to_string(basic.size()) + " bytes from 001:00. Auto-start line 20");
+              "File 0: " + std::to_string(basic.size()) + " bytes from 001:00: the program's " +
+                  std::to_string(kProgram.size()) +
+                  ", 6 of variables and the 4-byte auto-start trailer (0x80 0xAA, then the line). Auto-start line 20");
 
     const content::RecordContent picture = read(1);
     EXPECT_EQ(picture.Views, (std::vector<ContentView>{ContentView::Picture, ContentView::Hex}));

@@ -134,8 +134,8 @@ TEST(Checksum, VerdictPerBlockOfATape)
 
 TEST(Checksum, VerdictTexts)
 {
-    EXPECT_EQ(content::DescribeChecksum({0x3F, 0x3F}), "Checksum OK (3F)");
-    EXPECT_EQ(content::DescribeChecksum({0x12, 0x3F}), "Checksum wrong: stored 12, computed 3F");
+    EXPECT_EQ(content::DescribeChecksum({0x3F, 0x3F}), "Checksum OK (0x3F)");
+    EXPECT_EQ(content::DescribeChecksum({0x12, 0x3F}), "Checksum wrong: stored 0x12, computed 0x3F");
 }
 
 } // namespace

@@ -15,10 +15,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextLayout>
 #include <QtTest>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -272,8 +275,156 @@ private slots:
         QCOMPARE(viewer->windowTitle(), QStringLiteral("demo.B - Veltrane"));
         QCOMPARE(selectedRows(*form), QList<int>{row});
 
+        // Enter again raises that viewer rather than opening a second one.
         QTest::keyClick(view, Qt::Key_Enter);
+        QCOMPARE(viewers(*form), QList<TViewerForm*>{viewer});
+        QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
+    // Ctrl+End and Ctrl+Home moved the current cell alone, so that Enter opened another row than
+    // the highlighted one. Home and End, with Ctrl or without, move the selection to the first or
+    // last row, Shift stretches it there; Enter, Ctrl+C and the menu of Shift+F10 act on it.
+    void homeAndEndMoveTheSelectionThatEnterOpens_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("viewed");
+        QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << QList<int>{4} << 4;
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << QList<int>{4} << 4;
+        QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << QList<int>{0} << 0;
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << QList<int>{0} << 0;
+        QTest::newRow("Shift+End") << int(Qt::Key_End) << int(Qt::ShiftModifier) << QList<int>{2, 3, 4} << 4;
+        QTest::newRow("Ctrl+Shift+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                         << QList<int>{0, 1, 2} << 0;
+    }
+    void homeAndEndMoveTheSelectionThatEnterOpens()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, viewed);
+        TempDir dir;
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
+        QVERIFY(form.showActive());
+        form->SortbyName1Click();
+        form->SortbyName1Click(); // descending: rows and catalogue indices differ
+        QTableView* view = listView(*form);
+        auto* model = catalogueModel(*form);
+        view->setFocus();
+        view->selectionModel()->setCurrentIndex(model->index(2, 1),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(selectedRows(*form), selected);
+        QCOMPARE(view->currentIndex().row(), viewed);
+        QCOMPARE(view->currentIndex().column(), 1); // no sideways move
+
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        const std::unique_ptr<QMimeData> rows(model->mimeData(view->selectionModel()->selectedIndexes()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), rows->text());
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(viewers(*form).size(), 1);
+        QCOMPARE(int(viewers(*form).first()->record().Index),
+                 model->index(viewed, 0).data(Unit1::CatalogueModel::CatalogueIndexRole).toInt());
+        QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
+    // The current row can still leave the selection (Ctrl+Down): Enter, the menu of the Menu key or
+    // Shift+F10 and Ctrl+C then act on the highlighted row, not on the current one.
+    void keysActOnTheHighlightedRowNotTheCurrentOne()
+    {
+        TempDir dir;
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
+        QVERIFY(form.showActive());
+        QTableView* view = listView(*form);
+        auto* model = catalogueModel(*form);
+        view->setFocus();
+        view->selectionModel()->setCurrentIndex(model->index(1, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(view->currentIndex().row(), 3);
+        QCOMPARE(selectedRows(*form), QList<int>{1});
+
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(viewers(*form).size(), 1);
+        QCOMPARE(viewers(*form).first()->record().Index, std::size_t{1});
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 0);
+        QVERIFY2(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("screen  \tScreen image\t")),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+        delete viewers(*form).first();
+
+        auto byMenuKey = [&] {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(3, 3), view->mapToGlobal(QPoint(3, 3)));
+            QApplication::sendEvent(view, &event);
+        };
+        auto byShiftF10 = [&] { QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier); };
+        for (const auto& ask : {std::function<void()>(byMenuKey), std::function<void()>(byShiftF10)}) {
+            ask();
+            QMenu* menu = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (menu = shownPopup(*view)) != nullptr; }));
+            QCOMPARE(selectedRows(*form), QList<int>{1});
+            // At the highlighted row, not at the current one.
+            const QRect highlighted = view->visualRect(model->index(1, 0));
+            QVERIFY(menu->geometry().top() >= view->viewport()->mapToGlobal(highlighted.topLeft()).y());
+            QVERIFY(menu->geometry().top() <
+                    view->viewport()->mapToGlobal(view->visualRect(model->index(3, 0)).topLeft()).y());
+            QAction* item = menuItem(*menu, "ViewRecordItem1");
+            QVERIFY(item->isEnabled());
+            item->trigger();
+            menu->close();
+            QCOMPARE(viewers(*form).size(), 1);
+            QCOMPARE(viewers(*form).first()->record().Index, std::size_t{1});
+            delete viewers(*form).first();
+        }
+        QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
+    // Enter on a record whose viewer is open raises that viewer, also from a minimized one, where
+    // it opened a second. Another record, a viewer closed since, or the same index of another
+    // image opens a viewer of its own.
+    void enterOnARecordWithItsViewerOpenRaisesThatViewer()
+    {
+        TempDir dir;
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
+        QVERIFY(form.showActive());
+        QTableView* view = listView(*form);
+        auto* model = catalogueModel(*form);
+        // Enter in the main window: a viewer just closed may still hand the activation on.
+        auto enterOn = [&](int row) {
+            form->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), form.get());
+            view->setFocus();
+            view->selectionModel()->setCurrentIndex(model->index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            QTest::keyClick(view, Qt::Key_Return);
+        };
+        enterOn(0);
+        QCOMPARE(viewers(*form).size(), 1);
+        TViewerForm* first = viewers(*form).first();
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        first->showMinimized();
+        QTRY_VERIFY(first->isMinimized());
+
+        enterOn(0);
+        QCOMPARE(viewers(*form), QList<TViewerForm*>{first});
+        QVERIFY(!first->isMinimized());
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        doubleClickRow(*form, 0);
+        QCOMPARE(viewers(*form), QList<TViewerForm*>{first});
+
+        enterOn(1);
         QCOMPARE(viewers(*form).size(), 2);
+        first->close();
+        QTRY_COMPARE(viewers(*form).size(), 1);
+        enterOn(0);
+        QCOMPARE(viewers(*form).size(), 2);
+
+        QVERIFY(form->OpenImage(writeFile(dir, "copy.trd", kindsDisk())));
+        enterOn(0);
+        QCOMPARE(viewers(*form).size(), 3);
+        QCOMPARE(viewers(*form).last()->windowTitle(), QStringLiteral("demo.B - Veltrane"));
         QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
@@ -396,6 +547,39 @@ private slots:
         }
         if (tabs.contains("Text"))
             QCOMPARE(viewText(viewer, "ViewerText"), QStringLiteral("Line one\nLine two\n"));
+        QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
+    // The status line gave a checksum as bare digits and a disk BASIC file a byte count unlike the
+    // table's Size without saying why: the checksum is marked hex as the other bytes of the
+    // program's texts are ("0x3F"), and the BASIC file's status names the program's length and the
+    // auto-start trailer that TR-DOS keeps after it.
+    void statusMarksChecksumsAsHexAndNamesTheBasicTrailer()
+    {
+        TempDir dir;
+        TestWindow form({writeFile(dir, "kinds.trd", kindsDisk())});
+        form->show();
+        doubleClickRow(*form, rowOf(*form, 0));
+        QCOMPARE(viewers(*form).size(), 1);
+        const int length = int(demoProgram().size());
+        QCOMPARE(catalogueModel(*form)->index(rowOf(*form, 0), 3).data().toString(), QString::number(length));
+        QCOMPARE(statusText(*viewers(*form).first()),
+                 QStringLiteral("File 0: %1 bytes from 001:00: the program's %2 and the 4-byte auto-start trailer "
+                                "(0x80 0xAA, then the line). Auto-start line 10")
+                     .arg(length + 4)
+                     .arg(length));
+
+        for (const bool wrong : {false, true}) {
+            TestWindow tape({writeFile(dir, "kinds.tap", kindsTape(wrong))});
+            tape->show();
+            doubleClickRow(*tape, 3);
+            QCOMPARE(viewers(*tape).size(), 1);
+            const QString status = statusText(*viewers(*tape).first());
+            const QRegularExpression verdict(
+                wrong ? QStringLiteral("Checksum wrong: stored 0x[0-9A-F]{2}, computed 0x[0-9A-F]{2}$")
+                      : QStringLiteral("Checksum OK \\(0x[0-9A-F]{2}\\)$"));
+            QVERIFY2(verdict.match(status).hasMatch(), qPrintable(status));
+        }
         QVERIFY(form.capture().reportTexts().isEmpty());
     }
 

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -16,6 +18,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "CatalogueModel.h"
@@ -126,6 +129,43 @@ private slots:
         QCOMPARE(Access::openDialog(*form).title, QStringLiteral("Open ZX media"));
         QVERIFY(Access::openDialog(*form).filter.startsWith(
             QStringLiteral("Any supported formats (*.fdi *.trd *.tap *.spc);;FDI: ")));
+    }
+
+    // The dialog started in the working directory every time: it starts in the folder of the image
+    // last opened or tried, from the command line or from the dialog, a failed one included, and
+    // in the nearest folder above it that is still there.
+    void openDialogStartsInTheFolderOfTheImageLastTried()
+    {
+        auto startFolder = [](const Unit1::TForm1& form) {
+            return QFileInfo(Access::openDialog(form).createDialog(nullptr)->directory().absolutePath())
+                .canonicalFilePath();
+        };
+        auto canonical = [](const TempDir& dir) {
+            return QFileInfo(QString::fromStdString(dir.path())).canonicalFilePath();
+        };
+        TempDir first;
+        TempDir second;
+        TempDir third;
+        TestWindow form({writeFile(first, "good.trd", threeFileDisk())});
+        QCOMPARE(startFolder(*form), canonical(first));
+
+        QueuedOpenDialogAnswers answers;
+        answers.choose(QString::fromStdString(second.file("missing.trd")));
+        answers.cancel(); // the re-offer: the last good image is read again, and the dialog stays put
+        clickOpen(*form);
+        QCOMPARE(answers.offered(), 2);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - good.trd"));
+        QCOMPARE(startFolder(*form), canonical(second));
+
+        answers.choose(writeFile(third, "tape.tap", TapeBuilder().header(3, "code", 3, 32768, 32768).tap()));
+        clickOpen(*form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrane - tape.tap"));
+        QCOMPARE(startFolder(*form), canonical(third));
+
+        answers.choose(QString::fromStdString(second.file("gone/away/game.trd")));
+        answers.cancel();
+        clickOpen(*form);
+        QCOMPARE(startFolder(*form), canonical(second));
     }
 
     // The filter offers the four formats, as it always did; an archive or a TZX is chosen under
@@ -529,6 +569,45 @@ private slots:
         QCOMPARE(other.media().FileInfo.FileName, tape);
         QCOMPARE(catalogueModel(*other)->rowCount(), 2);
         QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
+    // A cell whose text its column cut showed no more of it: it shows the whole text as its tooltip,
+    // the name with its picture too; a cell shown whole shows none.
+    void cutCellsShowTheirWholeTextAsATooltip_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("name, beside its picture") << 0;
+        QTest::newRow("type") << 1;
+        QTest::newRow("size, on the right") << 3;
+    }
+    void cutCellsShowTheirWholeTextAsATooltip()
+    {
+        QFETCH(int, column);
+        TempDir dir;
+        TestWindow form({writeFile(dir, "games.trd", threeFileDisk())});
+        QVERIFY(form.showActive());
+        QTableView* view = listView(*form);
+        const QModelIndex cell = catalogueModel(*form)->index(1, column);
+        const QString text = cell.data().toString();
+        QVERIFY(!text.isEmpty());
+        auto askTooltip = [&] {
+            const QPoint at = view->visualRect(cell).center();
+            QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        view->setColumnWidth(column, 300);
+        askTooltip();
+        QTest::qWait(20);
+        QVERIFY(!QToolTip::isVisible());
+
+        view->setColumnWidth(column, view->fontMetrics().horizontalAdvance(text) / 2);
+        askTooltip();
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), text);
+
+        view->setColumnWidth(column, 300);
+        askTooltip();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     // A click selects a whole row, Shift extends the selection to a range, Ctrl adds or takes away

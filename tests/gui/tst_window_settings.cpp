@@ -215,12 +215,58 @@ private slots:
         QCOMPARE(form->size(), size);
         QCOMPARE(form->geometry().center(), screen.center());
         QVERIFY(screen.contains(form->geometry()));
-        // Shown, under a window manager too, it is on the screen, frame and all where it fits.
+        // Shown, under a window manager too, it is on the screen frame and all: one as wide as the
+        // screen gives up its frame's width.
         QVERIFY(form.showExposed());
-        QTRY_VERIFY(screen.intersects(form->frameGeometry()));
-        QCOMPARE(form->size(), size);
-        if (size.width() < screen.width())
-            QTRY_VERIFY(screen.contains(form->frameGeometry()));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY(area.contains(form->frameGeometry()));
+        if (size.width() < area.width())
+            QCOMPARE(form->size(), size);
+        else
+            QTRY_COMPARE(form->frameGeometry().width(), area.width());
+    }
+
+    // A stored window larger than the screen came up at the screen's full size with its title bar
+    // above the top edge: shown, it fits the screen's available area, frame included, in each
+    // direction in which it is too large, and keeps its size in the other.
+    void aWindowLargerThanTheScreenFitsItsAvailableArea_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("tooWide");
+        QTest::addColumn<bool>("tooHigh");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("both, at the corner") << QRect(area.topLeft(), area.size() + QSize(400, 300)) << true << true;
+        QTest::newRow("both, above and left of the corner")
+            << QRect(area.topLeft() - QPoint(50, 40), area.size() + QSize(100, 100)) << true << true;
+        QTest::newRow("too high only") << QRect(area.left() + 40, area.top() + 30, 500, area.height() + 200) << false
+                                       << true;
+        QTest::newRow("too wide only") << QRect(area.left() + 40, area.top() + 30, area.width() + 1, 300) << true
+                                       << false;
+    }
+    void aWindowLargerThanTheScreenFitsItsAvailableArea()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(bool, tooWide);
+        QFETCH(bool, tooHigh);
+        storeRaw("WindowPosition", bounds(stored.x(), stored.y(), stored.width(), stored.height()));
+        TestWindow form;
+        QVERIFY(form.showExposed());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(form->frameGeometry()), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                                          .arg(form->frameGeometry().x())
+                                                                          .arg(form->frameGeometry().y())
+                                                                          .arg(form->frameGeometry().width())
+                                                                          .arg(form->frameGeometry().height())));
+        if (tooWide)
+            QTRY_COMPARE(form->frameGeometry().width(), area.width());
+        else
+            QCOMPARE(form->width(), stored.width());
+        if (tooHigh) {
+            QTRY_COMPARE(form->frameGeometry().height(), area.height());
+            QCOMPARE(form->frameGeometry().top(), area.top()); // the title bar on the screen
+        } else {
+            QCOMPARE(form->height(), stored.height());
+        }
     }
 
     // A value of another size or type gives that value's default; the others are still read.

@@ -1,4 +1,6 @@
-// Start-up, the frame of the window, and shutdown.
+// Start-up, the frame of the window, and shutdown, a SIGTERM's included.
+#include <csignal>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include "CatalogueModel.h"
 #include "GuiTestSupport.h"
 #include "SettingsIni.h"
+#include "Termination.h"
 #include "WindowSettings.h"
 
 using namespace guitest;
@@ -407,6 +410,40 @@ private slots:
         const QByteArray widths = storedSetting(Unit1::ColumnWidthsValue);
         QCOMPARE(widths.size(), 48);
         QCOMPARE(qFromLittleEndian<qint32>(widths.constData() + 28), 123);
+    }
+
+    // A SIGTERM, as at logout, ended the program at once and saved nothing. Caught, it reaches the
+    // event loop, also one that came before the watch began (while the program started), and the
+    // window closes as the close button closes it: column widths stored, settings saved.
+    void sigtermClosesTheWindowAsTheUserDoes()
+    {
+        QVERIFY(startup::catchTermination());
+        TempDir dir;
+        const QString path = writeFile(dir, "a.trd", DiskImageBuilder().addFile("a", 'B', 0, 10, 1).trd());
+        TestWindow form({path});
+        QVERIFY(form.showExposed());
+        listView(*form)->horizontalHeader()->resizeSection(1, 123);
+        QVERIFY(storedSetting(Unit1::ColumnWidthsValue).isNull());
+
+        QCOMPARE(std::raise(SIGTERM), 0);
+        QCOMPARE(std::raise(SIGTERM), 0);
+        int requests = 0;
+        const startup::TerminationWatch watch([&] {
+            ++requests;
+            form->close();
+        });
+        QTRY_COMPARE(requests, 1);
+        QVERIFY(!form->isVisible());
+        const QByteArray widths = storedSetting(Unit1::ColumnWidthsValue);
+        QCOMPARE(widths.size(), 48);
+        QCOMPARE(qFromLittleEndian<qint32>(widths.constData() + 28), 123);
+        for (const char* value : {Unit1::WindowStateValue, Unit1::WindowPositionValue, Unit1::GridLinesValue,
+                                  Unit1::ShowErasedValue, Unit1::ShowTapeHeaderSizesValue, Unit1::SortTypeValue})
+            QVERIFY2(!storedSetting(value).isNull(), value);
+
+        QCOMPARE(std::raise(SIGTERM), 0);
+        QTRY_COMPARE(requests, 2);
+        QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
     void shiftLClosesTheImageFromTheTable()

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "ArchiveWriter.h"
 #include "ContainerBuilders.h"
 #include "ImageBuilders.h"
 #include "ReadOnlyWatch.h"
@@ -57,6 +58,14 @@ inline std::vector<ImageFixture> imageFixtures()
     fixtures.push_back({"plus3.dsk", imagebuilders::cpcDsk(plus3.disk()), {}});
     fixtures.push_back(
         {"SCREEN.$C", imagebuilders::hobeta("screen", 'C', 16384, 6912, 27, imagebuilders::Bytes(6912, 7)), {}});
+    // The images inside archives, each the archive's only image: the archive is what is watched.
+    using testsupport::ArchiveFormat;
+    using testsupport::makeArchive;
+    fixtures.push_back(
+        {"tape.zip", makeArchive(ArchiveFormat::Zip, {{"Games/tape.tap", tape.tap()}, {"notes.txt", {'x'}}}), {}});
+    fixtures.push_back({"disk.7z", makeArchive(ArchiveFormat::SevenZip, {{"disk.fdi", disk.fdi(fdi)}}), {}});
+    fixtures.push_back({"disk.tar.xz", makeArchive(ArchiveFormat::TarXz, {{"disk.trd", disk.trd()}}), {}});
+    fixtures.push_back({"tape.tzx.gz", makeArchive(ArchiveFormat::Gz, {{"tape.tzx", tzx.tzx()}}), {}});
     return fixtures;
 }
 

@@ -245,3 +245,56 @@ TEST(ReachableBounds, WithNoScreenKnownTheStoredBoundsStay)
     const TWindowBounds stored{-3000, -3000, 595, 424};
     EXPECT_EQ(Unit1::ReachableBounds(stored, {}, {}, 300, 200), stored);
 }
+
+// A window larger than its screen's available area fits it, frame included, in each direction in
+// which it is too large; in the other it stays as it was, even partly off the area.
+struct FitCase {
+    const char* label;
+    TWindowBounds bounds;
+    TWindowBounds fitted;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.label; }
+
+class FitIntoAreaTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitIntoAreaTest, FitsWhatIsTooLargeFrameIncluded)
+{
+    // A 1920 x 1080 screen whose panel takes its top 30 pixels; a frame of 4, with a title of 24.
+    const Unit1::TScreenArea area{0, 30, 1920, 1050};
+    const Unit1::TFrameMargins frame{4, 24, 4, 4};
+    EXPECT_EQ(Unit1::FitIntoArea(GetParam().bounds, area, frame, 300, 200), GetParam().fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FitIntoAreaTest,
+    ::testing::Values(
+        FitCase{"FitsAsItIs", {100, 100, 595, 424}, {100, 100, 595, 424}},
+        FitCase{"PartlyOffTheAreaButNotTooLarge", {-200, 900, 595, 424}, {-200, 900, 595, 424}},
+        FitCase{"FrameAndAllJustFit", {4, 54, 1912, 1022}, {4, 54, 1912, 1022}},
+        FitCase{"TheFrameMakesItTooWide", {4, 54, 1913, 400}, {4, 54, 1912, 400}},
+        FitCase{"TheScreensFullSizeAtTheCorner", {0, 0, 1920, 1080}, {4, 54, 1912, 1022}},
+        FitCase{"TooHighOnly", {300, 500, 800, 1200}, {300, 54, 800, 1022}},
+        FitCase{"EdgesThatWouldOverflow", {2147483000, 2147483000, 2147483647, 2147483647}, {4, 54, 1912, 1022}}),
+    [](const ::testing::TestParamInfo<FitCase>& p) { return std::string(p.param.label); });
+
+TEST(FitIntoArea, NeverBelowTheMinimumSize)
+{
+    const TWindowBounds fitted = Unit1::FitIntoArea({0, 0, 640, 480}, {10, 20, 250, 150}, {2, 20, 2, 2}, 300, 200);
+    EXPECT_EQ(fitted, (TWindowBounds{12, 40, 300, 200}));
+}
+
+TEST(AreaHolding, TheAreaWithTheMostOfTheWindow)
+{
+    const Unit1::TScreenArea left{0, 0, 1920, 1050};
+    const Unit1::TScreenArea right{1920, 0, 1280, 1000};
+    const Unit1::TScreenArea fallback{7, 7, 7, 7};
+    auto holding = [&](const TWindowBounds& bounds) {
+        const Unit1::TScreenArea area = Unit1::AreaHolding(bounds, {left, right}, fallback);
+        return area.Left;
+    };
+    EXPECT_EQ(holding({100, 100, 595, 424}), 0);
+    EXPECT_EQ(holding({1800, 100, 595, 424}), 1920); // most of it on the right
+    EXPECT_EQ(holding({1500, 100, 595, 424}), 0);
+    EXPECT_EQ(holding({-3000, 100, 595, 424}), 7); // on none
+}

@@ -1,6 +1,8 @@
 #include "OpenDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace Unit1 {
@@ -61,6 +63,17 @@ std::unique_ptr<QFileDialog> TOpenDialog::createDialog(QWidget* parent) const
     const QStringList filters = dialog->nameFilters();
     if (!filters.isEmpty())
         dialog->selectNameFilter(filters.first());
+    if (!folder.isEmpty()) {
+        QString start = QDir::cleanPath(QDir(folder).absolutePath());
+        while (!QFileInfo(start).isDir()) {
+            const QString above = QFileInfo(start).absolutePath();
+            if (above == start)
+                break;
+            start = above;
+        }
+        if (QFileInfo(start).isDir())
+            dialog->setDirectory(start);
+    }
     return dialog;
 }
 

@@ -25,12 +25,14 @@ public:
     QString title;
     QString filter;   // Qt's form; the first entry is the initial choice
     QString fileName; // the chosen file after a successful execute()
+    QString folder;   // where the dialog starts; empty: the platform's choice
 
     // Shows the dialog modally; true when a file was chosen.
     bool execute(QWidget* parent);
 
     // The dialog that execute() shows, ready to be shown: title, filter with the first entry
-    // chosen, labels without Qt's masks, and any name accepted.
+    // chosen, labels without Qt's masks, any name accepted, and the start in `folder`, or in the
+    // nearest folder above it that is still there.
     std::unique_ptr<QFileDialog> createDialog(QWidget* parent) const;
 
     // Test seam: while an answerer is set it stands in for the dialog. It returns false to

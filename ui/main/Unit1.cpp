@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QScreen>
-#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #ifdef Q_OS_WIN
 #include <QOperatingSystemVersion>
@@ -13,9 +14,12 @@
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "CatalogueView.h"
 #include "HostPath.h"
 #include "HostText.h"
+#include "ImageSource.h"
 #include "MainWindowReport.h"
+#include "MemberChooser.h"
 #include "Messages.h"
 #include "Unit2.h"
 #include "Vars.h"
@@ -115,10 +119,13 @@ void TForm1::FormCreate(const StartupOptions& options)
     m_exitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     if (!options.arguments.isEmpty()) {
-        if (OpenImage(options.arguments.first()))
+        m_openDialog.folder = QFileInfo(options.arguments.first()).absolutePath();
+        if (OpenImage(options.arguments.first())) {
             m_lastGoodFile = veltrane::fromHostText(m_media.FileInfo.FileName);
-        else
+            keepLastGoodMember();
+        } else {
             m_endRequested = true;
+        }
     }
 }
 
@@ -144,6 +151,36 @@ void TForm1::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange)
         m_appMinimized = (windowState() & Qt::WindowMinimized) != 0;
     QMainWindow::changeEvent(event);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+        frameShown();
+        // A window manager frames the window a moment after it is mapped, and need not move its
+        // inside to do so: look again a few times until the frame is there.
+        if (m_frameFitPending)
+            lookForFrame(40);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        frameShown();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TForm1::lookForFrame(int times)
+{
+    QTimer::singleShot(25, this, [this, times] {
+        frameShown();
+        if (m_frameFitPending && times > 1)
+            lookForFrame(times - 1);
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -193,12 +230,47 @@ void TForm1::setApplicationTitle(const QString& title)
 
 bool TForm1::OpenImage(const QString& path)
 {
+    const zxMedia::ImageName image = zxMedia::ResolveImageName(veltrane::toHostText(path));
+    return image.archive && image.member.empty() ? openArchive(image) : openImageName(image);
+}
+
+bool TForm1::openArchive(const zxMedia::ImageName& archive)
+{
+    SetBusyLamp(LampState::Busy);
+    const QString archiveName = veltrane::fromHostText(veltrane::FileNamePart(archive.path));
+    setWindowTitle(productName() + QStringLiteral(" - ") + archiveName);
+    std::vector<zxMedia::ArchiveImage> images;
+    // An archive cut short still offers the images found before the damage, after its report.
+    zxMedia::ListArchiveImages(archive.path, images);
+    if (images.empty())
+        return false;
+    auto memberName = [&archive, &images](std::size_t index) {
+        return zxMedia::ArchiveMemberName(archive.path, images[index].name, images[index].index);
+    };
+    if (images.size() == 1)
+        return openImageName(memberName(0));
+    // A choice that does not open offers the chooser again, as the open dialog offers itself.
+    std::size_t current = 0;
+    for (;;) {
+        const std::optional<std::size_t> choice = ChooseArchiveImage(this, archiveName, images, current);
+        if (!choice)
+            return false;
+        current = *choice;
+        if (openImageName(memberName(current)))
+            return true;
+    }
+}
+
+bool TForm1::openImageName(const zxMedia::ImageName& image)
+{
     SetBusyLamp(LampState::Busy);
     StoreColumnWidths();
 
-    const zxMedia::ImageName image = zxMedia::ResolveImageName(veltrane::toHostText(path));
     // Set before the format is known: a rejected file is named in the caption too.
-    setWindowTitle(productName() + QStringLiteral(" - ") + veltrane::fromHostText(veltrane::FileNamePart(image.path)));
+    std::string shownName = veltrane::FileNamePart(image.path);
+    if (image.archive)
+        shownName = zxMedia::ArchiveMemberLabel(shownName, image.member);
+    setWindowTitle(productName() + QStringLiteral(" - ") + veltrane::fromHostText(shownName));
 
     // The table is cleared once the format is known, before the host file is opened.
     const zxMedia::LoadResult result = zxMedia::LoadImageFile(image, m_media, [this] { ClearCatalogueView(); });
@@ -217,9 +289,26 @@ bool TForm1::OpenImage(const QString& path)
     UpdateSortMenu();
     UpdateViewOptionCheck();
     UpdateSortArrow();
-    setApplicationTitle(veltrane::fromHostText(veltrane::FileNamePart(m_media.FileInfo.FileName)));
+    std::string title = veltrane::FileNamePart(m_media.FileInfo.FileName);
+    if (m_media.Member.InArchive)
+        title = zxMedia::ArchiveMemberLabel(title, m_media.Member.Name);
+    setApplicationTitle(veltrane::fromHostText(title));
     SetBusyLamp(LampState::Idle);
     return true;
+}
+
+void TForm1::keepLastGoodMember()
+{
+    m_lastGoodMember = m_media.Member.InArchive ? m_media.Member.Name : std::string();
+    m_lastGoodMemberIndex = m_media.Member.InArchive ? m_media.Member.Index : -1;
+}
+
+bool TForm1::reopenLastGood()
+{
+    if (m_lastGoodMember.empty())
+        return OpenImage(m_lastGoodFile);
+    return openImageName(
+        zxMedia::ArchiveMemberName(veltrane::toHostText(m_lastGoodFile), m_lastGoodMember, m_lastGoodMemberIndex));
 }
 
 void TForm1::ClearCatalogueView()
@@ -238,8 +327,11 @@ void TForm1::SpeedButton2Click()
     for (;;) {
         if (m_openDialog.execute(this)) {
             const QString chosen = m_openDialog.fileName;
+            // The next dialog starts where this image was, whether or not it opens.
+            m_openDialog.folder = QFileInfo(chosen).absolutePath();
             if (OpenImage(chosen)) {
                 m_lastGoodFile = chosen;
+                keepLastGoodMember();
                 m_reofferPending = false;
                 return;
             }
@@ -249,7 +341,7 @@ void TForm1::SpeedButton2Click()
             continue;
         }
         if (m_reofferPending) {
-            OpenImage(m_lastGoodFile);
+            reopenLastGood();
             m_reofferPending = false;
         }
         return;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <QMainWindow>
 #include <QString>
@@ -21,16 +22,17 @@ class QAction;
 class QMenu;
 class QModelIndex;
 class QPoint;
-class QTableView;
 class QToolButton;
 
 namespace zxMedia {
 struct MediaState;
-}
+struct ImageName;
+} // namespace zxMedia
 
 namespace Unit1 {
 
 class CatalogueModel;
+class TCatalogueView;
 class TForm1TestAccess;
 
 // The main window's reporter ('Veltrane', IDs 1 to 6).
@@ -80,17 +82,21 @@ public slots:
     void SortbyOriginalOrder1Click();
     void ListView1ColumnClick(int column);
     void StatusBar1Click(int x);
-    // Row actions of ListView1: Enter, a double click or "View" in its context menu opens a viewer
-    // of the current row's record; Ctrl+C copies the selected rows as a drag of them carries them.
+    // Row actions of ListView1: Enter or "View" in its context menu opens a viewer of the
+    // highlighted row's record (TCatalogueView::rowToView), a double click that of the row under
+    // the pointer, and one already open for the record is raised instead; Ctrl+C copies the
+    // selected rows as a drag of them carries them.
     void ViewRecordItem1Click();
     void CopyRowsItem1Click();
     void ListView1DblClick(const QModelIndex& index);
-    void ListView1ContextPopup(const QPoint& position);
+    // The context menu at a point of the rows' area, or from the keys at the highlighted row.
+    void ListView1ContextPopup(const QPoint& position, bool fromKeys = false);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class TForm1TestAccess;
@@ -110,6 +116,13 @@ private:
     void FormShow();
     void FormClose();
     void ClearCatalogueView();
+    // OpenImage's two ways: an image named in full (a file, or an archive's member), and an
+    // archive, whose only image opens at once and whose several images are offered in a chooser.
+    bool openImageName(const zxMedia::ImageName& image);
+    bool openArchive(const zxMedia::ImageName& archive);
+    // The member of the last good image, when it was in an archive, beside m_lastGoodFile.
+    void keepLastGoodMember();
+    bool reopenLastGood();
     void setApplicationTitle(const QString& title);
     void showPropertiesDialog();
 
@@ -128,6 +141,8 @@ private:
 
     // Settings.
     void LoadSettings();
+    void frameShown(); // fits the window, frame included, into its screen once the frame is known
+    void lookForFrame(int times);
     bool SaveSettings();
     void StoreColumnWidths();
 
@@ -136,7 +151,7 @@ private:
 
     // Controls.
     std::array<QToolButton*, 3> m_speedButtons{};
-    QTableView* m_listView = nullptr;
+    TCatalogueView* m_listView = nullptr;
     CatalogueModel* m_model = nullptr;
     TStatusBar* m_statusBar = nullptr;
     QMenu* m_sortMenu = nullptr;
@@ -160,9 +175,12 @@ private:
     bool m_endRequested = false;
     bool m_startupStopped = false;
     bool m_closed = false;
+    bool m_frameFitPending = false;
 
     // Opening.
     QString m_lastGoodFile;
+    std::string m_lastGoodMember; // empty when the last good image was no archive's member
+    std::int64_t m_lastGoodMemberIndex = -1;
     bool m_reofferPending = false;
 
     // The view options, loaded at start-up and saved at exit.

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTableView>
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "CatalogueView.h"
 #include "Messages.h"
 #include "Unit1.h"
 #include "zxMedia.h"

@@ -9,12 +9,12 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "CatalogueView.h"
 #include "FrameStyle.h"
 #include "Unit1.h"
 #include "Vars.h"
@@ -125,7 +125,7 @@ void TForm1::buildToolBar()
 
 void TForm1::buildListView()
 {
-    m_listView = new QTableView(this);
+    m_listView = new TCatalogueView(this);
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_model = new CatalogueModel(m_media, m_pictures.ImageList16, this);
     m_model->setObjectName(QStringLiteral("CatalogueModel"));

@@ -3,10 +3,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
-#include <QTableView>
 
 #include "CatalogueModel.h"
 #include "CatalogueRows.h"
+#include "CatalogueView.h"
 #include "Messages.h"
 #include "Unit1.h"
 #include "zxMedia.h"
@@ -14,6 +14,22 @@
 namespace Unit1 {
 
 static_assert(TViewOptions().SortType == catalogue::sfOriginalOrder, "catalogue order is the default sort word");
+
+namespace {
+
+TScreenArea screenArea(const QRect& area) { return {area.x(), area.y(), area.width(), area.height()}; }
+
+// The room for windows of the screen that holds most of the bounds: the screen less its panels.
+TScreenArea availableAreaHolding(const TWindowBounds& bounds)
+{
+    std::vector<TScreenArea> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.push_back(screenArea(screen->availableGeometry()));
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return AreaHolding(bounds, areas, screenArea(primary ? primary->availableGeometry() : QRect()));
+}
+
+} // namespace
 
 void TForm1::LoadSettings()
 {
@@ -25,20 +41,45 @@ void TForm1::LoadSettings()
     key->closeKey();
 
     std::vector<TScreenArea> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
-        screens.push_back({area.x(), area.y(), area.width(), area.height()});
-    }
-    const QRect primaryArea = primary ? primary->geometry() : QRect();
-    const TWindowBounds bounds = ReachableBounds(
-        settings.WindowBounds, screens, {primaryArea.x(), primaryArea.y(), primaryArea.width(), primaryArea.height()},
-        minimumWidth(), minimumHeight());
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(screenArea(screen->geometry()));
+    const TScreenArea primaryArea = screenArea(primary ? primary->geometry() : QRect());
+    TWindowBounds bounds =
+        ReachableBounds(settings.WindowBounds, screens, primaryArea, minimumWidth(), minimumHeight());
+    // The frame is not known before the window is shown: the inside fits now, the whole window
+    // once the frame is there (frameShown).
+    bounds = FitIntoArea(bounds, availableAreaHolding(bounds), TFrameMargins(), minimumWidth(), minimumHeight());
     setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+    m_frameFitPending = true;
     // A byte other than 1 or 2 shows the window in its normal state.
     const std::uint8_t state = settings.WindowState;
     setWindowState(state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
     m_listView->setShowGrid(settings.GridLines != 0);
     m_view = settings.View;
+}
+
+void TForm1::frameShown()
+{
+    // Once, in the normal state: a maximized window fits already, and after this first time the
+    // user places the window where they like.
+    if (!m_frameFitPending || !isVisible())
+        return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer == inner)
+        return; // no frame yet: a window manager frames the window a moment after it is mapped
+    m_frameFitPending = false;
+    if (windowState() != Qt::WindowNoState)
+        return;
+    const TWindowBounds bounds{inner.x(), inner.y(), inner.width(), inner.height()};
+    const TFrameMargins frame{inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                              outer.bottom() - inner.bottom()};
+    const TWindowBounds fitted =
+        FitIntoArea(bounds, availableAreaHolding(bounds), frame, minimumWidth(), minimumHeight());
+    if (fitted == bounds)
+        return;
+    resize(fitted.Width, fitted.Height);
+    move(fitted.Left - frame.Left, fitted.Top - frame.Top); // a window's position is that of its frame
 }
 
 bool TForm1::SaveSettings()

@@ -1,14 +1,14 @@
-// The row actions of ListView1: a viewer of the current row's record, opened by Enter, a double
-// click or the context menu, and the selected rows copied as text.
+// The row actions of ListView1: a viewer of a row's record, opened by Enter, a double click or the
+// context menu (or raised where one is open already), and the selected rows copied as text.
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMimeData>
-#include <QTableView>
 
 #include "CatalogueModel.h"
+#include "CatalogueView.h"
 #include "ContentReader.h"
 #include "RecordContent.h"
 #include "Unit1.h"
@@ -24,6 +24,16 @@ namespace {
 bool holdsBytes(const zxMedia::MediaState& media, int record)
 {
     return record >= 0 && ContentReader::HoldsBytes(media, static_cast<std::size_t>(record));
+}
+
+// Which record of which image a viewer shows: the image as it was loaded (a file replaced or
+// changed since is another image) and the record's index.
+QString viewerOrigin(const zxMedia::MediaState& media, int record)
+{
+    const zxMedia::TFileInfo& file = media.FileInfo;
+    return QString::fromLatin1(file.FileName.data(), static_cast<qsizetype>(file.FileName.size())) + QLatin1Char('\n') +
+           QString::number(file.FileSize) + QLatin1Char('\n') + QString::number(file.LastWriteTime) +
+           QLatin1Char('\n') + QString::number(record);
 }
 
 } // namespace
@@ -45,25 +55,30 @@ void TForm1::buildRowActions()
     m_listView->addAction(m_copyRowsItem);
 
     connect(m_listView, &QAbstractItemView::doubleClicked, this, &TForm1::ListView1DblClick);
-    m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_listView, &QWidget::customContextMenuRequested, this, &TForm1::ListView1ContextPopup);
+    connect(m_listView, &TCatalogueView::popupAsked, this, &TForm1::ListView1ContextPopup);
 }
 
-void TForm1::ViewRecordItem1Click() { OpenViewer(m_listView->currentIndex()); }
+void TForm1::ViewRecordItem1Click() { OpenViewer(m_listView->rowToView()); }
 
 void TForm1::ListView1DblClick(const QModelIndex& index) { OpenViewer(index); }
 
-void TForm1::ListView1ContextPopup(const QPoint& position)
+void TForm1::ListView1ContextPopup(const QPoint& position, bool fromKeys)
 {
-    // The row under the pointer becomes the one to view; a row outside the selection becomes the
-    // selection, one inside it leaves the selection as it is. Outside the rows, and on a row with
-    // nothing to view, "View" is offered but disabled.
-    const QModelIndex index = m_listView->indexAt(position);
+    // From the pointer, the row under it becomes the one to view: a row outside the selection
+    // becomes the selection, one inside it leaves the selection as it is. From the keys the
+    // selection stays and the menu shows at the highlighted row that "View" opens. Outside the
+    // rows, and on a row with nothing to view, "View" is offered but disabled.
     QItemSelectionModel* selection = m_listView->selectionModel();
-    if (index.isValid()) {
-        selection->setCurrentIndex(index, selection->isRowSelected(index.row())
+    QPoint at = position;
+    QModelIndex index;
+    if (fromKeys) {
+        index = m_listView->rowToView();
+        at = index.isValid() ? m_listView->visualRect(index).bottomLeft() : QPoint(0, 0);
+    } else if (const QModelIndex under = m_listView->indexAt(position); under.isValid()) {
+        selection->setCurrentIndex(under, selection->isRowSelected(under.row())
                                               ? QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate)
                                               : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        index = under;
     }
     m_viewRecordItem->setEnabled(index.isValid() && imageShown() &&
                                  holdsBytes(m_media, m_model->data(index, CatalogueModel::CatalogueIndexRole).toInt()));
@@ -78,7 +93,7 @@ void TForm1::ListView1ContextPopup(const QPoint& position)
         m_viewRecordItem->setEnabled(true);
         m_copyRowsItem->setEnabled(true);
     });
-    menu->popup(m_listView->viewport()->mapToGlobal(position));
+    menu->popup(m_listView->viewport()->mapToGlobal(at));
 }
 
 void TForm1::CopyRowsItem1Click()
@@ -96,10 +111,22 @@ void TForm1::OpenViewer(const QModelIndex& index)
     const int record = m_model->data(index, CatalogueModel::CatalogueIndexRole).toInt();
     if (!holdsBytes(m_media, record))
         return;
+    const QString origin = viewerOrigin(m_media, record);
+    for (Viewer::TViewerForm* open : findChildren<Viewer::TViewerForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // A closed viewer lingers hidden until it is deleted.
+        if (open->origin() == origin && open->isVisible()) {
+            if (open->isMinimized())
+                open->showNormal();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
     content::RecordContent content;
     if (!content::ReadRecordContent(m_media, static_cast<std::size_t>(record), content))
         return;
     auto* viewer = new Viewer::TViewerForm(std::move(content), this);
+    viewer->setOrigin(origin);
     viewer->show();
 }
 

@@ -52,6 +52,44 @@ TWindowBounds ReachableBounds(const TWindowBounds& stored, const std::vector<TSc
     return moved;
 }
 
+TScreenArea AreaHolding(const TWindowBounds& bounds, const std::vector<TScreenArea>& areas, const TScreenArea& fallback)
+{
+    const TScreenArea* best = &fallback;
+    std::int64_t bestShared = 0;
+    for (const TScreenArea& area : areas) {
+        const std::int64_t width =
+            std::min<std::int64_t>(std::int64_t{bounds.Left} + bounds.Width, std::int64_t{area.Left} + area.Width) -
+            std::max(bounds.Left, area.Left);
+        const std::int64_t height =
+            std::min<std::int64_t>(std::int64_t{bounds.Top} + bounds.Height, std::int64_t{area.Top} + area.Height) -
+            std::max(bounds.Top, area.Top);
+        if (width > 0 && height > 0 && width * height > bestShared) {
+            bestShared = width * height;
+            best = &area;
+        }
+    }
+    return *best;
+}
+
+TWindowBounds FitIntoArea(const TWindowBounds& bounds, const TScreenArea& area, const TFrameMargins& frame,
+                          std::int32_t minimumWidth, std::int32_t minimumHeight)
+{
+    // One direction at a time: the window's inside, where it lies and how long it is, and its
+    // frame before and after it.
+    auto fit = [](std::int32_t& place, std::int32_t& extent, std::int32_t areaStart, std::int32_t areaExtent,
+                  std::int32_t before, std::int32_t after, std::int32_t minimum) {
+        if (std::int64_t{extent} + before + after <= areaExtent)
+            return;
+        extent = static_cast<std::int32_t>(
+            std::max<std::int64_t>(std::int64_t{areaExtent} - before - after, std::max(minimum, 0)));
+        place = static_cast<std::int32_t>(std::int64_t{areaStart} + before);
+    };
+    TWindowBounds fitted = bounds;
+    fit(fitted.Left, fitted.Width, area.Left, area.Width, frame.Left, frame.Right, minimumWidth);
+    fit(fitted.Top, fitted.Height, area.Top, area.Height, frame.Top, frame.Bottom, minimumHeight);
+    return fitted;
+}
+
 bool ReadSettingValue(SettingsStore& key, const char* name, void* buffer, std::size_t size)
 {
     SettingBytes bytes;

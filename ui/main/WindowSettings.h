@@ -53,6 +53,25 @@ struct TScreenArea {
 TWindowBounds ReachableBounds(const TWindowBounds& stored, const std::vector<TScreenArea>& screens,
                               const TScreenArea& primary, std::int32_t minimumWidth, std::int32_t minimumHeight);
 
+// The widths of a window's frame around its inside.
+struct TFrameMargins {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+};
+
+// Of the areas, the one that holds the most of the bounds; `fallback` when none holds any.
+TScreenArea AreaHolding(const TWindowBounds& bounds, const std::vector<TScreenArea>& areas,
+                        const TScreenArea& fallback);
+
+// The bounds of a window's inside such that the window, frame included, fits the area (a screen's
+// available area, without its panels) in each direction in which it is larger: there it takes
+// the area's width or height less the frame, never less than the minimum, and its frame starts at
+// the area's edge. A direction in which it fits stays as it is, on the screen or partly off it.
+TWindowBounds FitIntoArea(const TWindowBounds& bounds, const TScreenArea& area, const TFrameMargins& frame,
+                          std::int32_t minimumWidth, std::int32_t minimumHeight);
+
 // What the window works with while it runs; the other three values live in the window itself.
 struct TViewOptions {
     std::array<std::int32_t, ColumnWidthCount> ColumnWidths = DefaultColumnWidths;

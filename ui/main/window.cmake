@@ -27,6 +27,8 @@ add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.h
     ${CMAKE_CURRENT_LIST_DIR}/CatalogueModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogueView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogueView.h
     ${CMAKE_CURRENT_LIST_DIR}/StatusBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusBar.h
     ${CMAKE_CURRENT_LIST_DIR}/ImageList16.cpp
@@ -35,6 +37,8 @@ add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/GuiImages.h
     ${CMAKE_CURRENT_LIST_DIR}/OpenDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OpenDialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/MemberChooser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemberChooser.h
     ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Messages.h
     ${CMAKE_CURRENT_LIST_DIR}/GuiReportSink.cpp

@@ -186,7 +186,10 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
 
     const veltrane::HostPathParts path = veltrane::SplitHostPath(file.FileName);
     Button3->setEnabled(false);
-    setWindowTitle(QStringLiteral("Property: ") + veltrane::fromHostText(path.name));
+    QString title = QStringLiteral("Property: ") + veltrane::fromHostText(path.name);
+    if (media.Member.InArchive)
+        title += QStringLiteral(" \u00BB ") + fromUtf8(media.Member.Name);
+    setWindowTitle(title);
     setField(Edit1, veltrane::fromHostText(path.name.substr(0, path.name.size() - path.extension.size())));
 
     CheckBox1->setChecked((file.Attributes & 0x01u) != 0);
@@ -199,8 +202,9 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     else if (info.MediaType == zxMedia::mtDisk)
         setField(Edit3, QString::fromLatin1(zxMedia::DiskKindText));
     setField(Edit4, veltrane::fromHostText(path.location));
-    const auto fileSize = static_cast<double>(file.FileSize);
-    setField(Edit5, fromUtf8(Utilities::FormatByteSizeFull(fileSize)));
+    // The file's facts are the archive's for an image in one; FileSize is then the image's own.
+    const std::int64_t hostSize = media.Member.InArchive ? media.Member.ArchiveSize : file.FileSize;
+    setField(Edit5, fromUtf8(Utilities::FormatByteSizeFull(static_cast<double>(hostSize))));
 
     // Sizes above 2 GB would not fit the file's own 32-bit size: round up in 64 bits. The folder
     // is asked, not the file, which may have been renamed or removed since it was opened.
@@ -208,7 +212,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     if (cluster == 0) {
         setField(Edit6, QStringLiteral("unknown"));
     } else {
-        const auto size = static_cast<std::uint64_t>(file.FileSize < 0 ? 0 : file.FileSize);
+        const auto size = static_cast<std::uint64_t>(hostSize < 0 ? 0 : hostSize);
         setField(Edit6,
                  fromUtf8(Utilities::FormatByteSizeFull(static_cast<double>(Unit2::roundUpToClusters(size, cluster)))));
     }
@@ -286,6 +290,7 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
         setField(Edit15, shortName);
     }
     showMediumFacts(info);
+    showArchiveMember(media.Member);
 
     // Installed after filling, so that it limits only what the user types. The disk name has no
     // limit of its own: its 8 characters are only a hint.
@@ -357,6 +362,21 @@ void TForm2::showMediumFacts(const zxMedia::TVMediaInfo& info)
     }
     for (QWidget* control : m_tzxControls)
         control->setVisible(has(FactPlace::TzxVersion));
+}
+
+void TForm2::showArchiveMember(const zxMedia::TArchiveMember& member)
+{
+    if (!member.InArchive)
+        return;
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    buildArchivePage(TabSheet4);
+    PageControl1->addTab(TabSheet4, QStringLiteral("Archive"));
+    setField(Edit23, fromUtf8(member.Name));
+    setField(Edit24, fromUtf8(Utilities::FormatByteSizeFull(static_cast<double>(member.Size))));
+    setField(Edit25, member.PackedSize < 0
+                         ? QStringLiteral("unknown")
+                         : fromUtf8(Utilities::FormatByteSizeFull(static_cast<double>(member.PackedSize))));
 }
 
 void TForm2::Button1Click()

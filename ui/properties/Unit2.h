@@ -23,6 +23,7 @@ class QWidget;
 namespace zxMedia {
 struct MediaState;
 struct TVMediaInfo;
+struct TArchiveMember;
 } // namespace zxMedia
 
 namespace catalogue {
@@ -71,6 +72,7 @@ private:
     void buildGeneralPage(QWidget* page);
     void buildDiskPage(QWidget* page);
     void buildTapePage(QWidget* page);
+    void buildArchivePage(QWidget* page);
     void FormCreate(QPoint cursor, const zxMedia::MediaState& media, const std::array<QIcon, 6>& formatIcons);
     // Placed before it is shown with the owner's frame as the guess at its own; placed again,
     // once, when its own frame is known.
@@ -78,6 +80,7 @@ private:
     void placeInOwnFrame();
 
     void showMediumFacts(const zxMedia::TVMediaInfo& info);
+    void showArchiveMember(const zxMedia::TArchiveMember& member);
     // The field that shows a fact in the place, or nullptr for a row, the box or nowhere.
     QLineEdit* factField(catalogue::FactPlace place) const;
 
@@ -102,6 +105,7 @@ private:
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
     QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr; // only for an image in an archive: the member's facts
     QLabel* Image1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
@@ -127,6 +131,10 @@ private:
     QLineEdit* Edit21 = nullptr;
     QLineEdit* Edit22 = nullptr;
     QList<QWidget*> m_tzxControls;
+    // The member of an archive that the image is: its name, size and packed size.
+    QLineEdit* Edit23 = nullptr;
+    QLineEdit* Edit24 = nullptr;
+    QLineEdit* Edit25 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox3 = nullptr;

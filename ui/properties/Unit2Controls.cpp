@@ -264,3 +264,14 @@ void TForm2::buildTapePage(QWidget* page)
     Edit21 = captionedField(page, QStringLiteral("Edit21"), QStringLiteral("Authors:"), y += 22, &m_tzxControls);
     Edit22 = captionedField(page, QStringLiteral("Edit22"), QStringLiteral("Year:"), y += 22, &m_tzxControls);
 }
+
+// Made only for an image in an archive: the other images keep their three pages.
+void TForm2::buildArchivePage(QWidget* page)
+{
+    heading(page, QStringLiteral("Image in an archive"), 10, true);
+    int y = 34;
+    Edit23 = captionedField(page, QStringLiteral("Edit23"), QStringLiteral("Member:"), y);
+    rule(page, y += 30);
+    Edit24 = captionedField(page, QStringLiteral("Edit24"), QStringLiteral("Size:"), y += 10);
+    Edit25 = captionedField(page, QStringLiteral("Edit25"), QStringLiteral("Packed size:"), y += 22);
+}

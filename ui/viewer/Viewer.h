@@ -20,6 +20,10 @@ public:
 
     const content::RecordContent& record() const { return m_record; }
 
+    // Names the image and record the viewer was opened from, so that the window can find it again.
+    void setOrigin(const QString& origin) { m_origin = origin; }
+    const QString& origin() const { return m_origin; }
+
 public slots:
     void CopyViewItemClick();
 
@@ -30,6 +34,7 @@ private:
     QWidget* makeView(content::ContentView view);
 
     content::RecordContent m_record;
+    QString m_origin;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_status = nullptr;
 };

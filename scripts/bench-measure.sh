@@ -1,0 +1,32 @@
+# Sourced by the benchmark scripts: best wall time and peak memory of whole processes. Needs
+# `runs` set; `bench_name` names the script in its note when /usr/bin/time is missing.
+timer=""
+if [ -x /usr/bin/time ]; then
+    timer=/usr/bin/time
+else
+    echo "${bench_name:-bench}: /usr/bin/time is not installed (Debian's time): peak memory is left out"
+fi
+
+# Best wall time of a command over the runs, in milliseconds; output goes to /dev/null.
+best_ms() {
+    local best="" start end us
+    for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        "$@" >/dev/null 2>&1 || true
+        end=$(date +%s%N)
+        us=$(((end - start) / 1000))
+        if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
+    done
+    printf '%d.%d' $((best / 1000)) $((best % 1000 / 100))
+}
+
+# Peak resident memory of one run, in MiB.
+peak_mib() {
+    if [ -z "$timer" ]; then
+        echo "-"
+        return
+    fi
+    local kb
+    kb=$("$timer" -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+    awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
+}
