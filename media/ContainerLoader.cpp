@@ -223,21 +223,7 @@ bool loadTrdosDisk(LoadContext& load, DiskContainer& container)
 void clearDiskFields(MediaState& s)
 {
     TVMediaInfo& info = s.MediaInfo;
-    info.DiskName.clear();
-    info.DiskType = 0;
-    info.FilesTotal = 0;
-    info.FilesErased = 0;
-    info.FirstFreeSector = 0;
-    info.FirstFreeTrack = 0;
-    info.FreeSectors = 0;
-    info.DcuSectors = 0;
-    info.TrackCount = 0;
-    info.Autoboot = 0;
-    info.WriteProtected = 0;
-    info.FormattedBy.clear();
-    info.Comment.clear();
-    info.FilesScanned = 0;
-    info.ErasedScanned = 0;
+    clearSystemSectorFields(info);
     info.Container = TContainerInfo{};
     info.Plus3 = TPlus3Info{};
     info.FileSystem = DiskSystem::TrDos;

@@ -311,6 +311,25 @@ bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText)
     return false;
 }
 
+void clearSystemSectorFields(TVMediaInfo& info)
+{
+    info.DiskName.clear();
+    info.DiskType = 0;
+    info.FilesTotal = 0;
+    info.FilesErased = 0;
+    info.FirstFreeSector = 0;
+    info.FirstFreeTrack = 0;
+    info.FreeSectors = 0;
+    info.DcuSectors = 0;
+    info.TrackCount = 0;
+    info.WriteProtected = 0;
+    info.FormattedBy.clear();
+    info.Comment.clear();
+    info.FilesScanned = 0;
+    info.ErasedScanned = 0;
+    info.Autoboot = 0;
+}
+
 void warn(std::uint16_t id, std::string_view callerText)
 {
     ReportUnitError(id, callerText, veltrane::DialogType::Warning);
