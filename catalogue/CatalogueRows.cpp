@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "NativeTypes.h"
 #include "Utilities.h"
 #include "Vars.h"
 #include "ZxCharset.h"
@@ -16,7 +17,6 @@ namespace catalogue {
 namespace {
 
 using zx::kDataFlag;
-using zx::kErasedMark;
 using zx::kHeaderFlag;
 
 constexpr int kCaptionColumn = 0;
@@ -104,11 +104,6 @@ long long positionInteger(std::string text)
     return cellInteger(text);
 }
 
-bool isErased(const zxMedia::TDisk_FileHeader& entry)
-{
-    return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == kErasedMark;
-}
-
 std::int8_t diskImage(std::uint8_t fileType)
 {
     switch (fileType) {
@@ -149,30 +144,54 @@ std::int8_t tapeImage(const zxMedia::TTape_BlockDescriptor& block)
 
 void appendHeaderKind(std::string& out, const zxMedia::TTape_FileHeader& header)
 {
-    switch (header.HeaderType) {
-    case 0:
-        out += "Program";
+    out += zxMedia::TapeHeaderKindText(header.HeaderType, header.Param1);
+}
+
+// A +3 file's row: its CP/M name, its kind as a tape header names it, the start that its header
+// gives (none for arrays and headerless files), its size, where its first block lies and the
+// sectors its blocks take.
+void appendPlus3Cell(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row, int column)
+{
+    const auto index = static_cast<std::size_t>(row.index);
+    if (index >= media.Plus3Files.size())
+        return;
+    const zxMedia::TPlus3_File& file = media.Plus3Files[index];
+    switch (column) {
+    case kCaptionColumn:
+        zxMedia::AppendZxDisplayText(out, zxMedia::Plus3FileName(file), media.MediaInfo.MediaType);
         break;
-    case 1:
-        out += "Number array \"";
-        out += ArrayLetter(header.Param1);
-        out += '"';
+    case kTypeColumn:
+        out += zxMedia::DescribeNativeType(media, static_cast<std::uint16_t>(row.index));
         break;
-    case 2:
-        out += "Character array \"";
-        out += ArrayLetter(header.Param1);
-        out += "$\"";
+    case kStartColumn:
+        if (file.HasHeader && (file.HeaderType == zx::kProgramHeader || file.HeaderType == zx::kBytesHeader))
+            appendDecimal(out, file.Param1);
         break;
-    case 3:
-        out += "Bytes";
+    case kSizeColumn:
+        appendDecimal(out, zxMedia::Plus3FileSize(file));
+        break;
+    case kVar1Column:
+        if (file.HasPlace) {
+            appendZeroPadded(out, file.FirstTrack, 3);
+            out += ':';
+            appendZeroPadded(out, file.FirstSector, 2);
+        }
+        break;
+    case kVar2Column:
+        appendZeroPadded(out, file.Sectors, 3);
         break;
     default:
+        appendDecimal(out, row.index);
         break;
     }
 }
 
 void appendDiskCell(std::string& out, const zxMedia::MediaState& media, const CatalogueRow& row, int column)
 {
+    if (media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3) {
+        appendPlus3Cell(out, media, row, column);
+        return;
+    }
     const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[static_cast<std::size_t>(row.index)];
     switch (column) {
     case kCaptionColumn:
@@ -375,7 +394,7 @@ std::vector<CatalogueRow> FillRows(const zxMedia::MediaState& media, bool showEr
         rows.reserve(media.DiskCatalogue.size());
         for (std::size_t i = 0; i < media.DiskCatalogue.size(); ++i) {
             const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[i];
-            const bool erased = isErased(entry);
+            const bool erased = zxMedia::IsErasedFile(media, i);
             if (erased && !showErased)
                 continue;
             rows.push_back(CatalogueRow{static_cast<std::int32_t>(i), diskImage(entry.FileType), erased});
@@ -384,17 +403,7 @@ std::vector<CatalogueRow> FillRows(const zxMedia::MediaState& media, bool showEr
     return rows;
 }
 
-std::string ArrayLetter(std::uint16_t param1)
-{
-    const auto nameByte = static_cast<std::uint8_t>(param1 >> 8);
-    const int letter = nameByte & 0x1F;
-    if (letter >= 1 && letter <= 26)
-        return std::string(1, static_cast<char>('a' + letter - 1));
-    // One character between the quotes whatever the byte: its own ZX character where it has a
-    // visible one, else the bullet with which ZX text marks a byte it cannot show.
-    const std::string shown = zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(nameByte)), zxMedia::mtTape);
-    return shown.size() == 1 ? shown : std::string(1, zx::kDisplayBullet);
-}
+std::string ArrayLetter(std::uint16_t param1) { return zxMedia::TapeArrayLetter(param1); }
 
 std::string CellText(const zxMedia::MediaState& media, const CatalogueRow& row, int column)
 {
@@ -525,6 +534,15 @@ std::string CatalogueSummary(const zxMedia::MediaState& media)
     return {};
 }
 
+std::string ColumnNote(const zxMedia::MediaState& media)
+{
+    const zxMedia::TVMediaInfo& info = media.MediaInfo;
+    if (info.MediaType != zxMedia::mtDisk || info.FileSystem != zxMedia::DiskSystem::Plus3)
+        return {};
+    return "Position: track and sector of a file's first block; Sectors: the " + std::to_string(info.Plus3.SectorSize) +
+           "-byte sectors of its blocks";
+}
+
 std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& selected,
                              bool showTapeHeaderSizes)
 {
@@ -536,7 +554,10 @@ std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector
         if (!rowValid(media, row))
             continue;
         const auto index = static_cast<std::size_t>(row.index);
-        if (disk) {
+        if (disk && media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3) {
+            if (index < media.Plus3Files.size())
+                sum += zxMedia::Plus3FileSize(media.Plus3Files[index]);
+        } else if (disk) {
             sum += zxMedia::FileOccupiedSize(media, static_cast<std::uint16_t>(index));
         } else {
             const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[index];

@@ -94,6 +94,9 @@ std::uint16_t ColumnSortKey(int column);
 
 // Status panel 1 and panel 0 texts (UTF-8: they carry locale number texts).
 std::string CatalogueSummary(const zxMedia::MediaState& media);
+// What the Position and Sectors columns show where they do not show a TR-DOS file's place and
+// sectors (a +3 disk's files); empty for every other medium.
+std::string ColumnNote(const zxMedia::MediaState& media);
 std::string SelectionSummary(const zxMedia::MediaState& media, const std::vector<CatalogueRow>& selected,
                              bool showTapeHeaderSizes);
 

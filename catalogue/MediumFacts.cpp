@@ -89,14 +89,90 @@ private:
     }
 };
 
+bool isContainer(const TVMediaInfo& info)
+{
+    return info.Format == zxMedia::MediaFormat::Td0 || info.Format == zxMedia::MediaFormat::Imd ||
+           info.Format == zxMedia::MediaFormat::Dsk;
+}
+
+// The container by the library's driver that read it.
+std::string containerName(const zxMedia::TContainerInfo& container)
+{
+    if (container.Driver == "tele")
+        return container.TeleDiskAdvanced ? "TeleDisk, advanced compression" : "TeleDisk";
+    if (container.Driver == "imd")
+        return "ImageDisk";
+    if (container.Driver == "edsk")
+        return "Extended CPC DSK";
+    if (container.Driver == "dsk")
+        return "CPC DSK";
+    return container.Driver;
+}
+
+// What a container says of itself and of its dump, whichever disk it holds.
+void addContainerFacts(FactList& list, const TVMediaInfo& info)
+{
+    const zxMedia::TContainerInfo& container = info.Container;
+    list.row("container", "Container", containerName(container), text(container.Driver));
+    list.hidden("container_description", text(container.Description));
+    list.numberRow("cylinders", "Cylinders", container.Cylinders);
+    list.numberRow("heads", "Heads", container.Heads);
+    list.numberRow("sector_size", "Sector size", container.SectorSize);
+    list.hidden("container_sectors_per_track", integer(container.SectorsPerTrack));
+    list.hidden("first_sector_number", integer(container.FirstSector));
+    list.row({}, "Sectors missing or bad",
+             std::to_string(container.MissingSectors) + " missing, " + std::to_string(container.BadSectors) + " bad" +
+                 (container.Cut ? ", file cut short" : ""));
+    list.hidden("sectors_missing", integer(container.MissingSectors));
+    list.hidden("sectors_bad", integer(container.BadSectors));
+    list.hidden("container_cut", integer(container.Cut ? 1 : 0));
+    list.field("comment", FactPlace::Comment, veltrane::cp1252ToUtf8(container.Comment), text(container.Comment));
+    if (container.TeleDisk) {
+        if (container.TeleDiskDate.empty())
+            list.hidden("teledisk_date", {});
+        else
+            list.row("teledisk_date", "Creation date", container.TeleDiskDate, text(container.TeleDiskDate));
+        list.numberRow("teledisk_crc_errors", "TeleDisk CRC errors", container.TeleDiskCrcErrors);
+    }
+}
+
+// A +3 disk: its format, from its specification or the +3's own, and its directory.
+void addPlus3Facts(FactList& list, const TVMediaInfo& info)
+{
+    const zxMedia::TPlus3Info& p3 = info.Plus3;
+    list.field("file_system", FactPlace::DosType, "+3DOS", text("+3DOS"));
+    list.numberRow("files_total", "Total files", info.FilesTotal);
+    list.numberRow("files_erased", "Erased files", info.FilesErased);
+    list.numberRow("track_count", "Total tracks", info.TrackCount);
+    list.numberRow("sectors_per_track", "Format: SPT", info.SectorsPerTrack);
+    list.numberRow("bytes_per_sector", "Format: BPS", info.BytesPerSector);
+    list.row("disk_spec", "Disk specification", presence(p3.HasSpec), integer(p3.HasSpec ? 1 : 0));
+    list.numberRow("reserved_tracks", "Reserved tracks", p3.ReservedTracks);
+    list.numberRow("block_size", "Block size", p3.BlockSize);
+    list.row("directory_entries", "Directory entries",
+             std::to_string(p3.EntriesUsed) + " of " + std::to_string(p3.DirectoryEntries) + " used",
+             integer(p3.DirectoryEntries));
+    list.hidden("directory_entries_used", integer(p3.EntriesUsed));
+    list.hidden("blocks", integer(p3.Blocks));
+    const long long freeBlocks = p3.Blocks > p3.BlocksUsed ? p3.Blocks - p3.BlocksUsed : 0;
+    list.row("free_blocks", "Free space",
+             Utilities::FormatLocaleNumber(freeBlocks * p3.BlockSize) + " bytes in " +
+                 Utilities::FormatLocaleNumber(freeBlocks) + " blocks",
+             integer(freeBlocks));
+    list.row("autoboot", "Autoboot feature", presence(info.Autoboot == 1), integer(info.Autoboot));
+    list.row("write_protected", "Write protection", presence(info.WriteProtected != 0), integer(info.WriteProtected));
+    list.hidden("files_scanned", integer(info.FilesScanned));
+}
+
 // What a disk's system sector says, and for an FDI what the scan of its catalogue found.
 void addDiskFacts(FactList& list, const TVMediaInfo& info)
 {
     const bool fdi = info.Format == zxMedia::MediaFormat::Fdi;
+    const bool container = isContainer(info);
     const std::string label = zxMedia::ZxToDisplayText(info.DiskName, info.MediaType);
     list.field("disk_name", FactPlace::DiskLabel, veltrane::cp1252ToUtf8(label), text(label));
     list.hidden("disk_name_hex", bytes(info.DiskName));
-    list.field({}, FactPlace::DosType, "TR-DOS");
+    list.field(container ? "file_system" : std::string_view{}, FactPlace::DosType, "TR-DOS", text("TR-DOS"));
     list.field("disk_type", FactPlace::DisketteType, disketteTypeText(info.DiskType), integer(info.DiskType));
     list.numberRow("files_total", "Total files", info.FilesTotal);
     list.numberRow("files_erased", "Erased files", info.FilesErased);
@@ -126,10 +202,25 @@ void addDiskFacts(FactList& list, const TVMediaInfo& info)
         list.numberRow("files_scanned", "Total files (scanned)", info.FilesScanned);
         list.numberRow("erased_scanned", "Erased files (scanned)", info.ErasedScanned);
     } else {
-        list.hidden("comment", text(info.Comment));
+        if (!container)
+            list.hidden("comment", text(info.Comment));
         list.hidden("files_scanned", integer(info.FilesScanned));
         list.hidden("erased_scanned", integer(info.ErasedScanned));
     }
+}
+
+// A Hobeta file: one TR-DOS file behind a header, whose checksum says whether it is whole.
+void addHobetaFacts(FactList& list, const TVMediaInfo& info)
+{
+    list.field({}, FactPlace::DosType, "TR-DOS");
+    list.numberRow("files_total", "Total files", info.FilesTotal);
+    list.row("autoboot", "Autoboot feature", presence(info.Autoboot == 1), integer(info.Autoboot));
+    const bool right = info.HobetaStoredSum == info.HobetaComputedSum;
+    char stored[16];
+    std::snprintf(stored, sizeof stored, "0x%04X", static_cast<unsigned>(info.HobetaStoredSum));
+    list.row("stored_sum", "Checksum", std::string(stored) + (right ? ", right" : ", wrong"),
+             integer(info.HobetaStoredSum));
+    list.hidden("computed_sum", integer(info.HobetaComputedSum));
 }
 
 // An SCL archive holds files, not a disk: it has no label, no free space and no disk type, only
@@ -196,8 +287,14 @@ std::vector<MediumFact> MediumFacts(const TVMediaInfo& info)
     if (info.MediaType == zxMedia::mtDisk) {
         if (info.Format == zxMedia::MediaFormat::Scl)
             addArchiveFacts(list, info);
+        else if (info.Format == zxMedia::MediaFormat::Hobeta)
+            addHobetaFacts(list, info);
+        else if (info.FileSystem == zxMedia::DiskSystem::Plus3)
+            addPlus3Facts(list, info);
         else
             addDiskFacts(list, info);
+        if (isContainer(info))
+            addContainerFacts(list, info);
     } else if (info.MediaType == zxMedia::mtTape) {
         addTapeFacts(list, info);
     }

@@ -273,8 +273,9 @@ std::string usageText()
     static constexpr std::size_t kColumn = 21; // where the option texts start
     std::string text = "Usage: veltrane-ls [OPTIONS] IMAGE...\n"
                        "       veltrane-ls VIEW INDEX IMAGE\n"
-                       "Lists the catalogue of ZX Spectrum disk images (TRD, FDI, SCL) and tape images\n"
-                       "(TAP, SPC, TZX), one image after another in the order given. A name without an\n"
+                       "Lists the catalogue of ZX Spectrum disk images (TRD, FDI, SCL, Hobeta, and\n"
+                       "TR-DOS or +3 disks in TD0, IMD and DSK containers) and tape images (TAP, SPC,\n"
+                       "TZX), one image after another in the order given. A name without an\n"
                        "extension is opened as .fdi. With more than one image each listing starts with\n"
                        "a line \"==> IMAGE <==\", and a blank line separates the listings. A VIEW prints\n"
                        "what one record of one image holds instead.\n"

@@ -60,10 +60,71 @@ void writeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
     }
 }
 
+// A +3 file's directory facts: its user area, name, attributes, extents, records and blocks, and
+// its PLUS3DOS header (null without one).
+void writePlus3Record(JsonWriter& json, const zxMedia::TPlus3_File& file)
+{
+    json.key("user");
+    json.value(file.User);
+    json.key("name_hex");
+    json.hexValue(file.Name);
+    json.key("extension_hex");
+    json.hexValue(file.Extension);
+    json.key("read_only");
+    json.value((file.Attributes & 1) != 0);
+    json.key("system");
+    json.value((file.Attributes & 2) != 0);
+    json.key("archive");
+    json.value((file.Attributes & 4) != 0);
+    json.key("extents");
+    json.value(file.Extents);
+    json.key("records");
+    json.value(static_cast<long long>(file.Records));
+    json.key("last_record_bytes");
+    json.value(file.LastRecordBytes);
+    json.key("cpm_size");
+    json.value(static_cast<long long>(zxMedia::Plus3CpmSize(file)));
+    json.key("blocks");
+    json.beginArray();
+    for (const std::uint16_t block : file.Blocks)
+        json.value(block);
+    json.endArray();
+    json.key("past_disk");
+    json.value(file.PastDisk);
+    json.key("header");
+    if (!file.HasHeader) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("type");
+    json.value(file.HeaderType);
+    json.key("data_length");
+    json.value(file.DataLength);
+    json.key("param1");
+    json.value(file.Param1);
+    json.key("param2");
+    json.value(file.Param2);
+    json.key("total_length");
+    json.value(static_cast<long long>(file.TotalLength));
+    json.key("issue");
+    json.value(file.Issue);
+    json.key("version");
+    json.value(file.Version);
+    json.key("checksum_ok");
+    json.value(file.HeaderSumOk);
+    json.endObject();
+}
+
 void writeDiskRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)
 {
     if (index >= media.DiskCatalogue.size())
         return;
+    if (media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3) {
+        if (index < media.Plus3Files.size())
+            writePlus3Record(json, media.Plus3Files[index]);
+        return;
+    }
     const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[index];
     json.key("name_hex");
     json.hexValue(entry.Name);

@@ -115,6 +115,10 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
     }
     out.append(catalogue::CatalogueSummary(media));
     out.put('\n');
+    if (const std::string note = catalogue::ColumnNote(media); !note.empty()) {
+        out.append(note);
+        out.put('\n');
+    }
 }
 
 } // namespace listing

@@ -55,8 +55,18 @@ bool readDiskRecord(const zxMedia::MediaState& media, std::size_t index, RecordC
         return false;
     const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[index];
     record.Entry = entry;
-    record.Name = withoutTrailingSpaces(zxMedia::ZxToDisplayText(entry.Name, zxMedia::mtDisk)) + "." +
-                  zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(entry.FileType)), zxMedia::mtDisk);
+    if (media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3 && index < media.Plus3Files.size()) {
+        const zxMedia::TPlus3_File& file = media.Plus3Files[index];
+        record.Name = zxMedia::ZxToDisplayText(zxMedia::Plus3FileName(file), zxMedia::mtDisk);
+        record.Plus3Header = file.HasHeader;
+        record.Header.HeaderType = file.HeaderType;
+        record.Header.DataLength = file.DataLength;
+        record.Header.Param1 = file.Param1;
+        record.Header.Param2 = file.Param2;
+    } else {
+        record.Name = withoutTrailingSpaces(zxMedia::ZxToDisplayText(entry.Name, zxMedia::mtDisk)) + "." +
+                      zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(entry.FileType)), zxMedia::mtDisk);
+    }
     record.Views = ViewsForDiskFile(zxMedia::DescribeNativeFile(media, static_cast<std::uint16_t>(index)).kind);
     return true;
 }
@@ -94,7 +104,7 @@ bool ReadRecordContent(const zxMedia::MediaState& media, std::size_t index, Reco
 
 BasicListing ListRecordBasic(const RecordContent& record, BasicMode mode)
 {
-    if (record.MediaType == zxMedia::mtTape)
+    if (record.MediaType == zxMedia::mtTape || record.Plus3Header)
         return ListTapeBasic(record.Bytes, record.Header.Param1, record.Header.Param2, mode);
     return ListDiskBasic(record.Bytes, record.Entry.Start, record.Entry.Length, mode);
 }

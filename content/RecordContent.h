@@ -27,6 +27,9 @@ struct RecordContent {
     std::uint8_t Checksum = 0;
     bool Announced = false;           // a header block before it announces its payload
     zxMedia::TTape_FileHeader Header; // that header, or the block's own when it is one
+    // A +3 file's PLUS3DOS header, whose fields are a tape header's: Header holds them, and the
+    // file's bytes are read as a tape block's payload would be.
+    bool Plus3Header = false;
 };
 
 // Reads record `index` of the medium from its image (reporting what stops it) and fills record.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ContainerBuilders.h"
 #include "ImageBuilders.h"
 
 namespace {
@@ -168,6 +169,32 @@ int main(int argc, char* argv[])
     withData.addFileData("boot", 'B', 40, 30, Bytes(40, 0x0D)).addFile("code", 'C', 32768, 600, 3);
     put("fuzz_scl", "data-wrong-sum.scl", withData.scl(1));
     put("fuzz_scl", "no-files.scl", DiskImageBuilder().scl());
+
+    // The containers hold the first cylinders of a TR-DOS disk (the files on track 1 and 2), and
+    // a +3 disk; the +3 reader's seeds are that disk's sectors.
+    {
+        DiskImageBuilder files;
+        files.addFile("boot", 'B', 120, 100, 1).addFile("screen", 'C', 16384, 6912, 27).addFile("gone", 'D', 0, 40, 1);
+        files.eraseFile(2);
+        imagebuilders::RawDisk small = imagebuilders::rawFromTrd(files.trd());
+        small.cylinders = 2;
+        small.bytes.resize(4u * 4096);
+        imagebuilders::ContainerOptions options;
+        options.comment = "seed";
+        put("fuzz_container", "trdos.dsk", imagebuilders::extendedDsk(small));
+        put("fuzz_container", "trdos-standard.dsk", imagebuilders::cpcDsk(small));
+        put("fuzz_container", "trdos.td0", imagebuilders::teleDisk(small, options));
+        put("fuzz_container", "trdos-advanced.td0", imagebuilders::teleDiskAdvanced(imagebuilders::teleDisk(small)));
+        put("fuzz_container", "trdos.imd", imagebuilders::imageDisk(small, options));
+        imagebuilders::Plus3DiskBuilder plus3;
+        plus3.add(0, "DISK", "", imagebuilders::plus3File(0, basicLine(10, "\xF5\"HI\""), 10, 8));
+        plus3.add(3, "RAW", "BIN", Bytes(3000, 0x42)).add(0, "GONE", "", Bytes(100, 1)).erase(2);
+        imagebuilders::RawDisk disk = plus3.disk();
+        put("fuzz_plus3", "plus3.raw", Bytes(disk.bytes.begin(), disk.bytes.begin() + 4 * 9 * 512));
+        disk.cylinders = 4;
+        disk.bytes.resize(4u * 9 * 512);
+        put("fuzz_container", "plus3.dsk", imagebuilders::extendedDsk(disk));
+    }
 
     // TZX: a block of every ID, the tape above as standard speed blocks with texts around it,
     // and data blocks that a TAP block could not hold.

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "DiskContainer.h"
 #include "FileStreaming.h"
 #include "HostPath.h"
 #include "ImageSource.h"
 #include "MediaInternal.h"
+#include "Plus3Disk.h"
 #include "SectorMap.h"
 #include "ZxFormats.h"
 
@@ -33,6 +35,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgLengthPastSectors, "The file's sectors hold only ", veltrane::Embed::Text},
     {msgNoTapeData, "No data of a tape block in block ", veltrane::Embed::Text},
     {msgImageUnreadable, "Image file cannot be read again: ", veltrane::Embed::Text},
+    {msgContainerUnreadable, "The disk container could not be read again: ", veltrane::Embed::Text},
 };
 
 bool fail(std::uint16_t id, std::string_view callerText = {})
@@ -107,6 +110,9 @@ bool mapFor(const MediaState& media, FileStreaming::FileStreamRef& stream, zxMed
     case zxMedia::MediaFormat::Scl:
         map = std::make_unique<zxMedia::SclSectorMap>(bytes, media);
         return true;
+    case zxMedia::MediaFormat::Hobeta:
+        map = std::make_unique<zxMedia::HobetaSectorMap>(bytes, media);
+        return true;
     default:
         return true;
     }
@@ -129,6 +135,47 @@ bool failSector(zxMedia::SectorFault fault, const zxMedia::SectorPlace& place)
         break;
     }
     return fail(msgSectorPastEnd, where);
+}
+
+bool isContainer(zxMedia::MediaFormat format)
+{
+    return format == zxMedia::MediaFormat::Td0 || format == zxMedia::MediaFormat::Imd ||
+           format == zxMedia::MediaFormat::Dsk;
+}
+
+// Opens the loaded container again from the open image.
+bool openContainer(FileStreaming::FileStreamRef& stream, zxMedia::DiskContainer& container)
+{
+    zxMedia::ContainerOpen opened = zxMedia::ContainerOpen::Refused;
+    if (!zxMedia::OpenContainer(stream, container, opened))
+        return false;
+    if (opened != zxMedia::ContainerOpen::Opened)
+        return fail(msgContainerUnreadable, container.LibraryError());
+    return true;
+}
+
+// A +3 file: its blocks through the directory's block list, its header left out.
+bool readPlus3File(const MediaState& media, std::size_t index, zxMedia::DiskContainer& container, Bytes& bytes)
+{
+    if (index >= media.Plus3Files.size())
+        return fail(msgNoSuchRecord, std::to_string(index));
+    const zxMedia::TPlus3_File& file = media.Plus3Files[index];
+    const zxMedia::TPlus3Info& info = media.MediaInfo.Plus3;
+    zxMedia::ContainerPlus3Sectors sectors(container, info.Sides);
+    std::uint16_t track = 0;
+    std::uint16_t sector = 0;
+    Bytes read;
+    const zxMedia::SectorFault fault = zxMedia::ReadPlus3File(sectors, info, file, read, track, sector);
+    if (fault != zxMedia::SectorFault::None)
+        return failSector(fault, zxMedia::SectorPlace{track, sector});
+    const std::uint32_t declared = zxMedia::Plus3FileSize(file);
+    if (read.size() < declared) {
+        ReportUnitError(msgLengthPastSectors,
+                        std::to_string(read.size()) + " of its " + std::to_string(declared) + " bytes",
+                        veltrane::DialogType::Warning);
+    }
+    bytes = std::move(read);
+    return true;
 }
 
 } // namespace
@@ -154,8 +201,16 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
     StreamRelease release(stream);
     zxMedia::ImageBytes image(stream, true);
     std::unique_ptr<zxMedia::SectorMap> map;
-    if (!mapFor(media, stream, image, map))
+    zxMedia::DiskContainer container;
+    if (isContainer(media.MediaInfo.Format)) {
+        if (!openContainer(stream, container))
+            return false;
+        if (media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3)
+            return readPlus3File(media, index, container, bytes);
+        map = std::make_unique<zxMedia::ContainerSectorMap>(container);
+    } else if (!mapFor(media, stream, image, map)) {
         return false;
+    }
     if (!map)
         return fail(msgNoSuchRecord, std::to_string(index));
 

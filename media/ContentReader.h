@@ -28,6 +28,7 @@ enum MessageId : std::uint16_t {
     msgLengthPastSectors = 8, // warning: the catalogue's length is more than the file's sectors hold
     msgNoTapeData = 9,        // a TZX block that is no tape block: a pause, a text, a group
     msgImageUnreadable = 10,  // the file became a folder, a FIFO or a device, or cannot be opened: the reason follows
+    msgContainerUnreadable = 11, // a disk container that loaded could not be opened again
 };
 extern const veltrane::UnitReporter Reporter;
 
@@ -39,7 +40,8 @@ using Bytes = std::vector<std::uint8_t>;
 // SCL archive, after the sectors of the files before it), cut to its Length; a BASIC file ('B')
 // keeps its program and variables, and the 0x80 0xAA mark and the auto-start line after them
 // where the file has them. A file whose sectors hold less than that gives what they hold, after a
-// warning.
+// warning. A +3 file gives its bytes after its PLUS3DOS header, as many as the header says (or its
+// CP/M length without one).
 bool ReadDiskFile(const zxMedia::MediaState& media, std::size_t index, Bytes& bytes);
 
 struct TapeBlockBytes {

@@ -30,6 +30,8 @@ bool LoadFdiImage(LoadContext& load);
 bool LoadTapeImage(LoadContext& load); // TAP and SPC, and TZX by its own reader
 bool LoadSclImage(LoadContext& load);
 bool LoadTzxImage(LoadContext& load);
+bool LoadContainerImage(LoadContext& load); // TeleDisk, IMD and CPC DSK: a TR-DOS or a +3 disk
+bool LoadHobetaImage(LoadContext& load);
 
 // Position the stream at a byte of a sector (a TRD image by arithmetic, an FDI image through its
 // track and sector headers). A failed check reports, releases the stream and gives false.

@@ -78,6 +78,10 @@ private:
 // Where a sector lies, as the reports name it: "Trk: 001, Sec: 012".
 std::string SectorText(unsigned track, unsigned sector);
 
+// Empties the fields that a TR-DOS system sector and catalogue walk fill, for a loader of a
+// medium that has none (an archive, a single file) or fills them all itself (a container).
+void clearSystemSectorFields(TVMediaInfo& info);
+
 // Reports one of the module's stopping errors and releases the load's stream; always false.
 bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText = {});
 void warn(std::uint16_t id, std::string_view callerText = {});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ZxCharset.h"
 #include "ZxFormats.h"
 #include "zxMedia.h"
 
@@ -164,12 +165,66 @@ NativeType describeOther(const TDisk_FileHeader& entry, const std::string& type)
     return {K::Unknown, "Unknown file type [" + type + "]"};
 }
 
+// A +3 file is what its PLUS3DOS header says, in the words of a tape header; without one it is
+// headerless, whatever its name.
+NativeType describePlus3(const TPlus3_File& file)
+{
+    if (!file.HasHeader)
+        return {K::Unknown, "Headerless"};
+    std::string text = TapeHeaderKindText(file.HeaderType, file.Param1);
+    switch (file.HeaderType) {
+    case zx::kProgramHeader:
+        return {K::BasicProgram, std::move(text)};
+    case zx::kNumberArrayHeader:
+    case zx::kCharacterArrayHeader:
+        return {K::DataArray, std::move(text)};
+    case zx::kBytesHeader:
+        if (file.DataLength == zx::kScreenLength)
+            return {K::Screen, std::move(text)};
+        if (file.DataLength == zx::kFontLength)
+            return {K::FontByLength, std::move(text)};
+        return {K::MachineCode, std::move(text)};
+    default:
+        return {K::Unknown, "Header type " + std::to_string(file.HeaderType)};
+    }
+}
+
 } // namespace
+
+std::string TapeArrayLetter(std::uint16_t param1)
+{
+    const auto nameByte = static_cast<std::uint8_t>(param1 >> 8);
+    const int letter = nameByte & 0x1F;
+    if (letter >= 1 && letter <= 26)
+        return std::string(1, static_cast<char>('a' + letter - 1));
+    // One character between the quotes whatever the byte: its own ZX character where it has a
+    // visible one, else the bullet with which ZX text marks a byte it cannot show.
+    const std::string shown = ZxToDisplayText(std::string(1, static_cast<char>(nameByte)), mtTape);
+    return shown.size() == 1 ? shown : std::string(1, zx::kDisplayBullet);
+}
+
+std::string TapeHeaderKindText(std::uint8_t headerType, std::uint16_t param1)
+{
+    switch (headerType) {
+    case zx::kProgramHeader:
+        return "Program";
+    case zx::kNumberArrayHeader:
+        return "Number array \"" + TapeArrayLetter(param1) + "\"";
+    case zx::kCharacterArrayHeader:
+        return "Character array \"" + TapeArrayLetter(param1) + "$\"";
+    case zx::kBytesHeader:
+        return "Bytes";
+    default:
+        return {};
+    }
+}
 
 NativeType DescribeNativeFile(const MediaState& media, std::uint16_t index)
 {
     if (index >= media.DiskCatalogue.size())
         return {};
+    if (media.MediaInfo.FileSystem == DiskSystem::Plus3)
+        return index < media.Plus3Files.size() ? describePlus3(media.Plus3Files[index]) : NativeType{};
     const TDisk_FileHeader& entry = media.DiskCatalogue[index];
     const std::string type =
         ZxToDisplayText(std::string(1, static_cast<char>(entry.FileType)), media.MediaInfo.MediaType);

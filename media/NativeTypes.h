@@ -43,6 +43,15 @@ struct NativeType {
 // outside the catalogue. DescribeNativeType gives the same text.
 NativeType DescribeNativeFile(const MediaState& media, std::uint16_t index);
 
+// The letter of a tape array header, always one character, from the high byte of Param1 where the
+// Spectrum keeps the array's name: its low five bits 1 to 26 are the letters a to z; any other
+// byte shows as the ZX character it is on a tape, and a control byte or one above 127 as a bullet.
+std::string TapeArrayLetter(std::uint16_t param1);
+
+// What a tape header (or a +3 file's PLUS3DOS header) says its data is: "Program", "Number array
+// \"a\"", "Character array \"a$\"" or "Bytes"; empty for any other header type.
+std::string TapeHeaderKindText(std::uint8_t headerType, std::uint16_t param1);
+
 // The questions that the views ask of a kind.
 constexpr bool IsBasicProgram(NativeKind kind)
 {

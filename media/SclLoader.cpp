@@ -73,21 +73,7 @@ bool LoadSclImage(LoadContext& load)
     // An archive has no system sector: nothing of one is kept from a disk loaded before.
     info.BytesPerSector = zx::kSectorSize;
     info.SectorsPerTrack = zx::kSectorsPerTrack;
-    info.DiskName.clear();
-    info.DiskType = 0;
-    info.FilesTotal = 0;
-    info.FilesErased = 0;
-    info.FirstFreeSector = 0;
-    info.FirstFreeTrack = 0;
-    info.FreeSectors = 0;
-    info.DcuSectors = 0;
-    info.TrackCount = 0;
-    info.WriteProtected = 0;
-    info.FormattedBy.clear();
-    info.Comment.clear();
-    info.FilesScanned = 0;
-    info.ErasedScanned = 0;
-    info.Autoboot = 0;
+    clearSystemSectorFields(info);
     info.SclSectors = 0;
     info.SclHasSum = false;
     info.SclStoredSum = 0;

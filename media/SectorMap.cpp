@@ -263,4 +263,21 @@ SectorFault SclSectorMap::FindFileSector(const TDisk_FileHeader& entry, std::siz
     return SectorFault::None;
 }
 
+// ---- Hobeta ----
+
+SectorFault HobetaSectorMap::Find(std::uint16_t track, std::uint16_t sector, SectorPlace& place)
+{
+    place = SectorPlace{track, sector};
+    if (sector >= zx::kSectorsPerTrack || m_media.DiskCatalogue.empty())
+        return SectorFault::NoSector;
+    const TDisk_FileHeader& entry = m_media.DiskCatalogue.front();
+    const std::uint32_t first = std::uint32_t{entry.FirstTrack} * zx::kSectorsPerTrack + entry.FirstSector;
+    const std::uint32_t wanted = std::uint32_t{track} * zx::kSectorsPerTrack + sector;
+    if (wanted < first || wanted - first >= entry.SectorCount)
+        return SectorFault::NoSector;
+    place.size = zx::kSectorSize;
+    place.position = kHobetaHeaderSize + static_cast<std::int64_t>(wanted - first) * zx::kSectorSize;
+    return SectorFault::None;
+}
+
 } // namespace zxMedia

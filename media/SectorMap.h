@@ -181,4 +181,17 @@ private:
     const MediaState& m_media;
 };
 
+// A Hobeta file, as the disk that a copier writes from it: its sectors, after the header, from
+// track 1 sector 0 on.
+inline constexpr std::int32_t kHobetaHeaderSize = 17;
+
+class HobetaSectorMap : public ImageSectorMap {
+public:
+    HobetaSectorMap(ImageBytes& bytes, const MediaState& media) : ImageSectorMap(bytes), m_media(media) {}
+    SectorFault Find(std::uint16_t track, std::uint16_t sector, SectorPlace& place) override;
+
+private:
+    const MediaState& m_media;
+};
+
 } // namespace zxMedia

@@ -30,6 +30,8 @@ void MediaState::reset()
     TapeBlocks.shrink_to_fit();
     TzxBlockTexts.clear();
     TzxBlockTexts.shrink_to_fit();
+    Plus3Files.clear();
+    Plus3Files.shrink_to_fit();
     Member = TArchiveMember{};
 }
 
@@ -40,9 +42,13 @@ const std::array<FormatDescriptor, 4> Formats{{
     {MediaFormat::Spc, "SPC", SpcDescription, "*.spc", mtTape},
 }};
 
-const std::array<FormatDescriptor, 2> MoreFormats{{
+const std::array<FormatDescriptor, 6> MoreFormats{{
     {MediaFormat::Scl, "SCL", SclDescription, "*.scl", mtDisk},
     {MediaFormat::Tzx, "TZX", TzxDescription, "*.tzx", mtTape},
+    {MediaFormat::Td0, "TD0", Td0Description, "*.td0", mtDisk},
+    {MediaFormat::Imd, "IMD", ImdDescription, "*.imd", mtDisk},
+    {MediaFormat::Dsk, "DSK", DskDescription, "*.dsk", mtDisk},
+    {MediaFormat::Hobeta, "HOB", HobetaDescription, "*.$?;*.!?", mtDisk},
 }};
 
 const FormatDescriptor& Descriptor(MediaFormat format)
@@ -65,6 +71,8 @@ void SetMediaFormat(TVMediaInfo& info, MediaFormat format)
     info.Format = format;
     info.MediaType = descriptor.mediaKind;
     info.FormatName = descriptor.description;
+    // A container's loader finds out whether its disk is a +3 disk; every other disk is TR-DOS.
+    info.FileSystem = DiskSystem::TrDos;
 }
 
 std::string OpenDialogFilter()
@@ -90,6 +98,27 @@ namespace {
 
 // The extension is the mask without its leading "*".
 std::string_view extensionOf(const FormatDescriptor& format) { return std::string_view(format.mask).substr(1); }
+
+// Whether the extension matches one of the mask's patterns ("*.$?;*.!?"), "?" any one character.
+bool extensionMatches(std::string_view ext, std::string_view mask)
+{
+    while (!mask.empty()) {
+        const std::size_t end = std::min(mask.find(';'), mask.size());
+        std::string_view pattern = mask.substr(0, end);
+        mask.remove_prefix(end < mask.size() ? end + 1 : end);
+        if (pattern.empty() || pattern.front() != '*')
+            continue;
+        pattern.remove_prefix(1);
+        if (pattern.size() != ext.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < ext.size() && same; ++i)
+            same = pattern[i] == '?' || pattern[i] == ext[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
 
 constexpr veltrane::MessageCause kCauses[] = {
     {msgInvalidFilesFormat, "Invalid file's format"},
@@ -124,6 +153,27 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgTzxHeaderCut, "TZX header is cut short"},
     {msgTzxBlockPastEnd, "TZX block runs past the end of the file: ", veltrane::Embed::Text},
     {msgTzxUnknownBlock, "Unknown TZX block without a length: ", veltrane::Embed::Text},
+
+    {msgContainerUnknown, "Not a disk container that is read here: ", veltrane::Embed::Text},
+    {msgContainerTooLarge, "Disk container is larger than any disk: ", veltrane::Embed::Text},
+    {msgContainerBadHeader, "Disk container header out of bounds: ", veltrane::Embed::Text},
+    {msgContainerNoTracks, "Disk container is cut short before its first track"},
+    {msgContainerUnreadable, "Disk container could not be read: ", veltrane::Embed::Text},
+    {msgContainerGeometry, "Disk container geometry out of bounds: ", veltrane::Embed::Text},
+    {msgContainerNoSystem, "Disk container holds neither a TR-DOS nor a +3 disk: ", veltrane::Embed::Text},
+    {msgContainerSectorLost, "Sector missing or bad in the disk container: ", veltrane::Embed::Text},
+    {msgContainerDamage, "Disk container dump is incomplete: ", veltrane::Embed::Text},
+    {msgTeleDiskCrc, "TeleDisk CRC is wrong: ", veltrane::Embed::Text},
+
+    {msgPlus3BadSpec, "+3 disk specification out of bounds: ", veltrane::Embed::Text},
+    {msgPlus3PastDisk, "+3 directory points past the disk: ", veltrane::Embed::Text},
+    {msgPlus3HeaderSum, "PLUS3DOS header checksum is wrong: ", veltrane::Embed::Text},
+    {msgPlus3TooManyFiles, "+3 disk holds ", veltrane::Embed::Text, " files: the first 128 are listed"},
+
+    {msgHobetaCut, "Hobeta file is shorter than its 17-byte header"},
+    {msgHobetaWrongSum, "Hobeta header checksum is wrong: ", veltrane::Embed::Text},
+    {msgHobetaSectorsPastEnd, "Hobeta header declares ", veltrane::Embed::Text,
+     " sectors: they run past the end of the file"},
 };
 
 // The name expanded against the current folder, as the host file is opened and kept in FileInfo.
@@ -145,7 +195,7 @@ const FormatDescriptor* FormatForExtension(std::string_view ext)
             return &format;
     }
     for (const FormatDescriptor& format : MoreFormats) {
-        if (ext == extensionOf(format))
+        if (extensionMatches(ext, format.mask))
             return &format;
     }
     return nullptr;
@@ -216,15 +266,36 @@ void KeepWholeRecords(MediaState& media, const LoadProgress& progress)
     } else if (info.MediaType == mtDisk) {
         media.DiskCatalogue.resize(std::min(progress.recordsWhole, media.DiskCatalogue.size()));
         info.FilesScanned = static_cast<std::uint8_t>(media.DiskCatalogue.size());
-        info.ErasedScanned = static_cast<std::uint8_t>(
-            std::count_if(media.DiskCatalogue.begin(), media.DiskCatalogue.end(), [](const TDisk_FileHeader& entry) {
-                return !entry.Name.empty() && static_cast<std::uint8_t>(entry.Name[0]) == zx::kErasedMark;
-            }));
+        if (media.Plus3Files.size() > media.DiskCatalogue.size())
+            media.Plus3Files.resize(media.DiskCatalogue.size());
+        std::uint8_t erased = 0;
+        for (std::size_t i = 0; i < media.DiskCatalogue.size(); ++i)
+            erased = static_cast<std::uint8_t>(erased + (IsErasedFile(media, i) ? 1 : 0));
+        info.ErasedScanned = erased;
         DetectAutoboot(media);
     }
 }
 
 constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
+
+bool IsErasedFile(const MediaState& media, std::size_t index)
+{
+    if (index >= media.DiskCatalogue.size())
+        return false;
+    if (media.MediaInfo.FileSystem == DiskSystem::Plus3)
+        return index < media.Plus3Files.size() && media.Plus3Files[index].User == kPlus3ErasedUser;
+    const std::string& name = media.DiskCatalogue[index].Name;
+    return !name.empty() && static_cast<std::uint8_t>(name[0]) == zx::kErasedMark;
+}
+
+std::uint32_t Plus3CpmSize(const TPlus3_File& file)
+{
+    if (file.LastRecordBytes != 0 && file.Records > 0)
+        return (file.Records - 1) * kPlus3RecordSize + file.LastRecordBytes;
+    return file.Records * kPlus3RecordSize;
+}
+
+std::uint32_t Plus3FileSize(const TPlus3_File& file) { return file.HasHeader ? file.DataLength : Plus3CpmSize(file); }
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type)
 {
@@ -238,6 +309,25 @@ bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText)
     ReportUnitError(id, callerText, veltrane::DialogType::Error);
     FileStreaming::ReleaseFileStream(load.stream);
     return false;
+}
+
+void clearSystemSectorFields(TVMediaInfo& info)
+{
+    info.DiskName.clear();
+    info.DiskType = 0;
+    info.FilesTotal = 0;
+    info.FilesErased = 0;
+    info.FirstFreeSector = 0;
+    info.FirstFreeTrack = 0;
+    info.FreeSectors = 0;
+    info.DcuSectors = 0;
+    info.TrackCount = 0;
+    info.WriteProtected = 0;
+    info.FormattedBy.clear();
+    info.Comment.clear();
+    info.FilesScanned = 0;
+    info.ErasedScanned = 0;
+    info.Autoboot = 0;
 }
 
 void warn(std::uint16_t id, std::string_view callerText)
@@ -351,6 +441,12 @@ bool LoadDiskImage(LoadContext& load)
         return LoadTrdImage(load);
     case MediaFormat::Scl:
         return LoadSclImage(load);
+    case MediaFormat::Td0:
+    case MediaFormat::Imd:
+    case MediaFormat::Dsk:
+        return LoadContainerImage(load);
+    case MediaFormat::Hobeta:
+        return LoadHobetaImage(load);
     default:
         FileStreaming::ReleaseFileStream(load.stream);
         return false;

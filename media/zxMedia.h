@@ -54,6 +54,29 @@ enum MessageId : std::uint16_t {
     msgTzxHeaderCut = 42,
     msgTzxBlockPastEnd = 43,
     msgTzxUnknownBlock = 44, // an ID without a length rule
+
+    // Disk containers (TeleDisk, IMD, CPC DSK)
+    msgContainerUnknown = 51,    // none of the containers that are read, or a squeezed one
+    msgContainerTooLarge = 52,   // larger than any disk, as a file or once expanded
+    msgContainerBadHeader = 53,  // a count, size or offset out of bounds
+    msgContainerNoTracks = 54,   // cut short before its first whole track
+    msgContainerUnreadable = 55, // the container library could not open it
+    msgContainerGeometry = 56,   // the geometry it gives is out of bounds
+    msgContainerNoSystem = 57,   // neither a TR-DOS nor a +3 disk
+    msgContainerSectorLost = 58, // a sector that the catalogue needs is missing or bad
+    msgContainerDamage = 59,     // warning: sectors of the geometry missing or bad, or the file cut short
+    msgTeleDiskCrc = 60,         // warning: a TeleDisk CRC is wrong
+
+    // +3 disks
+    msgPlus3BadSpec = 61,      // the disk specification is out of bounds
+    msgPlus3PastDisk = 62,     // warning: a directory entry points past the disk
+    msgPlus3HeaderSum = 63,    // warning: a PLUS3DOS header's checksum is wrong
+    msgPlus3TooManyFiles = 64, // warning: more files than the catalogue holds
+
+    // Hobeta files
+    msgHobetaCut = 71,            // shorter than its header
+    msgHobetaWrongSum = 72,       // warning: the header's checksum is wrong
+    msgHobetaSectorsPastEnd = 73, // the header's sector count runs past the data
 };
 extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
 
@@ -61,7 +84,47 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
 
 // The image formats by value: what every decision that depends on the format looks at. The
 // descriptions the user sees are made from these values (Descriptor), never compared.
-enum class MediaFormat : std::uint8_t { None, Fdi, Trd, Tap, Spc, Scl, Tzx };
+enum class MediaFormat : std::uint8_t { None, Fdi, Trd, Tap, Spc, Scl, Tzx, Td0, Imd, Dsk, Hobeta };
+
+// The file system on a disk: a container may hold either (the sectors tell, not the extension).
+enum class DiskSystem : std::uint8_t { TrDos, Plus3 };
+
+// What a container says of itself and of the dump it holds.
+struct TContainerInfo {
+    std::string Driver;      // the container library's driver: "edsk", "tele", "imd" ...
+    std::string Description; // and its description: "Extended .DSK driver" ...
+    std::uint16_t Cylinders = 0;
+    std::uint16_t Heads = 0;
+    std::uint16_t SectorsPerTrack = 0;
+    std::uint16_t SectorSize = 0;
+    std::uint16_t FirstSector = 0; // the number of a track's first sector
+    std::string Comment;           // the container's comment, 8-bit text; lines end in new lines
+    bool Cut = false;              // the file ends inside a track: the tracks from there on are missing
+    std::uint32_t MissingSectors = 0;
+    std::uint32_t BadSectors = 0; // held with a data error
+    // TeleDisk: compression, the date of its comment, and the CRCs that are wrong.
+    bool TeleDisk = false;
+    bool TeleDiskAdvanced = false;
+    std::string TeleDiskDate;            // "2024-05-17 13:02:44", empty without a comment block
+    std::uint32_t TeleDiskCrcErrors = 0; // header, comment, track headers and sector data
+};
+
+// A +3 disk's format: from its disk specification, or the +3's own when it has none.
+struct TPlus3Info {
+    bool HasSpec = false;
+    std::uint8_t SpecFormat = 0; // the specification's first byte: 0 +3, 3 PCW double-sided
+    std::uint16_t Sides = 1;
+    std::uint16_t Tracks = 40;
+    std::uint16_t Sectors = 9;
+    std::uint16_t SectorSize = 512;
+    std::uint16_t ReservedTracks = 1;
+    std::uint16_t BlockSize = 1024;
+    std::uint16_t DirectoryBlocks = 2;
+    std::uint16_t DirectoryEntries = 64;
+    std::uint16_t Blocks = 0;     // data blocks on the disk, the directory's included
+    std::uint16_t BlocksUsed = 0; // by the live files and the directory
+    std::uint16_t EntriesUsed = 0;
+};
 
 struct TVMediaInfo {
     std::uint8_t MediaType = 0;
@@ -98,6 +161,16 @@ struct TVMediaInfo {
     std::uint8_t TzxMajorVersion = 0;
     std::uint8_t TzxMinorVersion = 0;
     std::vector<std::pair<std::uint8_t, std::string>> TzxArchiveInfo; // text id, 8-bit text
+
+    // TeleDisk, IMD and CPC DSK: the file system on the disk, the container's facts, and a +3
+    // disk's format.
+    DiskSystem FileSystem = DiskSystem::TrDos;
+    TContainerInfo Container;
+    TPlus3Info Plus3;
+
+    // Hobeta: the header's checksum as stored and as its bytes give it.
+    std::uint16_t HobetaStoredSum = 0;
+    std::uint16_t HobetaComputedSum = 0;
 };
 
 struct TFileInfo {
@@ -135,6 +208,37 @@ struct TDisk_FileHeader {
     std::uint8_t SectorCount = 0;
     std::uint8_t FirstSector = 0;
     std::uint8_t FirstTrack = 0;
+};
+
+inline constexpr std::uint8_t kPlus3ErasedUser = 0xE5;
+inline constexpr std::uint32_t kPlus3RecordSize = 128;
+
+// One file of a +3 disk, from its directory entries (its extents): where it lies and what its
+// PLUS3DOS header says, never its data.
+struct TPlus3_File {
+    std::uint8_t User = 0;             // 0 to 15; 0xE5 for an erased file
+    std::string Name;                  // 8 bytes, attribute bits cleared
+    std::string Extension;             // 3 bytes, attribute bits cleared
+    std::uint8_t Attributes = 0;       // bit 0 read-only, bit 1 system, bit 2 archive (the type's bit 7s)
+    std::uint16_t Extents = 0;         // directory entries
+    std::uint32_t Records = 0;         // 128-byte records of all its extents
+    std::uint8_t LastRecordBytes = 0;  // the bytes of the last record that count (CP/M 3); 0 for all
+    std::vector<std::uint16_t> Blocks; // in extent order
+    bool PastDisk = false;             // a block number beyond the disk's last block
+    bool HasHeader = false;            // a PLUS3DOS header in its first record
+    bool HeaderSumOk = false;
+    std::uint8_t Issue = 0;
+    std::uint8_t Version = 0;
+    std::uint32_t TotalLength = 0; // the header's file length, the header included
+    std::uint8_t HeaderType = 0;   // the tape header's fields: 0 program ... 3 bytes
+    std::uint16_t DataLength = 0;
+    std::uint16_t Param1 = 0;
+    std::uint16_t Param2 = 0;
+    // Where the first block lies (logical track, sector index from 0), and the sectors of all.
+    bool HasPlace = false;
+    std::uint16_t FirstTrack = 0;
+    std::uint16_t FirstSector = 0;
+    std::uint32_t Sectors = 0;
 };
 
 // The raw name bytes of a decoded tape header, kept in place rather than on the heap: a tape of
@@ -208,6 +312,9 @@ struct MediaState {
     std::vector<TDisk_FileHeader> DiskCatalogue; // at most 128 entries
     std::vector<TTape_BlockDescriptor> TapeBlocks;
     std::vector<TTzx_BlockText> TzxBlockTexts; // in block order
+    // A +3 disk's files, one for each entry of DiskCatalogue (which holds their TR-DOS view:
+    // name, start, length and place cut to its fields' widths).
+    std::vector<TPlus3_File> Plus3Files;
     TArchiveMember Member;
 
     void reset();
@@ -228,12 +335,17 @@ inline constexpr const char* TrdDescription = "TRD: Technology Research's native
 inline constexpr const char* TapDescription = "TAP: Pelmar's virtual tape format";
 inline constexpr const char* SpcDescription = "SPC: Tape format by Corvisk & Heddrin";
 
-// Two formats beyond the four: the extension is tried against them after the four, and the open
-// dialog's filter leaves them to "Any files".
-extern const std::array<FormatDescriptor, 2> MoreFormats;
+// The formats beyond the four: the extension is tried against them after the four, and the open
+// dialog's filter leaves them to "Any files". A mask may hold several patterns between ";",
+// and "?" stands for any one character.
+extern const std::array<FormatDescriptor, 6> MoreFormats;
 
 inline constexpr const char* SclDescription = "SCL: TR-DOS file archive format";
 inline constexpr const char* TzxDescription = "TZX: ZXTape! block tape format";
+inline constexpr const char* Td0Description = "TD0: TeleDisk floppy disk image";
+inline constexpr const char* ImdDescription = "IMD: ImageDisk floppy disk image";
+inline constexpr const char* DskDescription = "DSK: CPC DSK floppy disk image";
+inline constexpr const char* HobetaDescription = "HOB: Hobeta file, one TR-DOS file with its header";
 
 inline constexpr const char* TapeKindText = "ZX Spectrum virtual tape";
 inline constexpr const char* DiskKindText = "ZX Spectrum virtual floppy disk";
@@ -249,8 +361,8 @@ void SetMediaFormat(TVMediaInfo& info, MediaFormat format);
 // "Any supported formats|*.fdi;*.trd;*.tap;*.spc|FDI: ...|*.fdi|...|Any files (*.*)|*.*"
 std::string OpenDialogFilter();
 
-// The descriptor whose extension equals ext exactly (".fdi" ...), or nullptr: the four first,
-// then SCL and TZX.
+// The descriptor whose extension equals ext exactly (".fdi" ...), or matches one of its mask's
+// patterns, or nullptr: the four first, then the others.
 const FormatDescriptor* FormatForExtension(std::string_view ext);
 
 // ---- opening an image ----
@@ -311,6 +423,20 @@ void KeepWholeRecords(MediaState& media, const LoadProgress& progress);
 // they announce (what a tape load counts into TapeFileCount).
 std::int32_t CountTapeFiles(const std::vector<TTape_BlockDescriptor>& blocks, std::size_t count);
 
+// Whether disk file `index` is erased: a TR-DOS name that begins with the erased mark, a +3
+// entry of the erased user.
+bool IsErasedFile(const MediaState& media, std::size_t index);
+
+// The size of a +3 file: its header's length, or its CP/M length without one (to the byte where
+// the directory says how much of the last record counts).
+std::uint32_t Plus3FileSize(const TPlus3_File& file);
+// Its CP/M length alone: its records, to the byte where the directory says so.
+std::uint32_t Plus3CpmSize(const TPlus3_File& file);
+
+// A +3 file's name as the rows show it: "NAME.EXT" without the padding, and "3:" before it in
+// user area 3 (any area but 0).
+std::string Plus3FileName(const TPlus3_File& file);
+
 // Sets Autoboot: 1 when the catalogue holds a BASIC file named "boot".
 void DetectAutoboot(MediaState& media);
 
@@ -327,6 +453,9 @@ std::int64_t SclFileOffset(const MediaState& media, std::uint16_t index);
 // "TZX: " and what a block without Spectrum data is ("TZX: Pause 2000 ms"); empty for a block of
 // data and outside the tape.
 std::string TzxBlockText(const MediaState& media, std::size_t index);
+
+// The checksum of a Hobeta header's first 15 bytes: the sum of each byte times 257 plus its place.
+std::uint16_t HobetaChecksum(const std::uint8_t* header);
 
 // Windows-1252 display text of raw ZX bytes; byte 1 shows as a dagger on a disk only.
 std::string ZxToDisplayText(std::string_view bytes, std::uint8_t mediaType);

@@ -32,7 +32,8 @@ Veltrane opens one ZX Spectrum disk or tape image at a time, reads its
 catalogue and shows it as a sortable table: one row per disk file or tape
 block, with its name, type, start, length and size. For every disk file it
 names the kind of file from the catalogue alone. It reads TR-DOS disks in the
-TRD and FDI layouts, SCL archives, and tapes in the TAP, SPC and TZX layouts,
+TRD and FDI layouts and in TeleDisk, IMD and CPC DSK containers, +3 disks,
+SCL archives, Hobeta files, and tapes in the TAP, SPC and TZX layouts,
 shows what a file holds (a BASIC listing, a screen, a font, a text or a hex
 dump) and never writes to an image.
 

@@ -16,10 +16,10 @@ run | test) ;;
 esac
 
 # Building and running: the compiler and build tools, Qt (its xcb plugin comes with the
-# development package), ICU and libpng, and a font for the window.
+# development package), ICU, libpng, libdsk (the disk containers), and a font for the window.
 run_required=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev libarchive-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libpng-dev libarchive-dev libdsk4-dev
     fonts-dejavu-core
 )
 # Symbola (fonts-symbola) draws the circled letters that stand for UDGs in the viewer's BASIC
@@ -37,11 +37,12 @@ test_required=(
     time
 )
 # Not every release packages these under one name; the build works around their absence, and
-# the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv) skip without them,
+# the tests that compare with the peers' tools (zmakebas, listbasic, tapeconv, and libdsk-utils'
+# dskform and dsktrans and cpmtools, which make the container and +3 images) skip without them,
 # as the Windows tests do without the MinGW-w64 compiler, GoogleTest's sources or Wine, the
 # window-manager check without Xvfb and openbox, and scripts/bench-lister.sh leaves out its
 # comparison with tzxlist (fuse-emulator-utils).
-test_optional=(libclang-rt-dev xvfb xauth openbox zmakebas fuse-emulator-utils
+test_optional=(libclang-rt-dev xvfb xauth openbox zmakebas fuse-emulator-utils libdsk-utils cpmtools
     g++-mingw-w64-x86-64-posix googletest wine wine64)
 
 required=("${run_required[@]}")

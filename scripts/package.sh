@@ -41,8 +41,9 @@ expect ' \./usr/share/metainfo/org\.orlambe\.veltrane\.metainfo\.xml$' "AppStrea
 expect ' \./usr/share/icons/hicolor/256x256/apps/veltrane\.png$' "256-pixel icon"
 expect ' \./usr/share/man/man1/veltrane\.1\.gz$' "manual page veltrane(1)"
 expect ' \./usr/share/man/man1/veltrane-ls\.1\.gz$' "manual page veltrane-ls(1)"
-# Qt for the window, libarchive for the images inside archives (both programs open them).
-for library in libqt6widgets6 libarchive13; do
+# Qt for the window, libarchive for the images inside archives, libdsk for the disk containers
+# (both programs open them).
+for library in libqt6widgets6 libarchive13 libdsk4; do
     dpkg-deb -f "$deb" Depends | grep -q "$library" || {
         echo "FAIL: $library is not among the dependencies that dpkg-shlibdeps found: $(dpkg-deb -f "$deb" Depends)"
         failed=1

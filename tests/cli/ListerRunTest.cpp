@@ -554,7 +554,7 @@ TEST_P(ListerUnsupported, ReportsInTheMainWindowsFormAndExitsOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListerUnsupported,
-                         ::testing::Values(UnsupportedCase{"image.dsk"}, UnsupportedCase{"game."},
+                         ::testing::Values(UnsupportedCase{"image.img"}, UnsupportedCase{"game."},
                                            UnsupportedCase{"disk.fdi2"}));
 
 struct UsageRun {

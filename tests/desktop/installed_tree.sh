@@ -155,6 +155,21 @@ printf 'SINCLAIR\000\125\002\000\000' >"$stage/files/sample.scl"
 cp "$stage/files/sample.scl" "$stage/files/archive-without-extension"
 cp "$stage/files/sample.scl" "$stage/files/archive.bin"
 printf 'ZXTape!\032\001\024\040\350\003' >"$stage/files/sample.tzx"
+# The containers by their names, and the ones with a signature under a name that says nothing.
+printf 'TD\000\000\025\000\000\000\000\001\000\000\377' >"$stage/files/disk.td0"
+printf 'IMD 1.18: 01/01/2026 00:00:00\r\n\032' >"$stage/files/disk.imd"
+cp "$stage/files/disk.imd" "$stage/files/imagedisk.bin"
+{
+    printf 'MV - CPCEMU Disk-File\r\nDisk-Info\r\n'
+    head -c 222 /dev/zero
+} >"$stage/files/disk.dsk"
+cp "$stage/files/disk.dsk" "$stage/files/cpc.bin"
+{
+    printf 'EXTENDED CPC DSK File\r\nDisk-Info\r\n'
+    head -c 222 /dev/zero
+} >"$stage/files/extended.bin"
+printf 'game    C\000\200\000\033\000\033' >"$stage/files/GAME.\$C"
+cp "$stage/files/GAME.\$C" "$stage/files/boot.!b"
 cp "$stage/files/sample.tzx" "$stage/files/tape-without-extension"
 cp "$stage/files/sample.tzx" "$stage/files/game.bin"
 type_by() { # READER DATA_DIRS FILE
@@ -185,6 +200,14 @@ archive.bin application/x-spectrum-scl
 sample.tzx application/x-spectrum-tzx
 tape-without-extension application/x-spectrum-tzx
 game.bin application/x-spectrum-tzx
+disk.td0 application/x-spectrum-td0
+disk.imd application/x-spectrum-imd
+imagedisk.bin application/x-spectrum-imd
+disk.dsk application/x-spectrum-dsk
+cpc.bin application/x-spectrum-dsk
+extended.bin application/x-spectrum-dsk
+GAME.\$C application/x-spectrum-hobeta
+boot.!b application/x-spectrum-hobeta
 "
 failed_before="$failed"
 failed=0

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "ContainerBuilders.h"
 #include "HardeningSupport.h"
 #include "ImageBuilders.h"
 #include "zxMedia.h"
@@ -375,3 +376,48 @@ TEST_F(DamagedInput, RandomBytesInEveryLayout)
 }
 
 } // namespace
+
+namespace {
+
+// A small TR-DOS disk (two cylinders of two sides, its files on the first tracks) and a +3 disk,
+// in every container.
+std::vector<std::pair<std::string, Bytes>> smallContainers()
+{
+    imagebuilders::RawDisk trdos = imagebuilders::rawFromTrd(sampleDisk(22).trd());
+    trdos.cylinders = 2;
+    trdos.bytes.resize(4u * 4096);
+    imagebuilders::ContainerOptions comment;
+    comment.comment = "damaged";
+    imagebuilders::Plus3DiskBuilder plus3;
+    plus3.add(0, "DISK", "", imagebuilders::plus3File(0, Bytes(40, 0x20), 10, 40)).add(3, "RAW", "BIN", Bytes(3000, 1));
+    imagebuilders::RawDisk p3 = plus3.disk();
+    p3.cylinders = 3;
+    p3.bytes.resize(3u * 9 * 512);
+    return {
+        {"cut.dsk", imagebuilders::cpcDsk(trdos)},
+        {"cut.dsk", imagebuilders::extendedDsk(trdos)},
+        {"cut.td0", imagebuilders::teleDisk(trdos, comment)},
+        {"cut.td0", imagebuilders::teleDiskAdvanced(imagebuilders::teleDisk(trdos))},
+        {"cut.imd", imagebuilders::imageDisk(trdos, comment)},
+        {"cut.dsk", imagebuilders::extendedDsk(p3)},
+        {"cut.td0", imagebuilders::teleDisk(p3)},
+    };
+}
+
+} // namespace
+
+// A container cut anywhere lists what its whole tracks hold, or stops with one of its reports;
+// nothing it reaches libdsk with can stop the program.
+TEST_F(DamagedInput, ContainersCutAtSampledLengths)
+{
+    unsigned seed = 1;
+    for (const auto& [name, image] : smallContainers()) {
+        SCOPED_TRACE(name + " of " + std::to_string(image.size()) + " bytes");
+        std::vector<std::size_t> lengths = sampledLengths(image.size(), 300, seed++);
+        lengths.resize(std::min<std::size_t>(lengths.size(), 400));
+        forEachCut(name, image, lengths, [&](std::size_t length, const Outcome& o) {
+            SCOPED_TRACE("cut at " + std::to_string(length));
+            EXPECT_EQ(hardening::judge(o, hardening::containerTable()), "");
+        });
+    }
+}

@@ -88,6 +88,15 @@ const MessageTable& sclTable()
     return table;
 }
 
+const MessageTable& containerTable()
+{
+    // A container's own causes, +3's, and the TRD's where a TR-DOS disk on it applies them.
+    static const MessageTable table{
+        {zx(5), zx(6), zx(51), zx(52), zx(53), zx(54), zx(55), zx(56), zx(57), zx(58), zx(61), stream(2), stream(4)},
+        {zx(7), zx(12), zx(59), zx(60), zx(62), zx(63), zx(64)}};
+    return table;
+}
+
 const MessageTable& tzxTable()
 {
     static const MessageTable table{{zx(41), zx(42), zx(43), zx(44), stream(2), stream(4)}, {}};
@@ -112,6 +121,21 @@ std::string checkText(const veltrane::Report& report, const ReportId& id)
         {zxMedia::msgSclTooManyFiles, "[0-9]+"},
         {zxMedia::msgTzxBlockPastEnd, "ID 0x[0-9A-F]{2} at offset [0-9]+"},
         {zxMedia::msgTzxUnknownBlock, "ID 0x[0-9A-F]{2} at offset [0-9]+"},
+        {zxMedia::msgContainerUnknown, "(no TeleDisk, IMD or CPC DSK signature|a squeezed image)"},
+        {zxMedia::msgContainerTooLarge, "more than [0-9]+ bytes"},
+        {zxMedia::msgContainerBadHeader, "((cylinders|heads): [0-9]+|(cylinder|head|sector size code|recording mode|"
+                                         "sector record|track size) [0-9]+|a track of sectors: [0-9]+|[a-z ]+)"},
+        {zxMedia::msgContainerUnreadable, "[A-Za-z .,:/-]+"},
+        {zxMedia::msgContainerGeometry, "[0-9]+ cylinders, [0-9]+ heads, [0-9]+ sectors of [0-9]+ bytes"},
+        {zxMedia::msgContainerNoSystem, "[0-9]+ sectors of [0-9]+ bytes a track"},
+        {zxMedia::msgContainerSectorLost, "Trk: [0-9]{3,}, Sec: [0-9]{3,}"},
+        {zxMedia::msgContainerDamage,
+         "[0-9]+ sectors? missing, [0-9]+ bad(; the file is cut short after [0-9]+ whole tracks?)?"},
+        {zxMedia::msgTeleDiskCrc, "[a-z0-9 ,]+"},
+        {zxMedia::msgPlus3BadSpec, "[a-z0-9 ]+"},
+        {zxMedia::msgPlus3PastDisk, "[^\r]+"},
+        {zxMedia::msgPlus3HeaderSum, "[^\r]+"},
+        {zxMedia::msgPlus3TooManyFiles, "[0-9]+"},
     };
     const auto number = id.unit == zxMedia::UnitName ? numbers.find(id.id) : numbers.end();
     if (number == numbers.end())

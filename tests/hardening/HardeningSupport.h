@@ -50,6 +50,7 @@ const MessageTable& fdiTable();
 const MessageTable& tapeTable();
 const MessageTable& sclTable();
 const MessageTable& tzxTable();
+const MessageTable& containerTable(); // TeleDisk, IMD and CPC DSK, with TR-DOS or +3 on them
 
 // Empty when the outcome is sound for the table; otherwise what is wrong with it.
 std::string judge(const Outcome& outcome, const MessageTable& table);

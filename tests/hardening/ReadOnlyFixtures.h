@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "ArchiveWriter.h"
+#include "ContainerBuilders.h"
 #include "ImageBuilders.h"
 #include "ReadOnlyWatch.h"
 #include "TestSupport.h"
@@ -42,6 +43,21 @@ inline std::vector<ImageFixture> imageFixtures()
     fixtures.push_back({"tape.spc", tape.spc(), {}});
     fixtures.push_back({"disk.scl", disk.scl(), {}});
     fixtures.push_back({"tape.tzx", tzx.tzx(), {}});
+    // The containers: libdsk is given a sealed copy, never the image, and must leave no file
+    // beside it.
+    const imagebuilders::RawDisk sectors = imagebuilders::rawFromTrd(disk.trd());
+    imagebuilders::ContainerOptions comment;
+    comment.comment = "read only";
+    fixtures.push_back({"disk.td0", imagebuilders::teleDisk(sectors, comment), {}});
+    fixtures.push_back({"packed.td0", imagebuilders::teleDiskAdvanced(imagebuilders::teleDisk(sectors)), {}});
+    fixtures.push_back({"disk.imd", imagebuilders::imageDisk(sectors, comment), {}});
+    fixtures.push_back({"disk.dsk", imagebuilders::extendedDsk(sectors), {}});
+    imagebuilders::Plus3DiskBuilder plus3;
+    plus3.add(0, "DISK", "", imagebuilders::plus3File(0, imagebuilders::basicLine(10, "\xF5\"HI\""), 10, 8));
+    plus3.add(3, "RAW", "BIN", imagebuilders::Bytes(3000, 0x42));
+    fixtures.push_back({"plus3.dsk", imagebuilders::cpcDsk(plus3.disk()), {}});
+    fixtures.push_back(
+        {"SCREEN.$C", imagebuilders::hobeta("screen", 'C', 16384, 6912, 27, imagebuilders::Bytes(6912, 7)), {}});
     // The images inside archives, each the archive's only image: the archive is what is watched.
     using testsupport::ArchiveFormat;
     using testsupport::makeArchive;

@@ -34,9 +34,9 @@ TEST(Formats, FourDescriptorsInOrder)
     EXPECT_STREQ(zxMedia::Formats[3].description, "SPC: Tape format by Corvisk & Heddrin");
 }
 
-TEST(Formats, TwoMoreAfterTheFour)
+TEST(Formats, MoreAfterTheFour)
 {
-    ASSERT_EQ(zxMedia::MoreFormats.size(), 2u);
+    ASSERT_EQ(zxMedia::MoreFormats.size(), 6u);
     EXPECT_STREQ(zxMedia::MoreFormats[0].shortName, "SCL");
     EXPECT_STREQ(zxMedia::MoreFormats[0].description, zxMedia::SclDescription);
     EXPECT_STREQ(zxMedia::MoreFormats[0].mask, "*.scl");
@@ -45,6 +45,12 @@ TEST(Formats, TwoMoreAfterTheFour)
     EXPECT_STREQ(zxMedia::MoreFormats[1].description, zxMedia::TzxDescription);
     EXPECT_STREQ(zxMedia::MoreFormats[1].mask, "*.tzx");
     EXPECT_EQ(zxMedia::MoreFormats[1].mediaKind, zxMedia::mtTape);
+    const char* const containers[][2] = {{"TD0", "*.td0"}, {"IMD", "*.imd"}, {"DSK", "*.dsk"}, {"HOB", "*.$?;*.!?"}};
+    for (std::size_t i = 0; i < std::size(containers); ++i) {
+        EXPECT_STREQ(zxMedia::MoreFormats[2 + i].shortName, containers[i][0]);
+        EXPECT_STREQ(zxMedia::MoreFormats[2 + i].mask, containers[i][1]);
+        EXPECT_EQ(zxMedia::MoreFormats[2 + i].mediaKind, zxMedia::mtDisk);
+    }
     for (const zxMedia::FormatDescriptor& f : zxMedia::MoreFormats)
         EXPECT_EQ(std::string(f.description).substr(0, 3), f.shortName);
 }
@@ -55,9 +61,10 @@ TEST(Formats, EachValueHasItsOwnDescriptorAndSetsTheThreeFields)
 {
     std::vector<zxMedia::FormatDescriptor> all(zxMedia::Formats.begin(), zxMedia::Formats.end());
     all.insert(all.end(), zxMedia::MoreFormats.begin(), zxMedia::MoreFormats.end());
-    const zxMedia::MediaFormat values[] = {zxMedia::MediaFormat::Fdi, zxMedia::MediaFormat::Trd,
-                                           zxMedia::MediaFormat::Tap, zxMedia::MediaFormat::Spc,
-                                           zxMedia::MediaFormat::Scl, zxMedia::MediaFormat::Tzx};
+    const zxMedia::MediaFormat values[] = {
+        zxMedia::MediaFormat::Fdi, zxMedia::MediaFormat::Trd,   zxMedia::MediaFormat::Tap, zxMedia::MediaFormat::Spc,
+        zxMedia::MediaFormat::Scl, zxMedia::MediaFormat::Tzx,   zxMedia::MediaFormat::Td0, zxMedia::MediaFormat::Imd,
+        zxMedia::MediaFormat::Dsk, zxMedia::MediaFormat::Hobeta};
     ASSERT_EQ(all.size(), std::size(values));
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(all[i].shortName);
@@ -134,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ImageNameTest, ::testing::Values(
     NameCase{"TzxAfterTap",        "game.tap.tzx", "game.tap.tzx", zxMedia::TzxDescription},
     NameCase{"SclLonger",          "game.scl2", "game.scl2", nullptr},
     NameCase{"TzxShorter",         "game.tz", "game.tz", nullptr},
-    NameCase{"UnknownExtension",   "game.dsk", "game.dsk", nullptr},
+    NameCase{"UnknownExtension",   "game.img", "game.img", nullptr},
     NameCase{"BareDot",            "game.", "game.", nullptr},
     NameCase{"LongerExtension",    "game.trdx", "game.trdx", nullptr},
     NameCase{"ShorterExtension",   "game.tr", "game.tr", nullptr}),
@@ -162,7 +169,7 @@ TEST_F(MediaTest, UnsupportedNameChangesAndReportsNothing)
     info().Format = zxMedia::MediaFormat::Tzx;
     m_media.FileInfo.FileName = "kept";
     bool ran = false;
-    for (const char* name : {"game.dsk", "game.", "image.bak"}) {
+    for (const char* name : {"game.img", "game.", "image.bak"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(zxMedia::LoadImageFile(m_dir.write(name, Bytes(10, 0)), m_media, [&] { ran = true; }),
                   zxMedia::LoadResult::UnsupportedFormat);

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ContainerBuilders.h"
 #include "DisplayText.h"
 #include "ImageBuilders.h"
 #include "ModuleMedium.h"
@@ -113,6 +114,8 @@ private slots:
     void sclArchiveShowsWhatItHasAndNoDiskFacts();
     void sclChecksum_data();
     void sclChecksum();
+    void teleDiskOfATrdosDiskAddsTheContainersFacts();
+    void plus3DiskShowsItsFormatAndNoTrdosFields();
     void tzxTapeShowsItsVersionAndArchiveInfo();
     void tzxFieldsAreHiddenOnOtherTapes_data();
     void tzxFieldsAreHiddenOnOtherTapes();
@@ -570,6 +573,58 @@ void PropertiesDialogTest::sclArchiveShowsWhatItHasAndNoDiskFacts()
     auto* comment = child<QLineEdit>(dialog.get(), "Edit14");
     QCOMPARE(comment->text(), QStringLiteral("not supported by format"));
     QVERIFY(!comment->isEnabled());
+}
+
+// A TR-DOS disk in a container shows the TRD's facts, and the container's own beside them.
+void PropertiesDialogTest::teleDiskOfATrdosDiskAddsTheContainersFacts()
+{
+    DiskImageBuilder files;
+    files.label("TELEDISK").addFile("boot", 'B', 10, 300, 2).addFile("screen", 'C', 16384, 6912, 27);
+    imagebuilders::ContainerOptions options;
+    options.comment = "dumped in a test";
+    load("GAME.TD0", imagebuilders::teleDisk(imagebuilders::rawFromTrd(files.trd()), options));
+    auto dialog = makeDialog();
+    QCOMPARE(text(dialog.get(), "Edit2"), QString::fromLatin1(zxMedia::Td0Description));
+    QCOMPARE(text(dialog.get(), "Edit11"), QStringLiteral("TD0"));
+    QCOMPARE(text(dialog.get(), "Edit10"), QStringLiteral("TELEDISK"));
+    QCOMPARE(text(dialog.get(), "Edit13"), QStringLiteral("TR-DOS"));
+    QCOMPARE(text(dialog.get(), "Edit12"), QStringLiteral("80 - Tracks, Double Sided"));
+    QCOMPARE(iconColour(dialog.get()), kIconColours[0]);
+    QCOMPARE(rowValue(dialog.get(), "Total files"), QStringLiteral("2"));
+    QCOMPARE(rowValue(dialog.get(), "Total tracks"), QStringLiteral("160"));
+    QCOMPARE(rowValue(dialog.get(), "Container"), QStringLiteral("TeleDisk"));
+    QCOMPARE(rowValue(dialog.get(), "Cylinders"), QStringLiteral("80"));
+    QCOMPARE(rowValue(dialog.get(), "Heads"), QStringLiteral("2"));
+    QCOMPARE(rowValue(dialog.get(), "Sector size"), QStringLiteral("256"));
+    QCOMPARE(rowValue(dialog.get(), "Sectors missing or bad"), QStringLiteral("0 missing, 0 bad"));
+    QCOMPARE(rowValue(dialog.get(), "Creation date"), QStringLiteral("2024-05-17 13:02:44"));
+    QCOMPARE(rowValue(dialog.get(), "TeleDisk CRC errors"), QStringLiteral("0"));
+    auto* comment = child<QLineEdit>(dialog.get(), "Edit14");
+    QCOMPARE(comment->text(), QStringLiteral("dumped in a test"));
+    QVERIFY(comment->isEnabled());
+    QVERIFY(child<QCheckBox>(dialog.get(), "CheckBox4")->isHidden());
+}
+
+// A +3 disk has no TR-DOS label or disk type; its rows say its format.
+void PropertiesDialogTest::plus3DiskShowsItsFormatAndNoTrdosFields()
+{
+    imagebuilders::Plus3DiskBuilder plus3;
+    plus3.add(0, "RAW", "BIN", imagebuilders::Bytes(3000, 1)).add(3, "NOTES", "TXT", imagebuilders::Bytes(100, 2));
+    load("PLUS3.DSK", imagebuilders::extendedDsk(plus3.disk()));
+    auto dialog = makeDialog();
+    QCOMPARE(text(dialog.get(), "Edit11"), QStringLiteral("DSK"));
+    QCOMPARE(text(dialog.get(), "Edit13"), QStringLiteral("+3DOS"));
+    for (const char* absent : {"Edit10", "Edit12"}) {
+        QVERIFY2(child<QLineEdit>(dialog.get(), absent)->isHidden(), absent);
+        QVERIFY2(!labelShownFor(dialog.get(), absent), absent);
+    }
+    QCOMPARE(rowValue(dialog.get(), "Total files"), QStringLiteral("2"));
+    QCOMPARE(rowValue(dialog.get(), "Disk specification"), QStringLiteral("present"));
+    QCOMPARE(rowValue(dialog.get(), "Block size"), QStringLiteral("1024"));
+    QCOMPARE(rowValue(dialog.get(), "Directory entries"), QStringLiteral("2 of 64 used"));
+    QCOMPARE(rowValue(dialog.get(), "Free space"), QStringLiteral("173,056 bytes in 169 blocks"));
+    QCOMPARE(rowValue(dialog.get(), "Container"), QStringLiteral("Extended CPC DSK"));
+    QCOMPARE(rowValue(dialog.get(), "Sector size"), QStringLiteral("512"));
 }
 
 void PropertiesDialogTest::sclChecksum_data()

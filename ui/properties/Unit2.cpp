@@ -252,6 +252,20 @@ void TForm2::FormCreate(QPoint cursor, const zxMedia::MediaState& media, const s
     case zxMedia::MediaFormat::Tzx:
         iconIndex = 5;
         break;
+    // A container is a dump of a floppy disk as the FDI is; a Hobeta file one file as an SCL
+    // archive holds them. Neither keeps the write-protect byte that the box shows.
+    case zxMedia::MediaFormat::Td0:
+    case zxMedia::MediaFormat::Imd:
+    case zxMedia::MediaFormat::Dsk:
+        iconIndex = 0;
+        CheckBox4->setVisible(false);
+        ListView1->resize(ListView1->width(), 121);
+        break;
+    case zxMedia::MediaFormat::Hobeta:
+        iconIndex = 4;
+        CheckBox4->setVisible(false);
+        ListView1->resize(ListView1->width(), 121);
+        break;
     case zxMedia::MediaFormat::None:
         break;
     }
