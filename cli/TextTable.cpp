@@ -12,6 +12,14 @@ using catalogue::CatalogueRow;
 
 constexpr int kCellCount = catalogue::ColumnCount; // caption and sub-items 0..4; the index is apart
 
+// An empty view may have no data at all, which memcpy must not be given even for no bytes.
+char* copyText(char* to, std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
 } // namespace
 
 std::string_view checkedText(Checked verdict)
@@ -83,14 +91,13 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
             if (c > 0)
                 at += 2;
             const std::size_t length = ends[c] - start;
-            std::memcpy(right[c] ? at + widths[c] - length : at, cells.data() + start, length);
+            copyText(right[c] ? at + widths[c] - length : at, std::string_view(cells).substr(start, length));
             at += widths[c];
             start = ends[c];
         }
         if (checkColumn) {
             at += 2;
-            std::memcpy(at, verdict.data(), verdict.size());
-            at += verdict.size();
+            at = copyText(at, verdict);
         }
         while (at > begin && at[-1] == ' ')
             --at;

@@ -326,6 +326,29 @@ TEST(ListerCheck, ABadBlockIsMarkedCountedAndFailsTheRun)
     EXPECT_EQ(plain.out.find("Checksum"), std::string::npos);
 }
 
+// Rows without a verdict once copied the data of an empty text, which is no memory at all: the
+// sanitized lister died on every real TZX that has a pause, a text, a group or a jump.
+TEST(ListerCheck, TzxBlocksWithoutTapeDataGetAnEmptyVerdictCellWithoutUndefinedBehaviour)
+{
+    TempDir dir;
+    TzxBuilder tzx;
+    tzx.pause(500).text("side A").groupStart("loader").tape(programAndScreen()).block(0x22, {}).block(0x23, {2, 0});
+    const auto run = runLister({"--check", dir.write("named.tzx", tzx.tzx())});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<std::string> lasts;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Total", 0) != 0)
+            lasts.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    EXPECT_EQ(lasts,
+              (std::vector<std::string>{"Checksum", "ms", "A\"", "\"loader\"", "OK", "OK", "OK", "OK", "end", "+2"}))
+        << run.out;
+}
+
 TEST(ListerCheck, SortedRowsKeepTheirOwnVerdictsAndTzxNamedBlocksHaveNone)
 {
     TempDir dir;
