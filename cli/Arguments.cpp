@@ -144,7 +144,8 @@ const std::vector<OptionSpec>& OptionTable()
          "to 127 in 16 columns and 6 rows of 8 x 8 cells, black\n"
          "on white between grey lines (145 x 55 pixels): a disk\n"
          "file that the Type column calls a font or a Fonts\n"
-         "bitmap",
+         "bitmap, or a tape block of 768 bytes that a Bytes\n"
+         "header announces",
          "veltrane-ls --font 2 fonts.trd > font.png", applyView<content::ContentView::FontSheet>, true},
     };
     return table;
