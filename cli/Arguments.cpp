@@ -126,7 +126,8 @@ const std::vector<OptionSpec>& OptionTable()
         {"--text", nullptr, "INDEX",
          "print a text file: a disk file that the Type column\n"
          "calls a Text file or a ZX-Word text file; its line\n"
-         "ends (CR, LF or CR LF) are printed as LF",
+         "ends (CR, LF or CR LF) are printed as LF, and 96 as £\n"
+         "as the Spectrum prints it",
          "veltrane-ls --text 4 notes.trd", applyView<content::ContentView::Text>, true},
         {"--hex", nullptr, "INDEX",
          "print a hex dump of any record's bytes: offset, 16\n"

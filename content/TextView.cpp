@@ -29,8 +29,10 @@ TextContent DecodeText(ByteSpan bytes)
         } else if (b == kCr || b == kLf) {
             (b == kCr ? sawCr : sawLf) = true;
             content.text += '\n';
-        } else if (zx::IsAsciiCharacter(b) || b == zx::kPoundCode || b == kTab) {
+        } else if (zx::IsAsciiCharacter(b) || b == kTab) {
             content.text += static_cast<char>(b);
+        } else if (b == zx::kPoundCode) {
+            veltrane::appendUtf8(content.text, zx::SpectrumCharacter(b));
         } else if (const char shown = zx::DisplayCharacter(b)) {
             veltrane::appendUtf8(content.text, veltrane::cp1252CodePoint(static_cast<unsigned char>(shown)));
         } else {

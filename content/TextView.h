@@ -19,11 +19,10 @@ struct TextContent {
     LineEnds lineEnds = LineEnds::None;
 };
 
-// Bytes 32-126 and the tab stay as they are (96 as the ASCII grave accent: texts come from
-// PC editors as often as from Spectrum ones). CR LF, a lone CR and a lone LF each end a line.
-// Every other byte shows as in the ZX text rendering of names: 127 as ©, the rest as •(n)
-// with n in decimal, so that every byte stays visible and none reaches the screen as a
-// control.
+// Bytes 32-126 and the tab stay as they are, but 96, which is the Spectrum's £ as in the BASIC
+// listing. CR LF, a lone CR and a lone LF each end a line. Every other byte shows as in the ZX
+// text rendering of names: 127 as ©, the rest as •(n) with n in decimal, so that every byte
+// stays visible and none reaches the screen as a control.
 TextContent DecodeText(ByteSpan bytes);
 
 // "none", "CR", "LF", "CR LF" or "mixed".

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextTest, ::testing::Values(
     TextCase{"CrLfAndLf",          "a\r\nb\nc",               "a\nb\nc",           LineEnds::Mixed},
     TextCase{"LfCrIsTwoEnds",      "a\n\rb",                  "a\n\nb",            LineEnds::Mixed},
     TextCase{"CrAtTheEnd",         "a\r",                     "a\n",               LineEnds::Cr},
-    TextCase{"AsciiAndTab",        "x\t` ~{}",                "x\t` ~{}",          LineEnds::None},
+    TextCase{"AsciiAndTab",        "x\t ~{}",                 "x\t ~{}",           LineEnds::None},
+    TextCase{"PoundAt96",          "`5 for a \x60",            "£5 for a £",        LineEnds::None},
     TextCase{"CopyrightAt127",     "\x7F" "1982",             "©1982",             LineEnds::None},
     TextCase{"OtherBytesVisible",  std::string("\x00\x1A\x80\xFF", 4), "•(0)•(26)•(128)•(255)", LineEnds::None},
     TextCase{"EscapeNeverPassed",  "\x1B[2J",                 "•(27)[2J",          LineEnds::None}
