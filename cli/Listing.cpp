@@ -6,6 +6,7 @@
 
 #include "Arguments.h"
 #include "ContentReader.h"
+#include "DisplayText.h"
 #include "FileStreaming.h"
 #include "JsonListing.h"
 #include "MainWindowReport.h"
@@ -19,19 +20,18 @@ namespace {
 
 using catalogue::CatalogueRow;
 
-// The text of a report on one line: each run of line breaks becomes one space.
+// The text of a report on one line: each run of its line breaks becomes one space, and every
+// other control byte is escaped.
 void appendJoinedLines(std::string& out, std::string_view text)
 {
-    bool inBreak = false;
-    for (char c : text) {
-        if (c == '\r' || c == '\n') {
-            inBreak = true;
+    bool first = true;
+    for (const std::string& line : veltrane::reportLines(text)) {
+        if (line.empty())
             continue;
-        }
-        if (inBreak)
+        if (!first)
             out += ' ';
-        inBreak = false;
-        out += c;
+        out += line;
+        first = false;
     }
 }
 
@@ -184,9 +184,8 @@ bool listImage(const Options& options, const std::string& path, bool several, bo
         if (several) {
             if (anyListed)
                 out.put('\n');
-            out.append("==> ");
-            out.append(path);
-            out.append(" <==\n");
+            out.append(listingHeading(path));
+            out.put('\n');
         }
         writeText(out, media, rows, shown);
         anyListed = true;
@@ -254,16 +253,18 @@ std::string reportLine(std::string_view path, const ListedReport& report)
 {
     std::string line = kProgram;
     line += ": ";
-    line += path;
+    line += veltrane::escapeControls(path);
     line += report.report.kind == veltrane::DialogType::Warning ? ": warning: " : ": error: ";
     appendJoinedLines(line, report.report.text);
     if (!report.detail.empty()) {
         line += " (";
-        line += report.detail;
+        line += veltrane::escapeControls(report.detail);
         line += ')';
     }
     return line;
 }
+
+std::string listingHeading(std::string_view name) { return "==> " + veltrane::escapeControls(name) + " <=="; }
 
 int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSink)
 {
@@ -272,7 +273,7 @@ int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSi
     Options options;
     std::string problem;
     if (!parseArguments(args, options, problem)) {
-        err.append(std::string(kProgram) + ": " + problem + "; try 'veltrane-ls --help'\n");
+        err.append(std::string(kProgram) + ": " + veltrane::escapeControls(problem) + "; try 'veltrane-ls --help'\n");
         return ExitUsage;
     }
     if (options.help || options.version) {

@@ -73,8 +73,13 @@ bool writeFailed(Writer& out, Writer& err);
 void keepReports(veltrane::CapturingReportSink& sink, Outcome& outcome);
 
 // The one-line form of a report on stderr, without its line end:
-// "veltrane-ls: PATH: error: TEXT (DETAIL)".
+// "veltrane-ls: PATH: error: TEXT (DETAIL)", its control bytes escaped (escapeControls) and the
+// report's own line breaks turned into spaces.
 std::string reportLine(std::string_view path, const ListedReport& report);
+
+// The line above each listing of several, without its line end: "==> NAME <==", NAME with its
+// control bytes escaped as in a report. NAME is what the user knows the medium by: the path given.
+std::string listingHeading(std::string_view name);
 
 // The whole program: returns its exit status; writes to out and err only.
 int run(const std::vector<std::string>& args, ByteSink& out, ByteSink& err);

@@ -674,6 +674,31 @@ TEST(ListerImages, EachInTurnUnderItsHeadingAndABadOneIsReportedOnItsOwnLine)
     EXPECT_EQ(runLister({tape}).out, kTapeListing);
 }
 
+// A line feed in a file name made a second, false report line, and an escape sequence reached
+// the terminal: both are escaped in the headings and the reports, and the JSON keeps the bytes.
+TEST(ListerImages, ControlBytesOfAPathAreEscapedInHeadingsAndReportsButNotInTheJson)
+{
+    TempDir dir;
+    const std::string tape = dir.write("a\nveltrane-ls: b.tap: error: forged\x1B[2J.tap", sampleTape().tap());
+    const std::string shownTape = dir.path() + "/a\\nveltrane-ls: b.tap: error: forged\\033[2J.tap";
+    const std::string missing = dir.file("gone\r\x9B"
+                                         "1m.tap");
+    const std::string shownMissing = dir.path() + "/gone\\r\\2331m.tap";
+    const auto run = runLister({tape, missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "==> " + shownTape + " <==\n" + kTapeListing);
+    // Inside a report's text a carriage return is one of the report's own line breaks, and reads as one:
+    // a space.
+    EXPECT_EQ(run.err,
+              "veltrane-ls: " + shownMissing +
+                  ": error: Unit 'zxMedia' reports exception. Message ID: #002 Causon: File 'gone \\2331m.tap' "
+                  "not found. (No such file or directory)\n");
+
+    const auto json = runLister({"--json", tape});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(minijson::parse(json.out)["path"].text, tape);
+}
+
 TEST(ListerImages, JsonIsOneObjectALineForEveryImage)
 {
     TempDir dir;

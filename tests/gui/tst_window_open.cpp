@@ -601,29 +601,34 @@ private slots:
             QVERIFY2(!widget->acceptDrops(), qPrintable(widget->objectName()));
     }
 
-    void missingImageNamesShowAsTheFileSystemGivesThem_data()
+    void missingImageNamesShowAsTheFileSystemGivesThemWithControlsEscaped_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("cyrillic") << QStringLiteral("\u0418\u0433\u0440\u0430 \u21162.trd");
-        QTest::newRow("accented") << QStringLiteral("n\u00F6file.tap");
-        QTest::newRow("cjk") << QStringLiteral("\u6E38\u620F.fdi");
+        QTest::addColumn<QString>("shown");
+        for (const QString& name : {QStringLiteral("\u0418\u0433\u0440\u0430 \u21162.trd"),
+                                    QStringLiteral("n\u00F6file.tap"), QStringLiteral("\u6E38\u620F.fdi")})
+            QTest::newRow(qPrintable(name)) << name << name;
+        // A line feed or an escape sequence in a name neither breaks the box's text nor is hidden.
+        QTest::newRow("controls") << QStringLiteral("a\nb\u001B[2J\u0085.trd")
+                                  << QStringLiteral("a\\nb\\033[2J\\302\\205.trd");
     }
 
     // Through the window's own sink and message box, as a user sees it.
-    void missingImageNamesShowAsTheFileSystemGivesThem()
+    void missingImageNamesShowAsTheFileSystemGivesThemWithControlsEscaped()
     {
         QFETCH(QString, name);
+        QFETCH(QString, shown);
         TempDir dir;
         TestWindow form;
-        std::vector<Message> shown;
-        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
+        std::vector<Message> boxes;
+        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { boxes.push_back({kind, text}); });
         Unit1::GuiReportSink sink;
         veltrane::ScopedReportSink guard(sink);
         QVERIFY(!form->OpenImage(QString::fromStdString(dir.path()) + QLatin1Char('/') + name));
         Unit1::setMessageHook({});
-        QCOMPARE(shown.size(), std::size_t(1));
-        QCOMPARE(shown[0].kind, Unit1::MessageKind::Error);
-        QCOMPARE(shown[0].text, unitReport("zxMedia", 2, QStringLiteral("File '%1' not found").arg(name)));
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].kind, Unit1::MessageKind::Error);
+        QCOMPARE(boxes[0].text, unitReport("zxMedia", 2, QStringLiteral("File '%1' not found").arg(shown)));
     }
 
     // A tape of 128 million empty blocks needs 4 GB of descriptors. In a child held to a small
