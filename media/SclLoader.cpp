@@ -92,6 +92,7 @@ bool LoadSclImage(LoadContext& load)
     info.SclHasSum = false;
     info.SclStoredSum = 0;
     info.SclComputedSum = 0;
+    info.SclSumHighByteFirst = false;
     s.DiskCatalogue.clear();
 
     const std::int64_t size = s.FileInfo.FileSize;
@@ -168,8 +169,10 @@ bool LoadSclImage(LoadContext& load)
     const std::uint32_t highFirst = static_cast<std::uint32_t>(stored[0]) << 24 |
                                     static_cast<std::uint32_t>(stored[1]) << 16 |
                                     static_cast<std::uint32_t>(stored[2]) << 8 | stored[3];
-    if (info.SclStoredSum != sum && highFirst == sum)
+    if (info.SclStoredSum != sum && highFirst == sum) {
         info.SclStoredSum = highFirst;
+        info.SclSumHighByteFirst = true;
+    }
     if (info.SclStoredSum != info.SclComputedSum)
         warn(msgSclWrongSum, "stored " + hex32(info.SclStoredSum) + ", the bytes add up to " + hex32(sum));
     return true;

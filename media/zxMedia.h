@@ -93,6 +93,7 @@ struct TVMediaInfo {
     bool SclHasSum = false;
     std::uint32_t SclStoredSum = 0;
     std::uint32_t SclComputedSum = 0;
+    bool SclSumHighByteFirst = false; // the stored sum is right only when read high byte first
 
     // TZX: the version the header declares, and the texts of the first archive info block.
     std::uint8_t TzxMajorVersion = 0;
