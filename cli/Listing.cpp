@@ -77,6 +77,9 @@ std::string damageDetail(const zxMedia::MediaState& media, const zxMedia::LoadPr
     if (media.MediaInfo.MediaType == zxMedia::mtTape)
         return "blocks after offset " + std::to_string(progress.tapeDamage < 0 ? 0 : progress.tapeDamage) +
                " are unreadable";
+    // An archive's catalogue may be whole while its files' sectors are not.
+    if (progress.firstCutFile >= 0)
+        return "the archive ends inside the sectors of file " + std::to_string(progress.firstCutFile);
     return "catalogue entries after entry " + std::to_string(progress.recordsWhole) + " are unreadable";
 }
 

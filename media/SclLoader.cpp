@@ -112,6 +112,8 @@ bool LoadSclImage(LoadContext& load)
     load.progress.recordsWhole = 0;
     std::uint32_t sector = kFirstFileSector;
     std::uint8_t erased = 0;
+    const std::int64_t dataStart = kSclHeaderSize + kFileHeaderSize * count;
+    std::int64_t firstCut = -1; // the first file whose sectors run past the end of the archive
     for (int i = 0; i < count; ++i) {
         std::uint8_t bytes[kFileHeaderSize];
         if (!FileStreaming::ReadFileStream(stream, bytes, static_cast<std::int32_t>(kFileHeaderSize)))
@@ -134,6 +136,8 @@ bool LoadSclImage(LoadContext& load)
             load.progress.recordsWhole = s.DiskCatalogue.size();
         }
         sector += sectors;
+        if (firstCut < 0 && dataStart + std::int64_t{sector - kFirstFileSector} * zx::kSectorSize > size)
+            firstCut = i;
     }
     const std::uint32_t allSectors = sector - kFirstFileSector;
     info.FilesTotal = count;
@@ -142,10 +146,11 @@ bool LoadSclImage(LoadContext& load)
     info.SclSectors = allSectors;
     DetectAutoboot(s);
 
-    const std::int64_t dataEnd =
-        kSclHeaderSize + kFileHeaderSize * count + static_cast<std::int64_t>(allSectors) * zx::kSectorSize;
-    if (dataEnd > size)
+    const std::int64_t dataEnd = dataStart + static_cast<std::int64_t>(allSectors) * zx::kSectorSize;
+    if (dataEnd > size) {
+        load.progress.firstCutFile = firstCut;
         return stop(load, msgSclSectorsPastEnd);
+    }
     if (count > listed)
         warn(msgSclTooManyFiles, std::to_string(count));
     if (sector > kDiskSectors)

@@ -259,6 +259,9 @@ struct LoadProgress {
     bool walkBegun = false;       // the catalogue walk of a disk, or the block walk of a tape, was started
     std::size_t recordsWhole = 0; // the leading entries of DiskCatalogue or TapeBlocks that were read whole
     std::int64_t tapeDamage = -1; // a tape's file offset where the first block not read whole starts; -1 if none
+    // An archive whose files' sectors run past its end: the first file whose sectors it does not
+    // hold whole, its catalogue entry and those before it read whole all the same. -1 if none.
+    std::int64_t firstCutFile = -1;
 };
 
 // The one way to open an image: sets MediaType and FormatName from the name's format, runs

@@ -830,6 +830,14 @@ Bytes spcCutShort()
 // its entries.
 Bytes fdiWithItsCatalogueCutShort() { return testsupport::fdiWithCatalogueCut(sampleDisk(), 32); }
 
+// An archive whose end cuts the third file's sectors (and the fourth's): its catalogue is whole.
+Bytes sclCutInItsThirdFile()
+{
+    Bytes bytes = sampleDisk().scl();
+    bytes.resize(bytes.size() - 4 - 256 - 44);
+    return bytes;
+}
+
 class ListerPartial : public ::testing::TestWithParam<PartialCase> {};
 
 TEST_P(ListerPartial, ListsTheRecordsReadWholeAndSaysWhereTheDamageStarts)
@@ -891,7 +899,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Total 2 files / Media size 8.66 KB",
                     "Unit 'FileStreaming' reports exception. Message ID: #004 Causon: FileStream reading error. "
                     "(catalogue entries after entry 2 are unreadable)",
-                    {0, 1}}),
+                    {0, 1}},
+        // It said "after entry 4", the number of files, wherever the archive was cut.
+        PartialCase{"cut.scl",
+                    sclCutInItsThirdFile,
+                    std::string(kDiskListing).substr(0, std::string(kDiskListing).rfind("Total")),
+                    "Total 4 files / Media size 7.52 KB",
+                    zxMediaError(zxMedia::msgSclSectorsPastEnd) + " (the archive ends inside the sectors of file 2)",
+                    {0, 1, 2, 3}}),
     [](const ::testing::TestParamInfo<PartialCase>& param) { return caseName(param.param.name); });
 
 // A disk whose catalogue cannot be read from its first entry on has nothing to list, but the
