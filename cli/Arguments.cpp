@@ -109,12 +109,19 @@ const std::vector<OptionSpec>& OptionTable()
         {"--hide-erased", nullptr, nullptr, "leave erased disk files out (listed and marked *\notherwise)",
          "veltrane-ls --hide-erased game.trd", applyFlag<&Options::hideErased>},
         {"--check", nullptr, nullptr,
-         "read every tape block and check its checksum: a last\n"
-         "column Checksum says OK, wrong, or short for a block\n"
-         "too short to hold one; JSON rows get checksum_ok, true\n"
-         "or false (null for disk files and for TZX blocks\n"
-         "without tape data); the exit status is 1 when any\n"
-         "block fails, and one error line says how many",
+         "on a tape, read every block and check its checksum: a\n"
+         "last column Checksum says OK, wrong, or short for a\n"
+         "block too short to hold one; JSON rows get checksum_ok,\n"
+         "true or false (null for TZX blocks without tape data),\n"
+         "and one error line says how many fail. On a disk,\n"
+         "check that every file's sectors lie inside the image\n"
+         "(on an FDI with their sector headers): a last column\n"
+         "Data says OK, cut (a sector past the image's end),\n"
+         "missing (no sector header), bad or short (an FDI\n"
+         "sector of no size, or under 256 bytes); JSON rows get\n"
+         "sectors_ok, true or false, and checksum_ok null, and\n"
+         "each file that fails is reported. The exit status is 1\n"
+         "when any block or file fails",
          "veltrane-ls --check game.tap", applyFlag<&Options::check>},
         {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyFlag<&Options::help>},
         {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyFlag<&Options::version>},
@@ -334,9 +341,10 @@ std::string usageText()
             "Python's \"surrogateescape\" error handler does.\n"
             "\n"
             "Exit status: 0 every image was listed, or the view printed (warnings go to\n"
-            "standard error), 1 an image could not be loaded whole, a tape block failed\n"
-            "--check, a record could not be read or shown whole or does not fit its view,\n"
-            "or the output could not be written, 2 the command line was not understood.\n";
+            "standard error), 1 an image could not be loaded whole, a tape block or a disk\n"
+            "file failed --check, a record could not be read or shown whole or does not fit\n"
+            "its view, or the output could not be written, 2 the command line was not\n"
+            "understood.\n";
     return text;
 }
 

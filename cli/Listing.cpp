@@ -105,17 +105,70 @@ bool writeFailed(Writer& out, Writer& err)
     return true;
 }
 
+bool checkFailed(Checked verdict)
+{
+    switch (verdict) {
+    case Checked::NoData:
+    case Checked::Ok:
+    case Checked::Unread: // the read that stopped has its own report
+        return false;
+    case Checked::Wrong:
+    case Checked::Short:
+    case Checked::Cut:
+    case Checked::Missing:
+    case Checked::Bad:
+        return true;
+    }
+    return false;
+}
+
 namespace {
+
+// Checks that every disk file's sectors lie inside the image: the verdicts by catalogue index,
+// and each file that fails reported by the reader. True when every file was checked and is whole.
+bool checkFiles(const zxMedia::MediaState& media, Outcome& outcome, std::vector<Checked>& verdicts)
+{
+    std::vector<ContentReader::SectorCheck> checks;
+    veltrane::CapturingReportSink sink;
+    bool read = false;
+    {
+        veltrane::ScopedReportSink guard(sink);
+        read = ContentReader::CheckDiskFiles(media, checks);
+    }
+    keepReports(sink, outcome);
+    verdicts.assign(checks.size(), Checked::Unread);
+    bool whole = read;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        switch (checks[i]) {
+        case ContentReader::SectorCheck::Unchecked:
+            break;
+        case ContentReader::SectorCheck::Whole:
+            verdicts[i] = Checked::Ok;
+            break;
+        case ContentReader::SectorCheck::PastEnd:
+            verdicts[i] = Checked::Cut;
+            break;
+        case ContentReader::SectorCheck::Missing:
+            verdicts[i] = Checked::Missing;
+            break;
+        case ContentReader::SectorCheck::Bad:
+            verdicts[i] = Checked::Bad;
+            break;
+        case ContentReader::SectorCheck::Short:
+            verdicts[i] = Checked::Short;
+            break;
+        }
+        whole = whole && !checkFailed(verdicts[i]);
+    }
+    return whole;
+}
 
 // Checks the checksum of every tape block in one pass over the image: the verdicts by catalogue
 // index, and a report of the blocks that fail. A read that fails leaves the blocks it did not reach
 // Unread, after its own report. True when every block that holds bytes was read and is right.
 bool checkBlocks(const zxMedia::MediaState& media, Outcome& outcome, std::vector<Checked>& verdicts)
 {
-    const bool tape = media.MediaInfo.MediaType == zxMedia::mtTape;
-    verdicts.assign(tape ? media.TapeBlocks.size() : media.DiskCatalogue.size(), Checked::NoData);
-    if (!tape)
-        return true;
+    verdicts.assign(media.TapeBlocks.size(), Checked::NoData);
     std::size_t held = 0;
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
         if (ContentReader::HoldsBytes(media, i)) {
@@ -168,8 +221,10 @@ bool listImage(const Options& options, const std::string& path, bool several, bo
     loadImage(path, media, outcome);
     std::vector<Checked> checks;
     bool checked = true;
-    if (options.check && outcome.opened)
-        checked = checkBlocks(media, outcome, checks);
+    if (options.check && outcome.opened) {
+        const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
+        checked = disk ? checkFiles(media, outcome, checks) : checkBlocks(media, outcome, checks);
+    }
 
     // The reports come before the listing, so that on a terminal they stay beside their image.
     writeReports(outcome, out, err);

@@ -23,14 +23,21 @@ inline constexpr int ExitUsage = 2;
 
 inline constexpr const char* kProgram = "veltrane-ls";
 
-// A tape block's checksum verdict, by catalogue index.
+// What --check found of a record, by catalogue index: a tape block's checksum, or whether a disk
+// file's sectors all lie inside the image.
 enum class Checked : std::uint8_t {
-    NoData, // a disk file, or a TZX block that carries no tape block
-    Ok,
-    Wrong,
-    Short,  // too short to hold a flag and a checksum: it fails
-    Unread, // the image could not be read as far as this block
+    NoData,  // a TZX block that carries no tape block
+    Ok,      // the checksum is right; the file's sectors are all inside the image
+    Wrong,   // the checksum is wrong
+    Short,   // a block too short to hold a flag and a checksum, a file with a sector of less than 256 bytes
+    Unread,  // the image could not be read as far as this record
+    Cut,     // a sector of the file lies past the end of the image
+    Missing, // an FDI track has no header for a sector of the file
+    Bad,     // a sector of the file was read with no size
 };
+
+// Whether a verdict fails the check.
+bool checkFailed(Checked verdict);
 
 // A report as the lister keeps it: the unit's report, and what the lister adds in parentheses
 // (the system's reason, or where the damage starts), empty when nothing.

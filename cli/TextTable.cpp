@@ -22,6 +22,8 @@ char* copyText(char* to, std::string_view text)
 
 } // namespace
 
+std::string_view checkCaption(std::uint8_t mediaType) { return mediaType == zxMedia::mtDisk ? "Data" : "Checksum"; }
+
 std::string_view checkedText(Checked verdict)
 {
     switch (verdict) {
@@ -35,6 +37,12 @@ std::string_view checkedText(Checked verdict)
         return "short";
     case Checked::Unread:
         return "unread";
+    case Checked::Cut:
+        return "cut";
+    case Checked::Missing:
+        return "missing";
+    case Checked::Bad:
+        return "bad";
     }
     return {};
 }
@@ -43,7 +51,8 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
                const std::vector<Checked>* checks)
 {
     const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
-    const bool checkColumn = checks != nullptr && media.MediaInfo.MediaType == zxMedia::mtTape;
+    const bool checkColumn = checks != nullptr;
+    const std::string_view caption = checkCaption(media.MediaInfo.MediaType);
     const auto captions = catalogue::ColumnCaptions(media.MediaInfo.MediaType);
 
     // Every Windows-1252 byte is one character on the screen, so a cell's width is its length
@@ -65,12 +74,12 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
     }
 
     // A line is at most the mark, every column at its width and the gaps between them, and the
-    // verdict after a gap of its own (no verdict is longer than its caption).
+    // verdict after a gap of its own (as long as its caption, or the longest verdict, "missing").
     std::size_t lineWidth = 2 + 2 * (widths.size() - 1) + 1;
     for (std::size_t width : widths)
         lineWidth += width;
     if (checkColumn)
-        lineWidth += 2 + kCheckCaption.size();
+        lineWidth += 2 + std::max(caption.size(), checkedText(Checked::Missing).size());
     std::vector<char> line(lineWidth);
     std::array<bool, kCellCount> right{};
     for (std::size_t c = 0; c < right.size(); ++c)
@@ -109,7 +118,7 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
         cells += captions[c];
         ends[c] = cells.size();
     }
-    writeLine(false, kCheckCaption);
+    writeLine(false, caption);
     for (const CatalogueRow& row : rows) {
         cells.clear();
         catalogue::AppendRowCells(cells, media, row, ends);

@@ -185,6 +185,71 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
     return true;
 }
 
+bool CheckDiskFiles(const MediaState& media, std::vector<SectorCheck>& checks)
+{
+    checks.assign(media.MediaInfo.MediaType == zxMedia::mtDisk ? media.DiskCatalogue.size() : 0,
+                  SectorCheck::Unchecked);
+    if (checks.empty())
+        return true;
+    FileStreaming::FileStreamRef stream;
+    if (!openLoadedImage(media, stream))
+        return false;
+    StreamRelease release(stream);
+    zxMedia::ImageBytes image(stream, true);
+    std::unique_ptr<zxMedia::SectorMap> map;
+    if (!mapFor(media, stream, image, map))
+        return false;
+    if (!map)
+        return true;
+    for (std::size_t index = 0; index < checks.size(); ++index) {
+        const TDisk_FileHeader& entry = media.DiskCatalogue[index];
+        SectorCheck verdict = SectorCheck::Whole;
+        zxMedia::SectorPlace place;
+        for (unsigned k = 0; k < entry.SectorCount && verdict == SectorCheck::Whole; ++k) {
+            switch (map->FindFileSector(entry, index, k, place)) {
+            case zxMedia::SectorFault::None:
+                if (place.size < zx::kSectorSize)
+                    verdict = SectorCheck::Short;
+                else if (place.position + zx::kSectorSize > image.Size())
+                    verdict = SectorCheck::PastEnd;
+                break;
+            case zxMedia::SectorFault::NoSector:
+                verdict = SectorCheck::Missing;
+                break;
+            case zxMedia::SectorFault::BadSector:
+                verdict = SectorCheck::Bad;
+                break;
+            case zxMedia::SectorFault::NoTrack:
+            case zxMedia::SectorFault::PastEnd:
+                verdict = SectorCheck::PastEnd;
+                break;
+            case zxMedia::SectorFault::ReadFailed:
+                return false; // the stream has reported it
+            }
+        }
+        checks[index] = verdict;
+        const std::string where = SectorText(place.track, place.sector) + " of file " + std::to_string(index);
+        switch (verdict) {
+        case SectorCheck::Unchecked:
+        case SectorCheck::Whole:
+            break;
+        case SectorCheck::PastEnd:
+            fail(msgSectorPastEnd, where);
+            break;
+        case SectorCheck::Missing:
+            fail(msgSectorMissing, where);
+            break;
+        case SectorCheck::Bad:
+            fail(msgBadSector, where);
+            break;
+        case SectorCheck::Short:
+            fail(msgShortSector, where);
+            break;
+        }
+    }
+    return true;
+}
+
 bool ReadTapeBlock(const MediaState& media, std::size_t index, TapeBlockBytes& block)
 {
     if (media.MediaInfo.MediaType != zxMedia::mtTape || index >= media.TapeBlocks.size())
