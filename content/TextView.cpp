@@ -53,6 +53,21 @@ TextContent DecodeText(ByteSpan bytes)
     return content;
 }
 
+bool IsMostlyText(ByteSpan bytes)
+{
+    std::size_t size = bytes.size;
+    while (size > 0 && bytes[size - 1] == 0)
+        --size;
+    const ByteSpan sample = ByteSpan(bytes.data, size).first(kTextSampleLength);
+    std::size_t textual = 0;
+    for (std::size_t i = 0; i < sample.size; ++i) {
+        const std::uint8_t b = sample[i];
+        if (b >= 0x20 || b == kCr || b == kLf || b == kTab)
+            ++textual;
+    }
+    return textual * 10 >= sample.size * 9;
+}
+
 const char* LineEndsName(LineEnds ends)
 {
     switch (ends) {

@@ -28,4 +28,12 @@ TextContent DecodeText(ByteSpan bytes);
 // "none", "CR", "LF", "CR LF" or "mixed".
 const char* LineEndsName(LineEnds ends);
 
+// Whether the bytes of a file that its kind calls a text are mostly text: at least 9 in 10 of its
+// first kTextSampleLength bytes (all of them in a shorter file), left after the NUL bytes that pad
+// its end, are bytes that the Spectrum prints (32 to 255: characters, graphics and keywords) or
+// CR, LF or TAB. Texts in any language have hardly any other control bytes; machine code
+// (plug-ins typed as texts) has them in every few bytes. A file of no bytes is text.
+inline constexpr std::size_t kTextSampleLength = 1024;
+bool IsMostlyText(ByteSpan bytes);
+
 } // namespace content
