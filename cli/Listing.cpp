@@ -74,9 +74,12 @@ std::string refusalReason(const std::string& path)
 // Where the damage of a failed walk starts, in the words of the medium's kind.
 std::string damageDetail(const zxMedia::MediaState& media, const zxMedia::LoadProgress& progress)
 {
+    const std::string offset = std::to_string(progress.tapeDamage < 0 ? 0 : progress.tapeDamage);
+    // A tape too long to list is not damaged where the listing stops.
+    if (progress.capped)
+        return "blocks from offset " + offset + " on are not listed";
     if (media.MediaInfo.MediaType == zxMedia::mtTape)
-        return "blocks after offset " + std::to_string(progress.tapeDamage < 0 ? 0 : progress.tapeDamage) +
-               " are unreadable";
+        return "blocks after offset " + offset + " are unreadable";
     // An archive's catalogue may be whole while its files' sectors are not.
     if (progress.firstCutFile >= 0)
         return "the archive ends inside the sectors of file " + std::to_string(progress.firstCutFile);

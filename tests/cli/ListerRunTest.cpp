@@ -389,8 +389,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ListerNames,
                              return std::string(p.index == 0 ? "Cyrillic" : p.index == 1 ? "Accented" : "Cjk");
                          });
 
-// A tape of 128 million empty blocks needs 4 GB of descriptors; held to a small address space the
-// lister meets an allocation that fails and reports it, in both outputs, rather than aborting.
+// A tape of 128 million empty blocks is listed as far as its first kMaxTapeBlocks, which need
+// 117 MB of descriptors; held to a smaller address space the lister meets an allocation that
+// fails and reports it, in both outputs, rather than aborting.
 TEST(ListerFailure, ATapeTooLargeForMemoryIsReportedAndExitsOne)
 {
     if (!testsupport::canLimitAddressSpace())
@@ -398,7 +399,7 @@ TEST(ListerFailure, ATapeTooLargeForMemoryIsReportedAndExitsOne)
     TempDir dir;
     const std::string path = testsupport::sparseZeroFile(dir, "empty-blocks.tap", std::int64_t{256} << 20);
     ASSERT_FALSE(path.empty());
-    const std::string limit = "prlimit --as=400000000 ";
+    const std::string limit = "prlimit --as=150000000 ";
     const std::string report = "Unit 'zxMedia' reports exception. Message ID: #022\r\rCauson: " +
                                causeOf(zxMedia::Reporter, zxMedia::msgOutOfMemory) + ".";
 
@@ -415,6 +416,29 @@ TEST(ListerFailure, ATapeTooLargeForMemoryIsReportedAndExitsOne)
     ASSERT_EQ(object["reports"].items.size(), 1u);
     EXPECT_EQ(object["reports"][0]["kind"].text, "error");
     EXPECT_EQ(object["reports"][0]["text"].text, report);
+}
+
+// A tape of more blocks than are listed lists its first kMaxTapeBlocks as a tape cut short there
+// lists what it holds, with exit status 1 and an error that says the cap, not damage.
+TEST(ListerFailure, ATapeOfMoreBlocksThanAreListedListsTheFirstOnesAndSaysSo)
+{
+    TempDir dir;
+    Bytes tape;
+    tape.reserve(4 * (zxMedia::kMaxTapeBlocks + 2));
+    for (std::size_t i = 0; i < zxMedia::kMaxTapeBlocks + 2; ++i)
+        tape.insert(tape.end(), {2, 0, 0xFF, 0xFF});
+    const std::string path = dir.write("many.tap", tape);
+    // Only the summary is kept of the four million lines.
+    const std::string command = "(" + clitest::listerCommand({path}) + " 2>" + clitest::shellQuoted(dir.file("err")) +
+                                "; echo $? >" + clitest::shellQuoted(dir.file("status")) + ") | tail -n 1 >" +
+                                clitest::shellQuoted(dir.file("out"));
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(clitest::slurp(dir.file("status")), "1\n");
+    EXPECT_EQ(clitest::slurp(dir.file("out")), "Total 0 files / 4194304 blocks / Media size 16,384.01 KB\n");
+    EXPECT_EQ(clitest::slurp(dir.file("err")),
+              "veltrane-ls: " + path +
+                  ": error: Unit 'zxMedia' reports exception. Message ID: #024 Causon: Tape is too long to list "
+                  "whole: only its first 4194304 blocks are listed. (blocks from offset 16777216 on are not listed)\n");
 }
 
 #if !defined(_WIN32)

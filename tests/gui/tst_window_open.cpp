@@ -631,9 +631,9 @@ private slots:
         QCOMPARE(boxes[0].text, unitReport("zxMedia", 2, QStringLiteral("File '%1' not found").arg(shown)));
     }
 
-    // A tape of 128 million empty blocks needs 4 GB of descriptors. In a child held to a small
-    // address space the window meets an allocation that fails: one error box, a false open, and
-    // a window that opens the next image as if nothing had happened.
+    // A tape of the most blocks that are listed needs 117 MB of descriptors. In a child held to a
+    // smaller address space the window meets an allocation that fails: one error box, a false
+    // open, and a window that opens the next image as if nothing had happened.
     void aTapeTooLargeForMemoryIsAnErrorBoxNotAnAbort()
     {
         if (!testsupport::canLimitAddressSpace())
@@ -661,7 +661,7 @@ private slots:
                 });
                 Unit1::GuiReportSink sink;
                 veltrane::ScopedReportSink guard(sink);
-                if (!testsupport::limitAddressSpace(std::int64_t{256} << 20))
+                if (!testsupport::limitAddressSpace(std::int64_t{64} << 20))
                     code = 3;
                 else if (form->OpenImage(QString::fromStdString(huge)))
                     code = 4;
