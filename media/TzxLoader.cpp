@@ -383,14 +383,15 @@ std::string TzxBlockText(const MediaState& media, std::size_t index)
     if (index >= media.TapeBlocks.size() || !media.TapeBlocks[index].TzxNamedBlock)
         return {};
     const std::uint8_t id = media.TapeBlocks[index].TzxBlockId;
+    const std::string prefix(kTzxRowPrefix);
     if (const char* name = fixedBlockName(id))
-        return std::string("TZX: ") + name;
+        return prefix + name;
     if (!knownId(id))
-        return "TZX: Unknown block " + hexId(id);
+        return prefix + "Unknown block " + hexId(id);
     const std::string_view text = media.TzxBlockTexts.find(index);
     if (text.empty())
         return {};
-    return "TZX: " + std::string(text);
+    return prefix + std::string(text);
 }
 
 } // namespace zxMedia

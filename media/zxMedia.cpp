@@ -222,14 +222,20 @@ std::string_view TTzx_BlockTexts::text(std::size_t k) const
     return std::string_view(m_bytes).substr(start, m_ends[k] - start);
 }
 
-std::string_view TTzx_BlockTexts::find(std::size_t block) const
+std::size_t TTzx_BlockTexts::position(std::size_t block) const
 {
     const auto found =
         std::lower_bound(m_blocks.begin(), m_blocks.end(), block,
                          [](std::int32_t b, std::size_t wanted) { return static_cast<std::size_t>(b) < wanted; });
     if (found == m_blocks.end() || static_cast<std::size_t>(*found) != block)
-        return {};
-    return text(static_cast<std::size_t>(found - m_blocks.begin()));
+        return m_blocks.size();
+    return static_cast<std::size_t>(found - m_blocks.begin());
+}
+
+std::string_view TTzx_BlockTexts::find(std::size_t block) const
+{
+    const std::size_t k = position(block);
+    return k < m_blocks.size() ? text(k) : std::string_view();
 }
 
 std::size_t TTzx_BlockTexts::heldBytes() const

@@ -204,6 +204,9 @@ public:
     std::string_view text(std::size_t k) const;
     std::int32_t block(std::size_t k) const { return m_blocks[k]; }
 
+    // The k of block `block`'s text, size() when it has none.
+    std::size_t position(std::size_t block) const;
+
     std::size_t size() const { return m_blocks.size(); }
     bool empty() const { return m_blocks.empty(); }
     std::size_t textBytes() const { return m_bytes.size(); } // the letters of every text
@@ -339,7 +342,9 @@ std::string DescribeNativeType(const MediaState& media, std::uint16_t index);
 std::int64_t SclFileOffset(const MediaState& media, std::uint16_t index);
 
 // "TZX: " and what a block without Spectrum data is ("TZX: Pause 2000 ms"); empty for a block of
-// data and outside the tape.
+// data and outside the tape. A block with a text of its own in TzxBlockTexts shows the prefix and
+// that text.
+inline constexpr std::string_view kTzxRowPrefix = "TZX: ";
 std::string TzxBlockText(const MediaState& media, std::size_t index);
 
 // Windows-1252 display text of raw ZX bytes; byte 1 shows as a dagger on a disk only.
