@@ -110,6 +110,18 @@ bool mapFor(const MediaState& media, FileStreaming::FileStreamRef& stream, zxMed
     }
 }
 
+// The loaded disk image opened again with the sector map of its format; the stream is released
+// with the object. The map is null for a medium that is no disk of these formats.
+struct OpenedDisk {
+    FileStreaming::FileStreamRef stream;
+    StreamRelease release{stream};
+    zxMedia::ImageBytes image{stream, true};
+    std::unique_ptr<zxMedia::SectorMap> map;
+
+    // False after a report when the image is not the one loaded or its FDI header cannot be read.
+    bool open(const MediaState& media) { return openLoadedImage(media, stream) && mapFor(media, stream, image, map); }
+};
+
 // Reports why sector k of the file could not be read, in the reader's own words; always false.
 bool failSector(zxMedia::SectorFault fault, const zxMedia::SectorPlace& place)
 {
@@ -146,16 +158,12 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
 {
     if (media.MediaInfo.MediaType != zxMedia::mtDisk || index >= media.DiskCatalogue.size())
         return fail(msgNoSuchRecord, std::to_string(index));
-    FileStreaming::FileStreamRef stream;
-    if (!openLoadedImage(media, stream))
+    OpenedDisk disk;
+    if (!disk.open(media))
         return false;
-    StreamRelease release(stream);
-    zxMedia::ImageBytes image(stream, true);
-    std::unique_ptr<zxMedia::SectorMap> map;
-    if (!mapFor(media, stream, image, map))
-        return false;
-    if (!map)
+    if (!disk.map)
         return fail(msgNoSuchRecord, std::to_string(index));
+    zxMedia::SectorMap* const map = disk.map.get();
 
     const TDisk_FileHeader& entry = media.DiskCatalogue[index];
     const std::size_t held = std::size_t{entry.SectorCount} * zx::kSectorSize;
@@ -191,16 +199,13 @@ bool CheckDiskFiles(const MediaState& media, std::vector<SectorCheck>& checks)
                   SectorCheck::Unchecked);
     if (checks.empty())
         return true;
-    FileStreaming::FileStreamRef stream;
-    if (!openLoadedImage(media, stream))
+    OpenedDisk disk;
+    if (!disk.open(media))
         return false;
-    StreamRelease release(stream);
-    zxMedia::ImageBytes image(stream, true);
-    std::unique_ptr<zxMedia::SectorMap> map;
-    if (!mapFor(media, stream, image, map))
-        return false;
-    if (!map)
+    if (!disk.map)
         return true;
+    zxMedia::SectorMap* const map = disk.map.get();
+    const std::int64_t size = disk.image.Size();
     for (std::size_t index = 0; index < checks.size(); ++index) {
         const TDisk_FileHeader& entry = media.DiskCatalogue[index];
         SectorCheck verdict = SectorCheck::Whole;
@@ -210,7 +215,7 @@ bool CheckDiskFiles(const MediaState& media, std::vector<SectorCheck>& checks)
             case zxMedia::SectorFault::None:
                 if (place.size < zx::kSectorSize)
                     verdict = SectorCheck::Short;
-                else if (place.position + zx::kSectorSize > image.Size())
+                else if (place.position + zx::kSectorSize > size)
                     verdict = SectorCheck::PastEnd;
                 break;
             case zxMedia::SectorFault::NoSector:
