@@ -477,7 +477,8 @@ TEST(ListerDiskCheck, WholeDisksAndArchivesPassWithEveryFileOk)
                                     dir.write("whole.scl", lastTrackDisk().scl())}) {
         const auto json = runLister({"--check", "--json", path});
         EXPECT_EQ(json.status, 0) << path << json.err;
-        for (const auto& row : minijson::parse(json.out)["rows"].items)
+        const auto doc = minijson::parse(json.out);
+        for (const auto& row : doc["rows"].items)
             EXPECT_TRUE(row["sectors_ok"].boolean) << path << " row " << row["index"].integer();
     }
 }
