@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "NativeTypes.h"
 #include "Utilities.h"
@@ -305,47 +307,55 @@ bool keyIsText(const zxMedia::MediaState& media, std::uint16_t key)
     return key == sfByNativeType && media.MediaInfo.MediaType == zxMedia::mtDisk;
 }
 
+// A row's number under a key that is no text: the cell as an integer, a disk's position as
+// track and sector, a tape block's kind for the native key.
+long long numberKey(const zxMedia::MediaState& media, std::uint16_t key, const CatalogueRow& row)
+{
+    const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
+    switch (key) {
+    case sfByStart:
+        return cellInteger(CellText(media, row, kStartColumn));
+    case sfBySize:
+        return cellInteger(CellText(media, row, kSizeColumn));
+    case sfByVar1:
+        return disk ? positionInteger(CellText(media, row, kVar1Column))
+                    : cellInteger(CellText(media, row, kVar1Column));
+    case sfByVar2:
+        return cellInteger(CellText(media, row, kVar2Column));
+    case sfByNativeType:
+        if (disk || !rowValid(media, row))
+            return 0;
+        {
+            const auto& block = media.TapeBlocks[static_cast<std::size_t>(row.index)];
+            return block.Flag == kHeaderFlag && !block.TzxNamedBlock ? block.Header.HeaderType : 0;
+        }
+    default:
+        return 0;
+    }
+}
+
+// A row's text under a text key, lower-cased; empty for the name, which is compared apart.
+std::string textKey(const zxMedia::MediaState& media, std::uint16_t key, const CatalogueRow& row)
+{
+    std::string text;
+    if (key == sfByType) {
+        text = CellText(media, row, kTypeColumn);
+        lowerAscii(text);
+    } else if (key == sfByNativeType && rowValid(media, row)) {
+        text.assign(1, static_cast<char>(media.DiskCatalogue[static_cast<std::size_t>(row.index)].FileType));
+    }
+    return text;
+}
+
 SortKey makeKey(const zxMedia::MediaState& media, std::uint16_t key, const CatalogueRow& row)
 {
     SortKey result;
     result.name = CellText(media, row, kCaptionColumn);
     lowerAscii(result.name);
-    const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
-    switch (key) {
-    case sfByName:
-        // The name itself decides, as the tie-break does: no copy of it as the key text.
-        break;
-    case sfByType:
-        result.text = CellText(media, row, kTypeColumn);
-        lowerAscii(result.text);
-        break;
-    case sfByStart:
-        result.number = cellInteger(CellText(media, row, kStartColumn));
-        break;
-    case sfBySize:
-        result.number = cellInteger(CellText(media, row, kSizeColumn));
-        break;
-    case sfByVar1:
-        result.number =
-            disk ? positionInteger(CellText(media, row, kVar1Column)) : cellInteger(CellText(media, row, kVar1Column));
-        break;
-    case sfByVar2:
-        result.number = cellInteger(CellText(media, row, kVar2Column));
-        break;
-    case sfByNativeType:
-        if (!rowValid(media, row))
-            break;
-        if (disk) {
-            const auto& entry = media.DiskCatalogue[static_cast<std::size_t>(row.index)];
-            result.text.assign(1, static_cast<char>(entry.FileType));
-        } else {
-            const auto& block = media.TapeBlocks[static_cast<std::size_t>(row.index)];
-            result.number = block.Flag == kHeaderFlag && !block.TzxNamedBlock ? block.Header.HeaderType : 0;
-        }
-        break;
-    default:
-        break;
-    }
+    if (keyIsText(media, key))
+        result.text = textKey(media, key, row);
+    else
+        result.number = numberKey(media, key, row);
     return result;
 }
 
@@ -359,6 +369,156 @@ int compareKeys(bool text, std::uint16_t sortType, const SortKey& a, const SortK
     if (result == 0)
         result = compareBytes(a.name, b.name);
     return isSet(sortType, sfDescending) ? -result : result;
+}
+
+// ---- SortRows' keys, a few bytes a row: a table of four million rows is sorted in memory ----
+// The comparison's keys as ListView1Compare makes them are texts; SortRows keeps for each row one
+// 32-bit value instead (its number, or the rank of its text among the rows' texts) and its name
+// as the ranks of its characters, and compares those.
+
+// The characters of names in display text, lower-cased, ranked in the order in which their texts
+// compare. A name written as its ranks, a byte a character, compares as the name does: no
+// character's text begins another's ("•(1)" and "•(12)" part at the ")").
+class NameRanks {
+public:
+    explicit NameRanks(std::uint8_t mediaType)
+    {
+        std::array<std::string, 256> ofByte;
+        std::vector<std::string> texts;
+        for (int b = 0; b < 256; ++b) {
+            ofByte[static_cast<std::size_t>(b)] =
+                zxMedia::ZxToDisplayText(std::string(1, static_cast<char>(b)), mediaType);
+            lowerAscii(ofByte[static_cast<std::size_t>(b)]);
+            if (!ofByte[static_cast<std::size_t>(b)].empty())
+                texts.push_back(ofByte[static_cast<std::size_t>(b)]);
+        }
+        std::sort(texts.begin(), texts.end(),
+                  [](const std::string& a, const std::string& b) { return compareBytes(a, b) < 0; });
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        for (int b = 0; b < 256; ++b) {
+            const std::string& text = ofByte[static_cast<std::size_t>(b)];
+            if (text.empty())
+                continue;
+            const auto rank = static_cast<char>(
+                std::lower_bound(texts.begin(), texts.end(), text,
+                                 [](const std::string& x, const std::string& y) { return compareBytes(x, y) < 0; }) -
+                texts.begin() + 1);
+            if (text.size() == 1)
+                m_ofCharacter[static_cast<std::uint8_t>(text[0])] = rank;
+            else
+                m_ofMarkedByte[static_cast<std::size_t>(b)] = rank;
+        }
+    }
+
+    // Appends the ranks of a name shown as display text.
+    void append(std::string& out, std::string_view shown) const
+    {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const auto c = static_cast<std::uint8_t>(shown[i]);
+            std::size_t close = std::string_view::npos;
+            if (c == static_cast<std::uint8_t>(zx::kDisplayBullet) && i + 1 < shown.size() && shown[i + 1] == '(')
+                close = shown.find(')', i);
+            if (close == std::string_view::npos) {
+                out += m_ofCharacter[c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c];
+                continue;
+            }
+            unsigned value = 0;
+            std::from_chars(shown.data() + i + 2, shown.data() + close, value);
+            out += m_ofMarkedByte[value & 0xFF];
+            i = close;
+        }
+    }
+
+private:
+    std::array<char, 256> m_ofCharacter{};  // by the one character that shows a byte
+    std::array<char, 256> m_ofMarkedByte{}; // by the byte that shows as a bullet and its value
+};
+
+// Two texts, each a head as it is and a tail that is lower-cased as it is compared, compared as
+// unsigned bytes (compareBytes).
+int compareWithLoweredTails(std::string_view aHead, std::string_view aTail, std::string_view bHead,
+                            std::string_view bTail)
+{
+    const auto at = [](std::string_view head, std::string_view tail, std::size_t i) {
+        if (i < head.size())
+            return static_cast<unsigned char>(head[i]);
+        const auto c = static_cast<unsigned char>(tail[i - head.size()]);
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    };
+    const std::size_t aSize = aHead.size() + aTail.size();
+    const std::size_t bSize = bHead.size() + bTail.size();
+    for (std::size_t i = 0; i < aSize && i < bSize; ++i) {
+        const unsigned char x = at(aHead, aTail, i);
+        const unsigned char y = at(bHead, bTail, i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return aSize == bSize ? 0 : aSize < bSize ? -1 : 1;
+}
+
+// The rank of each row's text under a text key (textKey) among those of the rows: equal texts,
+// equal ranks. Most texts are one of a few (every data block's "file body"), each kept once; a TZX
+// block's own text is compared where the medium holds it, lower-cased as it is compared.
+std::vector<std::int32_t> textRanks(const zxMedia::MediaState& media, std::uint16_t key,
+                                    const std::vector<CatalogueRow>& rows)
+{
+    constexpr std::uint32_t kOwnText = 0x80000000u; // the id of a TZX block's own text k: kOwnText | k
+    const zxMedia::TTzx_BlockTexts& own = media.TzxBlockTexts;
+    const bool tape = media.MediaInfo.MediaType == zxMedia::mtTape;
+    std::unordered_map<std::string, std::uint32_t> interned;
+    std::vector<const std::string*> texts;
+    std::vector<std::uint32_t> ids(rows.size());
+    std::vector<std::uint32_t> distinct;
+    std::vector<bool> ownUsed(key == sfByType && tape ? own.size() : 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CatalogueRow& row = rows[i];
+        if (!ownUsed.empty() && rowValid(media, row) &&
+            media.TapeBlocks[static_cast<std::size_t>(row.index)].TzxNamedBlock) {
+            const std::size_t k = own.position(static_cast<std::size_t>(row.index));
+            if (k < own.size()) {
+                ids[i] = kOwnText | static_cast<std::uint32_t>(k);
+                if (!ownUsed[k])
+                    distinct.push_back(ids[i]);
+                ownUsed[k] = true;
+                continue;
+            }
+        }
+        const auto [it, added] =
+            interned.try_emplace(textKey(media, key, row), static_cast<std::uint32_t>(texts.size()));
+        if (added) {
+            texts.push_back(&it->first);
+            distinct.push_back(it->second);
+        }
+        ids[i] = it->second;
+    }
+
+    static const std::string prefix = [] {
+        std::string lowered(zxMedia::kTzxRowPrefix);
+        lowerAscii(lowered);
+        return lowered;
+    }();
+    const auto compareIds = [&](std::uint32_t a, std::uint32_t b) {
+        const bool ownA = (a & kOwnText) != 0;
+        const bool ownB = (b & kOwnText) != 0;
+        return compareWithLoweredTails(ownA ? std::string_view(prefix) : std::string_view(*texts[a]),
+                                       ownA ? own.text(a & ~kOwnText) : std::string_view(),
+                                       ownB ? std::string_view(prefix) : std::string_view(*texts[b]),
+                                       ownB ? own.text(b & ~kOwnText) : std::string_view());
+    };
+    std::sort(distinct.begin(), distinct.end(), [&](std::uint32_t a, std::uint32_t b) { return compareIds(a, b) < 0; });
+    std::vector<std::int32_t> rankOfText(texts.size());
+    std::vector<std::int32_t> rankOfOwn(ownUsed.size());
+    std::int32_t rank = 0;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        if (i > 0 && compareIds(distinct[i - 1], distinct[i]) != 0)
+            ++rank;
+        const std::uint32_t id = distinct[i];
+        ((id & kOwnText) != 0 ? rankOfOwn[id & ~kOwnText] : rankOfText[id]) = rank;
+    }
+    std::vector<std::int32_t> ranks(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ranks[i] = (ids[i] & kOwnText) != 0 ? rankOfOwn[ids[i] & ~kOwnText] : rankOfText[ids[i]];
+    return ranks;
 }
 
 std::string counted(long long count, const char* word)
@@ -457,18 +617,45 @@ void SortRows(const zxMedia::MediaState& media, std::uint16_t sortType, std::vec
     // keeps catalogue order, as the comparison says.
     if (key == 0)
         return;
-    const bool text = keyIsText(media, key);
-    std::vector<SortKey> keys;
-    keys.reserve(rows.size());
-    for (const CatalogueRow& row : rows)
-        keys.push_back(makeKey(media, key, row));
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return compareKeys(text, sortType, keys[x], keys[y]) < 0; });
+
+    // Per row its value and where its name's ranks start; a last entry ends the last name.
+    std::vector<std::int32_t> values;
+    if (key != sfByName && keyIsText(media, key)) {
+        values = textRanks(media, key, rows);
+    } else if (key != sfByName) {
+        values.resize(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            values[i] = static_cast<std::int32_t>(numberKey(media, key, rows[i]));
+    }
+    const NameRanks ranks(media.MediaInfo.MediaType);
+    std::string names;
+    std::vector<std::uint32_t> nameStarts(rows.size() + 1);
+    std::string shown;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        nameStarts[i] = static_cast<std::uint32_t>(names.size());
+        shown.clear();
+        AppendCellText(shown, media, rows[i], kCaptionColumn);
+        ranks.append(names, shown);
+    }
+    nameStarts[rows.size()] = static_cast<std::uint32_t>(names.size());
+
+    const bool descending = isSet(sortType, sfDescending);
+    const auto name = [&](std::uint32_t i) {
+        return std::string_view(names).substr(nameStarts[i], nameStarts[i + 1] - nameStarts[i]);
+    };
+    std::vector<std::uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        int result = 0;
+        if (!values.empty() && values[x] != values[y])
+            result = values[x] < values[y] ? -1 : 1;
+        if (result == 0)
+            result = name(x).compare(name(y));
+        return descending ? result > 0 : result < 0;
+    });
     std::vector<CatalogueRow> sorted;
     sorted.reserve(rows.size());
-    for (std::size_t i : order)
+    for (std::uint32_t i : order)
         sorted.push_back(rows[i]);
     rows.swap(sorted);
 }

@@ -236,11 +236,18 @@ void addArchiveFacts(FactList& list, const TVMediaInfo& info)
                  Utilities::FormatLocaleNumber(sectors * info.BytesPerSector) + " bytes",
              integer(sectors));
     const bool right = info.SclHasSum && info.SclStoredSum == info.SclComputedSum;
-    if (!info.SclHasSum)
+    if (!info.SclHasSum) {
         list.row("stored_sum", "Checksum", "missing");
-    else
+        list.hidden("stored_sum_order", {});
+    } else {
         list.row("stored_sum", "Checksum", hex32(info.SclStoredSum) + (right ? ", right" : ", wrong"),
                  integer(info.SclStoredSum));
+        // Some archivers store the sum high byte first: it is as right as the other order, and
+        // only said, not warned about.
+        const bool highFirst = info.SclSumHighByteFirst;
+        list.row("stored_sum_order", "Checksum byte order", highFirst ? "high byte first" : "low byte first",
+                 text(highFirst ? "big-endian" : "little-endian"));
+    }
     if (right)
         list.hidden("computed_sum", integer(info.SclComputedSum));
     else
@@ -264,18 +271,25 @@ void addTapeFacts(FactList& list, const TVMediaInfo& info)
     archive.type = FactValue::Type::IdTexts;
     archive.idTexts = info.TzxArchiveInfo;
     list.hidden("archive_info", std::move(archive));
-    // The dialog has a field for the first text of each of the four kinds that every tape names.
+    // The dialog has a field for each of the four kinds that every tape names, with every text of
+    // its kind in the order of the tape: a tape of two authors names both.
     constexpr std::pair<std::uint8_t, FactPlace> kArchiveFields[] = {{0x00, FactPlace::ArchiveTitle},
                                                                      {0x01, FactPlace::ArchivePublisher},
                                                                      {0x02, FactPlace::ArchiveAuthors},
                                                                      {0x03, FactPlace::ArchiveYear}};
     for (const auto& [id, place] : kArchiveFields) {
+        std::string shown;
+        bool found = false;
         for (const auto& [textId, archiveText] : info.TzxArchiveInfo) {
-            if (textId == id) {
-                list.field({}, place, veltrane::cp1252ToUtf8(archiveText));
-                break;
-            }
+            if (textId != id)
+                continue;
+            if (found)
+                shown += "; ";
+            shown += archiveText;
+            found = true;
         }
+        if (found)
+            list.field({}, place, veltrane::cp1252ToUtf8(shown));
     }
 }
 

@@ -119,12 +119,19 @@ const std::vector<OptionSpec>& OptionTable()
         {"--hide-erased", nullptr, nullptr, "leave erased disk files out (listed and marked *\notherwise)",
          "veltrane-ls --hide-erased game.trd", applyFlag<&Options::hideErased>},
         {"--check", nullptr, nullptr,
-         "read every tape block and check its checksum: a last\n"
-         "column Checksum says OK, wrong, or short for a block\n"
-         "too short to hold one; JSON rows get checksum_ok, true\n"
-         "or false (null for disk files and for TZX blocks\n"
-         "without tape data); the exit status is 1 when any\n"
-         "block fails, and one error line says how many",
+         "on a tape, read every block and check its checksum: a\n"
+         "last column Checksum says OK, wrong, or short for a\n"
+         "block too short to hold one; JSON rows get checksum_ok,\n"
+         "true or false (null for TZX blocks without tape data),\n"
+         "and one error line says how many fail. On a disk,\n"
+         "check that every file's sectors lie inside the image\n"
+         "(on an FDI with their sector headers): a last column\n"
+         "Data says OK, cut (a sector past the image's end),\n"
+         "missing (no sector header), bad or short (an FDI\n"
+         "sector of no size, or under 256 bytes); JSON rows get\n"
+         "sectors_ok, true or false, and checksum_ok null, and\n"
+         "each file that fails is reported. The exit status is 1\n"
+         "when any block or file fails",
          "veltrane-ls --check game.tap", applyFlag<&Options::check>},
         {"--member", nullptr, "NAME",
          "read only the image NAME of an archive (.zip, .7z, .rar,\n"
@@ -142,7 +149,8 @@ const std::vector<OptionSpec>& OptionTable()
         {"--text", nullptr, "INDEX",
          "print a text file: a disk file that the Type column\n"
          "calls a Text file or a ZX-Word text file; its line\n"
-         "ends (CR, LF or CR LF) are printed as LF",
+         "ends (CR, LF or CR LF) are printed as LF, and 96 as £\n"
+         "as the Spectrum prints it",
          "veltrane-ls --text 4 notes.trd", applyView<content::ContentView::Text>, true},
         {"--hex", nullptr, "INDEX",
          "print a hex dump of any record's bytes: offset, 16\n"
@@ -160,7 +168,8 @@ const std::vector<OptionSpec>& OptionTable()
          "to 127 in 16 columns and 6 rows of 8 x 8 cells, black\n"
          "on white between grey lines (145 x 55 pixels): a disk\n"
          "file that the Type column calls a font or a Fonts\n"
-         "bitmap",
+         "bitmap, or a tape block of 768 bytes that a Bytes\n"
+         "header announces",
          "veltrane-ls --font 2 fonts.trd > font.png", applyView<content::ContentView::FontSheet>, true},
     };
     return table;
@@ -337,7 +346,13 @@ std::string usageText()
             "  veltrane-ls: IMAGE: error: TEXT (REASON)\n"
             "with the system's reason in parentheses where there is one. When an image is\n"
             "damaged part-way, the records read whole before the damage are listed with the\n"
-            "summary of what was read, and the error says where the damage starts.\n"
+            "summary of what was read, and the error says where the damage starts. A tape of\n"
+            "more than 4194304 blocks, or a TZX whose blocks' texts pass 64 MiB, is listed so\n"
+            "as far as that.\n"
+            "\n"
+            "In headings and report lines a path's control characters are escaped as ls -b\n"
+            "escapes them (\\n, \\t, \\033, and \\302\\233 for a C1 control), and so is a byte\n"
+            "0x80 to 0x9F that is no part of UTF-8; the JSON keeps the path's bytes.\n"
             "\n"
             "JSON text is UTF-8. A path keeps its bytes: a byte that is not part of UTF-8 is\n"
             "written as one of the lone surrogates \\udc80 to \\udcff (byte 0x80 to 0xff),\n"
@@ -345,9 +360,10 @@ std::string usageText()
             "Python's \"surrogateescape\" error handler does.\n"
             "\n"
             "Exit status: 0 every image was listed, or the view printed (warnings go to\n"
-            "standard error), 1 an image could not be loaded whole, a tape block failed\n"
-            "--check, a record could not be read or shown whole or does not fit its view,\n"
-            "or the output could not be written, 2 the command line was not understood.\n";
+            "standard error), 1 an image could not be loaded whole, a tape block or a disk\n"
+            "file failed --check, a record could not be read or shown whole or does not fit\n"
+            "its view, or the output could not be written, 2 the command line was not\n"
+            "understood.\n";
     return text;
 }
 

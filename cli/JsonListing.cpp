@@ -239,10 +239,15 @@ void writeRow(Writer& out, const MediumKind& kind, const zxMedia::MediaState& me
     if (checks != nullptr) {
         const auto at = static_cast<std::size_t>(row.index);
         const Checked verdict = at < checks->size() ? (*checks)[at] : Checked::NoData;
-        out.append(",\"checksum_ok\":");
-        out.append(verdict == Checked::Ok                                   ? std::string_view("true")
-                   : verdict == Checked::Wrong || verdict == Checked::Short ? std::string_view("false")
-                                                                            : std::string_view("null"));
+        const std::string_view ok = verdict == Checked::Ok ? "true" : checkFailed(verdict) ? "false" : "null";
+        // A disk file has no checksum; its verdict is whether its sectors are all in the image.
+        if (kind.mediaType == zxMedia::mtDisk) {
+            out.append(",\"checksum_ok\":null,\"sectors_ok\":");
+            out.append(ok);
+        } else {
+            out.append(",\"checksum_ok\":");
+            out.append(ok);
+        }
     }
     out.append(",\"record\":");
     JsonWriter record(out);

@@ -9,8 +9,9 @@
 
 namespace listing {
 
-// With checks, every row has checksum_ok: true for Ok, false for Wrong and Short, null for the
-// others.
+// With checks, every row has checksum_ok: true for Ok, false for a verdict that fails, null for
+// the others; a disk file has no checksum, so its row has checksum_ok null and sectors_ok, true or
+// false (null where it was not checked), in the same way.
 void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<catalogue::CatalogueRow>& rows,
                const Outcome& outcome, const std::vector<Checked>* checks = nullptr);
 

@@ -3,6 +3,7 @@
 #include "ArchiveListing.h"
 #include "Arguments.h"
 #include "ContentReader.h"
+#include "DisplayText.h"
 #include "FileStreaming.h"
 #include "ImageSource.h"
 #include "JsonListing.h"
@@ -17,28 +18,33 @@ namespace {
 
 using catalogue::CatalogueRow;
 
-// The text of a report on one line: each run of line breaks becomes one space.
+// The text of a report on one line: each run of its line breaks becomes one space, and every
+// other control byte is escaped.
 void appendJoinedLines(std::string& out, std::string_view text)
 {
-    bool inBreak = false;
-    for (char c : text) {
-        if (c == '\r' || c == '\n') {
-            inBreak = true;
+    bool first = true;
+    for (const std::string& line : veltrane::reportLines(text)) {
+        if (line.empty())
             continue;
-        }
-        if (inBreak)
+        if (!first)
             out += ' ';
-        inBreak = false;
-        out += c;
+        out += line;
+        first = false;
     }
 }
 
 // Where the damage of a failed walk starts, in the words of the medium's kind.
 std::string damageDetail(const zxMedia::MediaState& media, const zxMedia::LoadProgress& progress)
 {
+    const std::string offset = std::to_string(progress.tapeDamage < 0 ? 0 : progress.tapeDamage);
+    // A tape too long to list is not damaged where the listing stops.
+    if (progress.capped)
+        return "blocks from offset " + offset + " on are not listed";
     if (media.MediaInfo.MediaType == zxMedia::mtTape)
-        return "blocks after offset " + std::to_string(progress.tapeDamage < 0 ? 0 : progress.tapeDamage) +
-               " are unreadable";
+        return "blocks after offset " + offset + " are unreadable";
+    // An archive's catalogue may be whole while its files' sectors are not.
+    if (progress.firstCutFile >= 0)
+        return "the archive ends inside the sectors of file " + std::to_string(progress.firstCutFile);
     return "catalogue entries after entry " + std::to_string(progress.recordsWhole) + " are unreadable";
 }
 
@@ -64,17 +70,70 @@ bool writeFailed(Writer& out, Writer& err)
     return true;
 }
 
+bool checkFailed(Checked verdict)
+{
+    switch (verdict) {
+    case Checked::NoData:
+    case Checked::Ok:
+    case Checked::Unread: // the read that stopped has its own report
+        return false;
+    case Checked::Wrong:
+    case Checked::Short:
+    case Checked::Cut:
+    case Checked::Missing:
+    case Checked::Bad:
+        return true;
+    }
+    return false;
+}
+
 namespace {
+
+// Checks that every disk file's sectors lie inside the image: the verdicts by catalogue index,
+// and each file that fails reported by the reader. True when every file was checked and is whole.
+bool checkFiles(const zxMedia::MediaState& media, Outcome& outcome, std::vector<Checked>& verdicts)
+{
+    std::vector<ContentReader::SectorCheck> checks;
+    veltrane::CapturingReportSink sink;
+    bool read = false;
+    {
+        veltrane::ScopedReportSink guard(sink);
+        read = ContentReader::CheckDiskFiles(media, checks);
+    }
+    keepReports(sink, outcome);
+    verdicts.assign(checks.size(), Checked::Unread);
+    bool whole = read;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        switch (checks[i]) {
+        case ContentReader::SectorCheck::Unchecked:
+            break;
+        case ContentReader::SectorCheck::Whole:
+            verdicts[i] = Checked::Ok;
+            break;
+        case ContentReader::SectorCheck::PastEnd:
+            verdicts[i] = Checked::Cut;
+            break;
+        case ContentReader::SectorCheck::Missing:
+            verdicts[i] = Checked::Missing;
+            break;
+        case ContentReader::SectorCheck::Bad:
+            verdicts[i] = Checked::Bad;
+            break;
+        case ContentReader::SectorCheck::Short:
+            verdicts[i] = Checked::Short;
+            break;
+        }
+        whole = whole && !checkFailed(verdicts[i]);
+    }
+    return whole;
+}
 
 // Checks the checksum of every tape block in one pass over the image: the verdicts by catalogue
 // index, and a report of the blocks that fail. A read that fails leaves the blocks it did not reach
 // Unread, after its own report. True when every block that holds bytes was read and is right.
 bool checkBlocks(const zxMedia::MediaState& media, Outcome& outcome, std::vector<Checked>& verdicts)
 {
-    const bool tape = media.MediaInfo.MediaType == zxMedia::mtTape;
-    verdicts.assign(tape ? media.TapeBlocks.size() : media.DiskCatalogue.size(), Checked::NoData);
-    if (!tape)
-        return true;
+    verdicts.assign(media.TapeBlocks.size(), Checked::NoData);
     std::size_t held = 0;
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
         if (ContentReader::HoldsBytes(media, i)) {
@@ -128,8 +187,10 @@ bool listImage(const Options& options, const zxMedia::ImageName& image, const st
     loadImage(image, label, media, outcome);
     std::vector<Checked> checks;
     bool checked = true;
-    if (options.check && outcome.opened)
-        checked = checkBlocks(media, outcome, checks);
+    if (options.check && outcome.opened) {
+        const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
+        checked = disk ? checkFiles(media, outcome, checks) : checkBlocks(media, outcome, checks);
+    }
 
     // The reports come before the listing, so that on a terminal they stay beside their image.
     writeReports(outcome, out, err);
@@ -147,9 +208,8 @@ bool listImage(const Options& options, const zxMedia::ImageName& image, const st
         if (heading) {
             if (anyListed)
                 out.put('\n');
-            out.append("==> ");
-            out.append(label);
-            out.append(" <==\n");
+            out.append(listingHeading(label));
+            out.put('\n');
         }
         writeText(out, media, rows, shown);
         anyListed = true;
@@ -236,16 +296,18 @@ std::string reportLine(std::string_view path, const ListedReport& report)
 {
     std::string line = kProgram;
     line += ": ";
-    line += path;
+    line += veltrane::escapeControls(path);
     line += report.report.kind == veltrane::DialogType::Warning ? ": warning: " : ": error: ";
     appendJoinedLines(line, report.report.text);
     if (!report.detail.empty()) {
         line += " (";
-        line += report.detail;
+        line += veltrane::escapeControls(report.detail);
         line += ')';
     }
     return line;
 }
+
+std::string listingHeading(std::string_view name) { return "==> " + veltrane::escapeControls(name) + " <=="; }
 
 int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSink)
 {
@@ -254,7 +316,7 @@ int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSi
     Options options;
     std::string problem;
     if (!parseArguments(args, options, problem)) {
-        err.append(std::string(kProgram) + ": " + problem + "; try 'veltrane-ls --help'\n");
+        err.append(std::string(kProgram) + ": " + veltrane::escapeControls(problem) + "; try 'veltrane-ls --help'\n");
         return ExitUsage;
     }
     if (options.help || options.version) {

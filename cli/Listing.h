@@ -23,14 +23,21 @@ inline constexpr int ExitUsage = 2;
 
 inline constexpr const char* kProgram = "veltrane-ls";
 
-// A tape block's checksum verdict, by catalogue index.
+// What --check found of a record, by catalogue index: a tape block's checksum, or whether a disk
+// file's sectors all lie inside the image.
 enum class Checked : std::uint8_t {
-    NoData, // a disk file, or a TZX block that carries no tape block
-    Ok,
-    Wrong,
-    Short,  // too short to hold a flag and a checksum: it fails
-    Unread, // the image could not be read as far as this block
+    NoData,  // a TZX block that carries no tape block
+    Ok,      // the checksum is right; the file's sectors are all inside the image
+    Wrong,   // the checksum is wrong
+    Short,   // a block too short to hold a flag and a checksum, a file with a sector of less than 256 bytes
+    Unread,  // the image could not be read as far as this record
+    Cut,     // a sector of the file lies past the end of the image
+    Missing, // an FDI track has no header for a sector of the file
+    Bad,     // a sector of the file was read with no size
 };
+
+// Whether a verdict fails the check.
+bool checkFailed(Checked verdict);
 
 // A report as the lister keeps it: the unit's report, and what the lister adds in parentheses
 // (the system's reason, or where the damage starts), empty when nothing.
@@ -89,8 +96,13 @@ bool writeFailed(Writer& out, Writer& err);
 void keepReports(veltrane::CapturingReportSink& sink, Outcome& outcome);
 
 // The one-line form of a report on stderr, without its line end:
-// "veltrane-ls: PATH: error: TEXT (DETAIL)".
+// "veltrane-ls: PATH: error: TEXT (DETAIL)", its control bytes escaped (escapeControls) and the
+// report's own line breaks turned into spaces.
 std::string reportLine(std::string_view path, const ListedReport& report);
+
+// The line above each listing of several, without its line end: "==> NAME <==", NAME with its
+// control bytes escaped as in a report. NAME is what the user knows the medium by: the path given.
+std::string listingHeading(std::string_view name);
 
 // The whole program: returns its exit status; writes to out and err only.
 int run(const std::vector<std::string>& args, ByteSink& out, ByteSink& err);

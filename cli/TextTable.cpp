@@ -12,7 +12,17 @@ using catalogue::CatalogueRow;
 
 constexpr int kCellCount = catalogue::ColumnCount; // caption and sub-items 0..4; the index is apart
 
+// An empty view may have no data at all, which memcpy must not be given even for no bytes.
+char* copyText(char* to, std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
 } // namespace
+
+std::string_view checkCaption(std::uint8_t mediaType) { return mediaType == zxMedia::mtDisk ? "Data" : "Checksum"; }
 
 std::string_view checkedText(Checked verdict)
 {
@@ -27,6 +37,12 @@ std::string_view checkedText(Checked verdict)
         return "short";
     case Checked::Unread:
         return "unread";
+    case Checked::Cut:
+        return "cut";
+    case Checked::Missing:
+        return "missing";
+    case Checked::Bad:
+        return "bad";
     }
     return {};
 }
@@ -35,7 +51,8 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
                const std::vector<Checked>* checks)
 {
     const bool disk = media.MediaInfo.MediaType == zxMedia::mtDisk;
-    const bool checkColumn = checks != nullptr && media.MediaInfo.MediaType == zxMedia::mtTape;
+    const bool checkColumn = checks != nullptr;
+    const std::string_view caption = checkCaption(media.MediaInfo.MediaType);
     const auto captions = catalogue::ColumnCaptions(media.MediaInfo.MediaType);
 
     // Every Windows-1252 byte is one character on the screen, so a cell's width is its length
@@ -57,12 +74,12 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
     }
 
     // A line is at most the mark, every column at its width and the gaps between them, and the
-    // verdict after a gap of its own (no verdict is longer than its caption).
+    // verdict after a gap of its own (as long as its caption, or the longest verdict, "missing").
     std::size_t lineWidth = 2 + 2 * (widths.size() - 1) + 1;
     for (std::size_t width : widths)
         lineWidth += width;
     if (checkColumn)
-        lineWidth += 2 + kCheckCaption.size();
+        lineWidth += 2 + std::max(caption.size(), checkedText(Checked::Missing).size());
     std::vector<char> line(lineWidth);
     std::array<bool, kCellCount> right{};
     for (std::size_t c = 0; c < right.size(); ++c)
@@ -83,14 +100,13 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
             if (c > 0)
                 at += 2;
             const std::size_t length = ends[c] - start;
-            std::memcpy(right[c] ? at + widths[c] - length : at, cells.data() + start, length);
+            copyText(right[c] ? at + widths[c] - length : at, std::string_view(cells).substr(start, length));
             at += widths[c];
             start = ends[c];
         }
         if (checkColumn) {
             at += 2;
-            std::memcpy(at, verdict.data(), verdict.size());
-            at += verdict.size();
+            at = copyText(at, verdict);
         }
         while (at > begin && at[-1] == ' ')
             --at;
@@ -102,7 +118,7 @@ void writeText(Writer& out, const zxMedia::MediaState& media, const std::vector<
         cells += captions[c];
         ends[c] = cells.size();
     }
-    writeLine(false, kCheckCaption);
+    writeLine(false, caption);
     for (const CatalogueRow& row : rows) {
         cells.clear();
         catalogue::AppendRowCells(cells, media, row, ends);

@@ -72,6 +72,8 @@ public:
 
     std::string render(ByteSpan body)
     {
+        // A control's parameters end where the line does: the closing 0x0D is never one of them.
+        const std::size_t lineEnd = body.size > 0 && body[body.size - 1] == kEnter ? body.size - 1 : body.size;
         std::size_t at = 0;
         while (at < body.size) {
             const std::uint8_t b = body[at++];
@@ -79,7 +81,7 @@ public:
                 at += std::min(kHiddenNumberLength, body.size - at);
             } else if (b >= kInk && b <= kTab) {
                 const std::size_t wanted = b >= kAt ? 2 : 1;
-                const std::size_t have = std::min(wanted, body.size - at);
+                const std::size_t have = at < lineEnd ? std::min(wanted, lineEnd - at) : 0;
                 control(b, body, at, have);
                 at += have;
             } else if (b == kEnter && at == body.size) {

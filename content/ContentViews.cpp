@@ -73,6 +73,8 @@ std::vector<ContentView> ViewsForTapeBlock(const zxMedia::TTape_BlockDescriptor&
             views.push_back(ContentView::Basic);
         else if (header.HeaderType == zx::kBytesHeader && header.DataLength == zx::kScreenLength)
             views.push_back(ContentView::Picture);
+        else if (header.HeaderType == zx::kBytesHeader && header.DataLength == zx::kFontLength)
+            views.push_back(ContentView::FontSheet);
     }
     views.push_back(ContentView::Hex);
     return views;

@@ -30,8 +30,9 @@ std::size_t NextTapeBlock(const zxMedia::MediaState& media, std::size_t index); 
 
 // A tape block and the block before it (nullptr for the first). A data block belongs to the
 // header before it when that header announces its payload length; a program's data block gets
-// BASIC, a Bytes block of 6912 bytes the picture. A header block itself, or a block without
-// one, gets the hex dump alone.
+// BASIC, a Bytes block of 6912 bytes the picture and one of 768 bytes the font sheet, as a disk
+// file of those lengths gets them. A header block itself, or a block without one, gets the hex
+// dump alone.
 std::vector<ContentView> ViewsForTapeBlock(const zxMedia::TTape_BlockDescriptor& block,
                                            const zxMedia::TTape_BlockDescriptor* previous);
 

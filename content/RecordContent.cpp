@@ -128,6 +128,16 @@ std::string TextViewText(const RecordContent& record) { return DecodeText(record
 
 std::string HexViewText(const RecordContent& record) { return HexDump(record.Bytes); }
 
+ContentView StartingView(const RecordContent& record)
+{
+    if (record.Views.empty())
+        return ContentView::Hex;
+    const ContentView first = record.Views.front();
+    if (first == ContentView::Text && !IsMostlyText(record.Bytes))
+        return ContentView::Hex;
+    return first;
+}
+
 std::string RecordStatus(const RecordContent& record)
 {
     std::string status;

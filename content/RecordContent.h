@@ -46,6 +46,10 @@ Picture RecordPicture(const RecordContent& record, ContentView view);
 std::string TextViewText(const RecordContent& record); // UTF-8
 std::string HexViewText(const RecordContent& record);  // UTF-8
 
+// The view that the record opens on: the first of its Views, but the hex dump for a file that
+// its kind calls a text whose bytes are mostly not text (IsMostlyText); its Text view stays.
+ContentView StartingView(const RecordContent& record);
+
 // One line about the record, UTF-8: its size and where it lies; for BASIC the auto-start line,
 // for a text its line ends, and for a tape block its flag and checksum verdict.
 std::string RecordStatus(const RecordContent& record);

@@ -29,8 +29,10 @@ TextContent DecodeText(ByteSpan bytes)
         } else if (b == kCr || b == kLf) {
             (b == kCr ? sawCr : sawLf) = true;
             content.text += '\n';
-        } else if (zx::IsAsciiCharacter(b) || b == zx::kPoundCode || b == kTab) {
+        } else if (zx::IsAsciiCharacter(b) || b == kTab) {
             content.text += static_cast<char>(b);
+        } else if (b == zx::kPoundCode) {
+            veltrane::appendUtf8(content.text, zx::SpectrumCharacter(b));
         } else if (const char shown = zx::DisplayCharacter(b)) {
             veltrane::appendUtf8(content.text, veltrane::cp1252CodePoint(static_cast<unsigned char>(shown)));
         } else {
@@ -49,6 +51,21 @@ TextContent DecodeText(ByteSpan bytes)
     else if (sawLf)
         content.lineEnds = LineEnds::Lf;
     return content;
+}
+
+bool IsMostlyText(ByteSpan bytes)
+{
+    std::size_t size = bytes.size;
+    while (size > 0 && bytes[size - 1] == 0)
+        --size;
+    const ByteSpan sample = ByteSpan(bytes.data, size).first(kTextSampleLength);
+    std::size_t textual = 0;
+    for (std::size_t i = 0; i < sample.size; ++i) {
+        const std::uint8_t b = sample[i];
+        if (b >= 0x20 || b == kCr || b == kLf || b == kTab)
+            ++textual;
+    }
+    return textual * 10 >= sample.size * 9;
 }
 
 const char* LineEndsName(LineEnds ends)

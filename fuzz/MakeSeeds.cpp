@@ -41,6 +41,13 @@ Bytes cut(Bytes bytes, std::size_t length)
     return bytes;
 }
 
+// The input of a target whose first byte chooses what the rest is.
+Bytes tagged(std::uint8_t tag, Bytes bytes)
+{
+    bytes.insert(bytes.begin(), tag);
+    return bytes;
+}
+
 // A disk with one file of every kind the type rules know something about.
 DiskImageBuilder variedDisk()
 {
@@ -118,14 +125,20 @@ int main(int argc, char* argv[])
     }
     g_out = argv[1];
 
-    // TRD: the loader reads track 0 and the size, so the cut seeds stop after the system sector
-    // (they fail the size check, which is a path too); one full 40-track image passes it.
+    // TRD: the loader reads track 0 and the size. One full 40-track image is a whole input; the
+    // others are a tag (40, 80 or 160 tracks, or 3: the bytes as they are) and track 0 only, which
+    // the target fills up to the tag's size (fuzz/FuzzInputs.h), so that disks of every size come
+    // from small inputs; the one of no TR-DOS size fails the size check, which is a path too.
     const DiskImageBuilder varied = variedDisk();
     put("fuzz_trd", "full-40-tracks.trd", varied.trd());
-    put("fuzz_trd", "cut-track0.trd", cut(varied.trd(), 2304));
-    put("fuzz_trd", "cut-empty-catalogue.trd", cut(DiskImageBuilder().diskType(25).trd(), 2304));
-    put("fuzz_trd", "cut-dcu-mark.trd",
-        cut(DiskImageBuilder().diskType(25).formatMark(0xF009).addFile("a", 'C', 1, 2, 1).trd(), 2304));
+    put("fuzz_trd", "track0-40-tracks.trd", tagged(0, cut(varied.trd(), 2304)));
+    DiskImageBuilder far80;
+    far80.diskType(23).addFile("boot", 'B', 10, 300, 2).addFileAt("last", 'C', 32768, 4096, 16, 0, 79);
+    put("fuzz_trd", "track0-80-tracks.trd", tagged(1, cut(far80.trd(), 2304)));
+    DiskImageBuilder far160;
+    far160.diskType(22).formatMark(0xF009).addFileAt("last", 'C', 32768, 512, 2, 14, 159);
+    put("fuzz_trd", "track0-160-tracks.trd", tagged(2, cut(far160.trd(), 2304)));
+    put("fuzz_trd", "no-trdos-size.trd", tagged(3, cut(DiskImageBuilder().diskType(25).trd(), 2304)));
 
     // FDI: track 0's data only, so each image stays a few KB.
     DiskImageBuilder::FdiOptions small;
@@ -154,10 +167,6 @@ int main(int argc, char* argv[])
     tape.data(7, 0x42);
     tape.block(0, Bytes(18, 1));
     tape.header(0, "lonely", 100, 0, 0);
-    auto tagged = [](std::uint8_t tag, Bytes bytes) {
-        bytes.insert(bytes.begin(), tag);
-        return bytes;
-    };
     put("fuzz_tape", "varied.tap", tagged(0, tape.tap()));
     put("fuzz_tape", "varied.spc", tagged(1, tape.spc()));
     put("fuzz_tape", "one-file.tap", tagged(0, TapeBuilder().file("game", 40).tap()));

@@ -178,6 +178,34 @@ bool readPlus3File(const MediaState& media, std::size_t index, zxMedia::DiskCont
     return true;
 }
 
+// A disk image opened again to read its files: the stream, its bytes, and the map of its sectors;
+// for a container, the container the map reads. A +3 disk has no map: its files are read through
+// its own directory.
+struct OpenedDisk {
+    FileStreaming::FileStreamRef stream;
+    StreamRelease release{stream};
+    zxMedia::ImageBytes image{stream, true};
+    zxMedia::DiskContainer container;
+    bool inContainer = false;
+    std::unique_ptr<zxMedia::SectorMap> map;
+
+    // False after a report when the image is not the one loaded, or its FDI header or its
+    // container cannot be read.
+    bool open(const MediaState& media)
+    {
+        if (!openLoadedImage(media, stream))
+            return false;
+        inContainer = isContainer(media.MediaInfo.Format);
+        if (!inContainer)
+            return mapFor(media, stream, image, map);
+        if (!openContainer(stream, container))
+            return false;
+        if (media.MediaInfo.FileSystem != zxMedia::DiskSystem::Plus3)
+            map = std::make_unique<zxMedia::ContainerSectorMap>(container);
+        return true;
+    }
+};
+
 } // namespace
 
 constexpr veltrane::UnitReporter Reporter{UnitName, true, kCauses};
@@ -195,24 +223,14 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
 {
     if (media.MediaInfo.MediaType != zxMedia::mtDisk || index >= media.DiskCatalogue.size())
         return fail(msgNoSuchRecord, std::to_string(index));
-    FileStreaming::FileStreamRef stream;
-    if (!openLoadedImage(media, stream))
+    OpenedDisk disk;
+    if (!disk.open(media))
         return false;
-    StreamRelease release(stream);
-    zxMedia::ImageBytes image(stream, true);
-    std::unique_ptr<zxMedia::SectorMap> map;
-    zxMedia::DiskContainer container;
-    if (isContainer(media.MediaInfo.Format)) {
-        if (!openContainer(stream, container))
-            return false;
-        if (media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3)
-            return readPlus3File(media, index, container, bytes);
-        map = std::make_unique<zxMedia::ContainerSectorMap>(container);
-    } else if (!mapFor(media, stream, image, map)) {
-        return false;
-    }
-    if (!map)
+    if (disk.inContainer && media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3)
+        return readPlus3File(media, index, disk.container, bytes);
+    if (!disk.map)
         return fail(msgNoSuchRecord, std::to_string(index));
+    zxMedia::SectorMap* const map = disk.map.get();
 
     const TDisk_FileHeader& entry = media.DiskCatalogue[index];
     const std::size_t held = std::size_t{entry.SectorCount} * zx::kSectorSize;
@@ -239,6 +257,75 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
     if (entry.FileType == zx::kBasicType)
         cutBasic(entry, read);
     bytes = std::move(read);
+    return true;
+}
+
+bool CheckDiskFiles(const MediaState& media, std::vector<SectorCheck>& checks)
+{
+    checks.assign(media.MediaInfo.MediaType == zxMedia::mtDisk ? media.DiskCatalogue.size() : 0,
+                  SectorCheck::Unchecked);
+    if (checks.empty())
+        return true;
+    OpenedDisk disk;
+    if (!disk.open(media))
+        return false;
+    if (!disk.map)
+        return true;
+    zxMedia::SectorMap* const map = disk.map.get();
+    const std::int64_t size = disk.image.Size();
+    std::uint8_t sector[zx::kSectorSize];
+    for (std::size_t index = 0; index < checks.size(); ++index) {
+        const TDisk_FileHeader& entry = media.DiskCatalogue[index];
+        SectorCheck verdict = SectorCheck::Whole;
+        zxMedia::SectorPlace place;
+        for (unsigned k = 0; k < entry.SectorCount && verdict == SectorCheck::Whole; ++k) {
+            zxMedia::SectorFault fault = map->FindFileSector(entry, index, k, place);
+            // A container's map finds every sector of its geometry: whether the dump holds it
+            // whole, only reading it tells.
+            if (fault == zxMedia::SectorFault::None && disk.inContainer && place.size >= zx::kSectorSize)
+                fault = map->Read(place, 0, sector, zx::kSectorSize);
+            switch (fault) {
+            case zxMedia::SectorFault::None:
+                if (place.size < zx::kSectorSize)
+                    verdict = SectorCheck::Short;
+                // A container's places are no offsets of its file: reading them has told.
+                else if (!disk.inContainer && place.position + zx::kSectorSize > size)
+                    verdict = SectorCheck::PastEnd;
+                break;
+            case zxMedia::SectorFault::NoSector:
+                verdict = SectorCheck::Missing;
+                break;
+            case zxMedia::SectorFault::BadSector:
+                verdict = SectorCheck::Bad;
+                break;
+            case zxMedia::SectorFault::NoTrack:
+            case zxMedia::SectorFault::PastEnd:
+                verdict = SectorCheck::PastEnd;
+                break;
+            case zxMedia::SectorFault::ReadFailed:
+                return false; // the stream has reported it
+            }
+        }
+        checks[index] = verdict;
+        const std::string where = SectorText(place.track, place.sector) + " of file " + std::to_string(index);
+        switch (verdict) {
+        case SectorCheck::Unchecked:
+        case SectorCheck::Whole:
+            break;
+        case SectorCheck::PastEnd:
+            fail(msgSectorPastEnd, where);
+            break;
+        case SectorCheck::Missing:
+            fail(msgSectorMissing, where);
+            break;
+        case SectorCheck::Bad:
+            fail(msgBadSector, where);
+            break;
+        case SectorCheck::Short:
+            fail(msgShortSector, where);
+            break;
+        }
+    }
     return true;
 }
 

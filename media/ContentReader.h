@@ -54,6 +54,24 @@ struct TapeBlockBytes {
 // a text) is refused.
 bool ReadTapeBlock(const zxMedia::MediaState& media, std::size_t index, TapeBlockBytes& block);
 
+// What checking a disk file's sectors found: each of its sectors (SectorCount of them) inside the
+// image with its 256 bytes, or the first one that is not.
+enum class SectorCheck : std::uint8_t {
+    Unchecked, // the check did not reach the file: the image is not the one loaded, or a read failed
+    Whole,
+    PastEnd, // a sector lies past the end of the image (or on a track that it does not hold)
+    Missing, // the track lists no such sector: an FDI without its sector header
+    Bad,     // an FDI sector read with no size
+    Short,   // an FDI sector of fewer than 256 bytes
+};
+
+// Checks the sectors of every disk file, in catalogue order, in one pass over the image opened
+// once; checks[i] is file i's verdict. Nothing of the files is read: each sector is found through
+// the image's sector map (an FDI's track and sector headers) and must lie inside the image. Each
+// file that fails is reported as an error that names its first bad sector and the file's index.
+// False after a report when the image is not the one loaded or cannot be read.
+bool CheckDiskFiles(const zxMedia::MediaState& media, std::vector<SectorCheck>& checks);
+
 // Whether record `index` is of a kind that the reader serves: every disk file, and every tape
 // block but a TZX block that carries no tape block. Damage is found only by reading.
 bool HoldsBytes(const zxMedia::MediaState& media, std::size_t index);

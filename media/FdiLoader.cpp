@@ -80,10 +80,15 @@ bool LoadFdiImage(LoadContext& load)
 
     info.WriteProtected = header.WriteProtect;
 
+    // One byte more than is kept tells a comment that is cut from one that ends right there.
     std::string comment;
     if (!FileStreaming::SeekFileStream(load.stream, header.CommentOffset) ||
-        !FileStreaming::ReadZString(load.stream, comment))
+        !FileStreaming::ReadZString(load.stream, comment, static_cast<std::uint32_t>(kMaxFdiComment + 1)))
         return false;
+    if (comment.size() > kMaxFdiComment) {
+        comment.resize(kMaxFdiComment);
+        warn(msgFdiCommentCut, std::to_string(kMaxFdiComment));
+    }
     info.Comment = std::move(comment);
 
     if (header.Cylinders != kStandardCylinders40 && header.Cylinders != kStandardCylinders80)

@@ -84,6 +84,13 @@ void clearSystemSectorFields(TVMediaInfo& info);
 
 // Reports one of the module's stopping errors and releases the load's stream; always false.
 bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText = {});
+
+// Stops a tape's walk at what a medium holds at most (kMaxTapeBlocks, kMaxTzxTextBytes), with
+// msgTapeTooLong saying what is listed: the progress says how far, and that what follows is not
+// damaged. Always false.
+bool stopTapeTooLong(LoadContext& load, std::string_view listed);
+// "its first 4194304 blocks": what a walk stopped at kMaxTapeBlocks lists.
+std::string firstBlocksListed();
 void warn(std::uint16_t id, std::string_view callerText = {});
 
 } // namespace zxMedia::detail

@@ -78,6 +78,7 @@ bool LoadSclImage(LoadContext& load)
     info.SclHasSum = false;
     info.SclStoredSum = 0;
     info.SclComputedSum = 0;
+    info.SclSumHighByteFirst = false;
     s.DiskCatalogue.clear();
 
     const std::int64_t size = s.FileInfo.FileSize;
@@ -97,6 +98,8 @@ bool LoadSclImage(LoadContext& load)
     load.progress.recordsWhole = 0;
     std::uint32_t sector = kFirstFileSector;
     std::uint8_t erased = 0;
+    const std::int64_t dataStart = kSclHeaderSize + kFileHeaderSize * count;
+    std::int64_t firstCut = -1; // the first file whose sectors run past the end of the archive
     for (int i = 0; i < count; ++i) {
         std::uint8_t bytes[kFileHeaderSize];
         if (!FileStreaming::ReadFileStream(stream, bytes, static_cast<std::int32_t>(kFileHeaderSize)))
@@ -119,6 +122,8 @@ bool LoadSclImage(LoadContext& load)
             load.progress.recordsWhole = s.DiskCatalogue.size();
         }
         sector += sectors;
+        if (firstCut < 0 && dataStart + std::int64_t{sector - kFirstFileSector} * zx::kSectorSize > size)
+            firstCut = i;
     }
     const std::uint32_t allSectors = sector - kFirstFileSector;
     info.FilesTotal = count;
@@ -127,10 +132,11 @@ bool LoadSclImage(LoadContext& load)
     info.SclSectors = allSectors;
     DetectAutoboot(s);
 
-    const std::int64_t dataEnd =
-        kSclHeaderSize + kFileHeaderSize * count + static_cast<std::int64_t>(allSectors) * zx::kSectorSize;
-    if (dataEnd > size)
+    const std::int64_t dataEnd = dataStart + static_cast<std::int64_t>(allSectors) * zx::kSectorSize;
+    if (dataEnd > size) {
+        load.progress.firstCutFile = firstCut;
         return stop(load, msgSclSectorsPastEnd);
+    }
     if (count > listed)
         warn(msgSclTooManyFiles, std::to_string(count));
     if (sector > kDiskSectors)
@@ -154,8 +160,10 @@ bool LoadSclImage(LoadContext& load)
     const std::uint32_t highFirst = static_cast<std::uint32_t>(stored[0]) << 24 |
                                     static_cast<std::uint32_t>(stored[1]) << 16 |
                                     static_cast<std::uint32_t>(stored[2]) << 8 | stored[3];
-    if (info.SclStoredSum != sum && highFirst == sum)
+    if (info.SclStoredSum != sum && highFirst == sum) {
         info.SclStoredSum = highFirst;
+        info.SclSumHighByteFirst = true;
+    }
     if (info.SclStoredSum != info.SclComputedSum)
         warn(msgSclWrongSum, "stored " + hex32(info.SclStoredSum) + ", the bytes add up to " + hex32(sum));
     return true;

@@ -103,6 +103,8 @@ bool countBlocks(FileStreaming::FileStreamRef& stream, TapeLayout layout, std::i
                 return FileStreaming::SeekFileStream(stream, start);
             ++count;
             used = next - position;
+            if (count > kMaxTapeBlocks) // more than a tape lists: the decoding pass stops there
+                return FileStreaming::SeekFileStream(stream, start);
         }
         position += used;
         if (available - used == 1 && position + kLengthWordSize <= size) {
@@ -117,6 +119,8 @@ bool countBlocks(FileStreaming::FileStreamRef& stream, TapeLayout layout, std::i
             ++count;
             position = next;
         }
+        if (count > kMaxTapeBlocks)
+            break;
     }
     return FileStreaming::SeekFileStream(stream, start);
 }
@@ -171,6 +175,11 @@ bool loadTape(LoadContext& load, TapeLayout layout)
             const std::int64_t spans = kLengthWordSize + std::max<std::int64_t>(length, 1);
             if (available - used < spans)
                 break;
+            if (s.TapeBlocks.size() >= kMaxTapeBlocks) {
+                progress.recordsWhole = s.TapeBlocks.size();
+                progress.tapeDamage = position + used;
+                return stopTapeTooLong(load, firstBlocksListed());
+            }
             const auto head = veltrane::LittleEndianRecord<kLengthWordBytes + 1>::inside(bytes);
             makeRoom(s.TapeBlocks, expected);
             TTape_BlockDescriptor& block = s.TapeBlocks.emplace_back();
@@ -185,6 +194,8 @@ bool loadTape(LoadContext& load, TapeLayout layout)
         if (used > 0) {
             if (!FileStreaming::SeekFileStream(stream, static_cast<std::int32_t>(position + used)))
                 return false;
+        } else if (s.TapeBlocks.size() >= kMaxTapeBlocks) {
+            return stopTapeTooLong(load, firstBlocksListed());
         } else if (!readBlock(load, layout, size, expected)) {
             return false;
         }

@@ -312,6 +312,8 @@ bool LoadTzxImage(LoadContext& load)
     progress.recordsWhole = 0;
     progress.tapeDamage = position;
     while (position < size) {
+        if (s.TapeBlocks.size() >= kMaxTapeBlocks)
+            return stopTapeTooLong(load, firstBlocksListed());
         std::uint8_t id = 0;
         if (!seekTo(stream, position) || !FileStreaming::ReadStreamByte(stream, id))
             return false;
@@ -360,8 +362,13 @@ bool LoadTzxImage(LoadContext& load)
                     return false;
                 text = blockText(id, fixed, body);
             }
+            if (s.TzxBlockTexts.textBytes() + text.size() > kMaxTzxTextBytes) {
+                s.TapeBlocks.pop_back(); // not listed: the progress stays before it
+                return stopTapeTooLong(load, "the " + std::to_string(index) + " blocks before its texts pass " +
+                                                 std::to_string(kMaxTzxTextBytes >> 20) + " MiB");
+            }
             if (!text.empty())
-                s.TzxBlockTexts.push_back(TTzx_BlockText{index, std::move(text)});
+                s.TzxBlockTexts.add(index, text);
         }
         position = bodyStart + bodyLength;
         progress.recordsWhole = s.TapeBlocks.size();
@@ -376,18 +383,15 @@ std::string TzxBlockText(const MediaState& media, std::size_t index)
     if (index >= media.TapeBlocks.size() || !media.TapeBlocks[index].TzxNamedBlock)
         return {};
     const std::uint8_t id = media.TapeBlocks[index].TzxBlockId;
+    const std::string prefix(kTzxRowPrefix);
     if (const char* name = fixedBlockName(id))
-        return std::string("TZX: ") + name;
+        return prefix + name;
     if (!knownId(id))
-        return "TZX: Unknown block " + hexId(id);
-    const auto& texts = media.TzxBlockTexts;
-    const auto found =
-        std::lower_bound(texts.begin(), texts.end(), index, [](const TTzx_BlockText& text, std::size_t i) {
-            return static_cast<std::size_t>(text.Block) < i;
-        });
-    if (found == texts.end() || static_cast<std::size_t>(found->Block) != index)
+        return prefix + "Unknown block " + hexId(id);
+    const std::string_view text = media.TzxBlockTexts.find(index);
+    if (text.empty())
         return {};
-    return "TZX: " + found->Text;
+    return prefix + std::string(text);
 }
 
 } // namespace zxMedia

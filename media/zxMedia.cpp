@@ -29,7 +29,6 @@ void MediaState::reset()
     TapeBlocks.clear();
     TapeBlocks.shrink_to_fit();
     TzxBlockTexts.clear();
-    TzxBlockTexts.shrink_to_fit();
     Plus3Files.clear();
     Plus3Files.shrink_to_fit();
     Member = TArchiveMember{};
@@ -138,6 +137,8 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgCorruptedTape, "Corrupted tape image file"},
     {msgNonstandardFdi, "This program not supports nonstandard diskettes for FDI yet"},
     {msgOutOfMemory, "Out of memory during image loading"},
+    {msgFdiCommentCut, "FDI comment is cut to its first ", veltrane::Embed::Text, " bytes"},
+    {msgTapeTooLong, "Tape is too long to list whole: only ", veltrane::Embed::Text, " are listed"},
 
     {msgSclBadSignature, "Invalid SCL archive: it does not begin with SINCLAIR"},
     {msgSclHeaderCut, "SCL archive header is cut short"},
@@ -302,6 +303,47 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
     veltrane::reportUnitError(Reporter, id, callerText, type);
 }
 
+void TTzx_BlockTexts::add(std::int32_t block, std::string_view text)
+{
+    m_bytes.append(text);
+    m_blocks.push_back(block);
+    m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+}
+
+std::string_view TTzx_BlockTexts::text(std::size_t k) const
+{
+    const std::uint32_t start = k == 0 ? 0 : m_ends[k - 1];
+    return std::string_view(m_bytes).substr(start, m_ends[k] - start);
+}
+
+std::size_t TTzx_BlockTexts::position(std::size_t block) const
+{
+    const auto found =
+        std::lower_bound(m_blocks.begin(), m_blocks.end(), block,
+                         [](std::int32_t b, std::size_t wanted) { return static_cast<std::size_t>(b) < wanted; });
+    if (found == m_blocks.end() || static_cast<std::size_t>(*found) != block)
+        return m_blocks.size();
+    return static_cast<std::size_t>(found - m_blocks.begin());
+}
+
+std::string_view TTzx_BlockTexts::find(std::size_t block) const
+{
+    const std::size_t k = position(block);
+    return k < m_blocks.size() ? text(k) : std::string_view();
+}
+
+std::size_t TTzx_BlockTexts::heldBytes() const
+{
+    return m_blocks.capacity() * sizeof(std::int32_t) + m_ends.capacity() * sizeof(std::uint32_t) + m_bytes.capacity();
+}
+
+void TTzx_BlockTexts::clear()
+{
+    std::vector<std::int32_t>().swap(m_blocks);
+    std::vector<std::uint32_t>().swap(m_ends);
+    std::string().swap(m_bytes);
+}
+
 namespace detail {
 
 bool stop(LoadContext& load, std::uint16_t id, std::string_view callerText)
@@ -329,6 +371,14 @@ void clearSystemSectorFields(TVMediaInfo& info)
     info.ErasedScanned = 0;
     info.Autoboot = 0;
 }
+
+bool stopTapeTooLong(LoadContext& load, std::string_view listed)
+{
+    load.progress.capped = true;
+    return stop(load, msgTapeTooLong, listed);
+}
+
+std::string firstBlocksListed() { return "its first " + std::to_string(kMaxTapeBlocks) + " blocks"; }
 
 void warn(std::uint16_t id, std::string_view callerText)
 {
@@ -416,7 +466,7 @@ bool LoadMedia(LoadContext& load)
         // and nothing of it is whole: it was not damaged, it cannot be held.
         if (load.media.MediaInfo.MediaType == mtTape) {
             std::vector<TTape_BlockDescriptor>().swap(load.media.TapeBlocks);
-            std::vector<TTzx_BlockText>().swap(load.media.TzxBlockTexts);
+            load.media.TzxBlockTexts.clear();
         }
         load.progress = LoadProgress{};
         return stop(load, msgOutOfMemory);

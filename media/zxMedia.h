@@ -2,6 +2,7 @@
 // A ZX medium: its records, the four formats, the one way to open an image, and the texts that
 // the catalogue shows. Every function takes the records it reads or fills.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,8 @@ enum MessageId : std::uint16_t {
     msgCorruptedTape = 19,
     msgNonstandardFdi = 21, // warning
     msgOutOfMemory = 22,    // the records of the medium do not fit in memory
+    msgFdiCommentCut = 23,  // warning: a comment longer than kMaxFdiComment is kept only so far
+    msgTapeTooLong = 24,    // more blocks than kMaxTapeBlocks, or more TZX texts than kMaxTzxTextBytes
 
     // SCL archives
     msgSclBadSignature = 31,
@@ -79,6 +82,17 @@ enum MessageId : std::uint16_t {
     msgHobetaSectorsPastEnd = 73, // the header's sector count runs past the data
 };
 extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
+
+// What a medium holds at most, so that whatever the image, its records, the rows of the window's
+// table and their sort stay far below a gigabyte. A tape lists at most kMaxTapeBlocks blocks
+// (28 bytes of record each), and a TZX keeps at most kMaxTzxTextBytes of its blocks' texts: a tape
+// with more stops there (msgTapeTooLong) and lists what lies before, as one cut short does. An
+// FDI keeps the first kMaxFdiComment bytes of its comment (msgFdiCommentCut): both offsets of
+// the FDI header are 16-bit, so a comment that ends before the data area, as the format lays it
+// out, is shorter anyway.
+inline constexpr std::size_t kMaxTapeBlocks = std::size_t{1} << 22; // 4,194,304
+inline constexpr std::size_t kMaxTzxTextBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxFdiComment = std::size_t{64} << 10;
 
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
@@ -156,6 +170,7 @@ struct TVMediaInfo {
     bool SclHasSum = false;
     std::uint32_t SclStoredSum = 0;
     std::uint32_t SclComputedSum = 0;
+    bool SclSumHighByteFirst = false; // the stored sum is right only when read high byte first
 
     // TZX: the version the header declares, and the texts of the first archive info block.
     std::uint8_t TzxMajorVersion = 0;
@@ -296,12 +311,33 @@ struct TTape_BlockDescriptor {
     bool TzxNamedBlock = false;
 };
 
-// The row text of a TZX block that is no tape block of TAP's kind and says something of its
+// The row texts of the TZX blocks that are no tape blocks of TAP's kind and say something of their
 // contents (a pause's length, a text), kept apart from the block records so that a tape of data
-// blocks holds nothing more per block. A block named by its kind alone has none.
-struct TTzx_BlockText {
-    std::int32_t Block = 0; // index in TapeBlocks
-    std::string Text;       // "Pause 2000 ms", "Text \"Side A\"", ...
+// blocks holds nothing more per block, and back to back in one buffer, so that a tape of millions
+// of pauses holds little more than their letters. A block named by its kind alone has none.
+class TTzx_BlockTexts {
+public:
+    // The text of a block after those added so far ("Pause 2000 ms", "Text \"Side A\"" ...).
+    void add(std::int32_t block, std::string_view text);
+    // The text of block `block` (an index in TapeBlocks); empty when it has none.
+    std::string_view find(std::size_t block) const;
+    // The k-th text added, and its block.
+    std::string_view text(std::size_t k) const;
+    std::int32_t block(std::size_t k) const { return m_blocks[k]; }
+
+    // The k of block `block`'s text, size() when it has none.
+    std::size_t position(std::size_t block) const;
+
+    std::size_t size() const { return m_blocks.size(); }
+    bool empty() const { return m_blocks.empty(); }
+    std::size_t textBytes() const { return m_bytes.size(); } // the letters of every text
+    std::size_t heldBytes() const;                           // everything held, for the benchmarks
+    void clear();                                            // and gives the memory back
+
+private:
+    std::vector<std::int32_t> m_blocks; // ascending
+    std::vector<std::uint32_t> m_ends;  // where each text ends in m_bytes
+    std::string m_bytes;
 };
 
 // The records of one medium: what a load fills, and what the rows, the status texts and the
@@ -311,7 +347,7 @@ struct MediaState {
     TFileInfo FileInfo;
     std::vector<TDisk_FileHeader> DiskCatalogue; // at most 128 entries
     std::vector<TTape_BlockDescriptor> TapeBlocks;
-    std::vector<TTzx_BlockText> TzxBlockTexts; // in block order
+    TTzx_BlockTexts TzxBlockTexts;
     // A +3 disk's files, one for each entry of DiskCatalogue (which holds their TR-DOS view:
     // name, start, length and place cut to its fields' widths).
     std::vector<TPlus3_File> Plus3Files;
@@ -395,6 +431,12 @@ struct LoadProgress {
     bool walkBegun = false;       // the catalogue walk of a disk, or the block walk of a tape, was started
     std::size_t recordsWhole = 0; // the leading entries of DiskCatalogue or TapeBlocks that were read whole
     std::int64_t tapeDamage = -1; // a tape's file offset where the first block not read whole starts; -1 if none
+    // An archive whose files' sectors run past its end: the first file whose sectors it does not
+    // hold whole, its catalogue entry and those before it read whole all the same. -1 if none.
+    std::int64_t firstCutFile = -1;
+    // The walk stopped at what a medium holds at most (kMaxTapeBlocks ...), not at damage: what
+    // lies from tapeDamage on is not listed, though it may well be readable.
+    bool capped = false;
 };
 
 // The one way to open an image: sets MediaType and FormatName from the name's format, runs
@@ -451,7 +493,9 @@ std::string DescribeNativeType(const MediaState& media, std::uint16_t index);
 std::int64_t SclFileOffset(const MediaState& media, std::uint16_t index);
 
 // "TZX: " and what a block without Spectrum data is ("TZX: Pause 2000 ms"); empty for a block of
-// data and outside the tape.
+// data and outside the tape. A block with a text of its own in TzxBlockTexts shows the prefix and
+// that text.
+inline constexpr std::string_view kTzxRowPrefix = "TZX: ";
 std::string TzxBlockText(const MediaState& media, std::size_t index);
 
 // The checksum of a Hobeta header's first 15 bytes: the sum of each byte times 257 plus its place.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "DisplayText.h"
+
 namespace veltrane {
 
 namespace {
@@ -105,19 +107,26 @@ void reportUnitError(const UnitReporter& reporter, std::uint16_t id, std::string
     currentReportSink().report(Report{type, formatUnitReport(reporter, id, callerText)});
 }
 
+std::vector<std::string> reportLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\r', start);
+        lines.push_back(escapeControls(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        if (end == std::string_view::npos)
+            return lines;
+        start = end + 1;
+        if (start < text.size() && text[start] == '\n')
+            ++start; // a CR LF pair is one line break, not two
+    }
+}
+
 std::string reportTextForDisplay(std::string_view text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            result += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i; // a CR LF pair is one line break, not two
-        } else {
-            result += text[i];
-        }
-    }
+    const std::vector<std::string> lines = reportLines(text);
+    std::string result = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        result += '\n' + lines[i];
     return result;
 }
 

@@ -112,7 +112,12 @@ std::string formatUnitReport(const UnitReporter& reporter, std::uint16_t id, std
 // Builds the text and hands it to the current sink.
 void reportUnitError(const UnitReporter& reporter, std::uint16_t id, std::string_view callerText, DialogType type);
 
-// Report text with its carriage returns turned into line feeds, for terminals and message boxes.
+// The lines of a report text, which carriage returns separate (a CR LF pair is one break), each
+// with its control bytes escaped (escapeControls): a byte of a file name in a report can then
+// neither make a line of its own nor reach a terminal as a command.
+std::vector<std::string> reportLines(std::string_view text);
+
+// Those lines joined by line feeds, for terminals.
 std::string reportTextForDisplay(std::string_view text);
 
 } // namespace veltrane

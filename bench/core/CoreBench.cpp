@@ -181,7 +181,7 @@ void BM_LoadTzx(benchmark::State& state)
         return;
     const auto blocks = static_cast<double>(media.TapeBlocks.size());
     double held = static_cast<double>(heldByTapeBlocks(media));
-    held += static_cast<double>(media.TzxBlockTexts.capacity() * sizeof(zxMedia::TTzx_BlockText));
+    held += static_cast<double>(media.TzxBlockTexts.heldBytes());
     state.counters["blocks"] = blocks;
     state.counters["x_tap_load"] = total / static_cast<double>(state.iterations()) / tapSeconds;
     state.counters["held_bytes_per_block"] = held / blocks;

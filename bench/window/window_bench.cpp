@@ -1,6 +1,9 @@
-// veltrane-bench-window [blocks...]: how long the offscreen window takes to open and fill a
-// large tape, to re-sort it by name both ways, to scroll it, to sum a full selection and to
-// go back to catalogue order. Default sizes: 100,000 and 1,000,000 blocks.
+// veltrane-bench-window [blocks... | image...]: how long the offscreen window takes to open and
+// fill a large tape, to re-sort it by name both ways and by type, to scroll it, to sum a full
+// selection and to go back to catalogue order. A number is a tape of that many blocks made for
+// the run, anything else an image to open as it is (a failed open is timed and reported, and the
+// run goes on). Default sizes: 100,000 and 1,000,000 blocks. Run it under /usr/bin/time -v for
+// the peak memory of the whole.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,17 +68,19 @@ int main(int argc, char* argv[])
     veltrane::StderrReportSink sink;
     veltrane::ScopedReportSink reports(sink);
 
-    std::vector<int> sizes;
+    std::vector<std::string> runs;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {100000, 1000000};
+        runs.emplace_back(argv[i]);
+    if (runs.empty())
+        runs = {"100000", "1000000"};
 
-    std::printf("%-10s %12s %12s %12s %12s %12s %12s\n", "blocks", "open+fill", "sort name", "sort desc", "scroll",
-                "select all", "catalogue");
-    for (const int blocks : sizes) {
+    std::printf("%-10s %12s %12s %12s %12s %12s %12s %12s\n", "blocks", "open+fill", "sort name", "sort desc",
+                "sort type", "scroll", "select all", "catalogue");
+    for (const std::string& run : runs) {
         imagebuilders::TempDir folder;
-        const QString path = QString::fromStdString(writeTape(folder, blocks));
+        const bool made = run.find_first_not_of("0123456789") == std::string::npos;
+        const int blocks = made ? std::atoi(run.c_str()) : -1;
+        const QString path = QString::fromStdString(made ? writeTape(folder, blocks) : run);
 
         zxMedia::MediaState media;
         Unit1::TForm1 form(media);
@@ -94,9 +99,13 @@ int main(int argc, char* argv[])
             opened = form.OpenImage(path);
             listView->repaint();
         });
-        if (!opened || listView->model()->rowCount() != blocks) {
+        if (made && (!opened || listView->model()->rowCount() != blocks)) {
             std::fprintf(stderr, "the tape of %d blocks did not open\n", blocks);
             return 1;
+        }
+        if (!opened) {
+            std::printf("%-10s %10.1fms  (not opened)\n", run.c_str(), open);
+            continue;
         }
         const double byName = millisecondsOf([&] {
             form.SortbyName1Click();
@@ -104,6 +113,10 @@ int main(int argc, char* argv[])
         });
         const double descending = millisecondsOf([&] {
             form.SortbyName1Click();
+            listView->repaint();
+        });
+        const double byType = millisecondsOf([&] {
+            form.SortbyType1Click();
             listView->repaint();
         });
         const double scroll = millisecondsOf([&] {
@@ -121,8 +134,8 @@ int main(int argc, char* argv[])
             form.SortbyOriginalOrder1Click();
             listView->repaint();
         });
-        std::printf("%-10d %10.1fms %10.1fms %10.1fms %10.1fms %10.1fms %10.1fms\n", blocks, open, byName, descending,
-                    scroll, selectAll, original);
+        std::printf("%-10d %10.1fms %10.1fms %10.1fms %10.1fms %10.1fms %10.1fms %10.1fms\n",
+                    listView->model()->rowCount(), open, byName, descending, byType, scroll, selectAll, original);
         std::fflush(stdout);
         form.CloseImageSubMenuItem1Click();
     }

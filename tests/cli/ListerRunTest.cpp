@@ -389,8 +389,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ListerNames,
                              return std::string(p.index == 0 ? "Cyrillic" : p.index == 1 ? "Accented" : "Cjk");
                          });
 
-// A tape of 128 million empty blocks needs 4 GB of descriptors; held to a small address space the
-// lister meets an allocation that fails and reports it, in both outputs, rather than aborting.
+// A tape of 128 million empty blocks is listed as far as its first kMaxTapeBlocks, which need
+// 117 MB of descriptors; held to a smaller address space the lister meets an allocation that
+// fails and reports it, in both outputs, rather than aborting.
 TEST(ListerFailure, ATapeTooLargeForMemoryIsReportedAndExitsOne)
 {
     if (!testsupport::canLimitAddressSpace())
@@ -398,7 +399,7 @@ TEST(ListerFailure, ATapeTooLargeForMemoryIsReportedAndExitsOne)
     TempDir dir;
     const std::string path = testsupport::sparseZeroFile(dir, "empty-blocks.tap", std::int64_t{256} << 20);
     ASSERT_FALSE(path.empty());
-    const std::string limit = "prlimit --as=400000000 ";
+    const std::string limit = "prlimit --as=150000000 ";
     const std::string report = "Unit 'zxMedia' reports exception. Message ID: #022\r\rCauson: " +
                                causeOf(zxMedia::Reporter, zxMedia::msgOutOfMemory) + ".";
 
@@ -415,6 +416,29 @@ TEST(ListerFailure, ATapeTooLargeForMemoryIsReportedAndExitsOne)
     ASSERT_EQ(object["reports"].items.size(), 1u);
     EXPECT_EQ(object["reports"][0]["kind"].text, "error");
     EXPECT_EQ(object["reports"][0]["text"].text, report);
+}
+
+// A tape of more blocks than are listed lists its first kMaxTapeBlocks as a tape cut short there
+// lists what it holds, with exit status 1 and an error that says the cap, not damage.
+TEST(ListerFailure, ATapeOfMoreBlocksThanAreListedListsTheFirstOnesAndSaysSo)
+{
+    TempDir dir;
+    Bytes tape;
+    tape.reserve(4 * (zxMedia::kMaxTapeBlocks + 2));
+    for (std::size_t i = 0; i < zxMedia::kMaxTapeBlocks + 2; ++i)
+        tape.insert(tape.end(), {2, 0, 0xFF, 0xFF});
+    const std::string path = dir.write("many.tap", tape);
+    // Only the summary is kept of the four million lines.
+    const std::string command = "(" + clitest::listerCommand({path}) + " 2>" + clitest::shellQuoted(dir.file("err")) +
+                                "; echo $? >" + clitest::shellQuoted(dir.file("status")) + ") | tail -n 1 >" +
+                                clitest::shellQuoted(dir.file("out"));
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(clitest::slurp(dir.file("status")), "1\n");
+    EXPECT_EQ(clitest::slurp(dir.file("out")), "Total 0 files / 4194304 blocks / Media size 16,384.01 KB\n");
+    EXPECT_EQ(clitest::slurp(dir.file("err")),
+              "veltrane-ls: " + path +
+                  ": error: Unit 'zxMedia' reports exception. Message ID: #024 Causon: Tape is too long to list "
+                  "whole: only its first 4194304 blocks are listed. (blocks from offset 16777216 on are not listed)\n");
 }
 
 #if !defined(_WIN32)
@@ -674,6 +698,31 @@ TEST(ListerImages, EachInTurnUnderItsHeadingAndABadOneIsReportedOnItsOwnLine)
     EXPECT_EQ(runLister({tape}).out, kTapeListing);
 }
 
+// A line feed in a file name made a second, false report line, and an escape sequence reached
+// the terminal: both are escaped in the headings and the reports, and the JSON keeps the bytes.
+TEST(ListerImages, ControlBytesOfAPathAreEscapedInHeadingsAndReportsButNotInTheJson)
+{
+    TempDir dir;
+    const std::string tape = dir.write("a\nveltrane-ls: b.tap: error: forged\x1B[2J.tap", sampleTape().tap());
+    const std::string shownTape = dir.path() + "/a\\nveltrane-ls: b.tap: error: forged\\033[2J.tap";
+    const std::string missing = dir.file("gone\r\x9B"
+                                         "1m.tap");
+    const std::string shownMissing = dir.path() + "/gone\\r\\2331m.tap";
+    const auto run = runLister({tape, missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "==> " + shownTape + " <==\n" + kTapeListing);
+    // Inside a report's text a carriage return is one of the report's own line breaks, and reads as one:
+    // a space.
+    EXPECT_EQ(run.err,
+              "veltrane-ls: " + shownMissing +
+                  ": error: Unit 'zxMedia' reports exception. Message ID: #002 Causon: File 'gone \\2331m.tap' "
+                  "not found. (No such file or directory)\n");
+
+    const auto json = runLister({"--json", tape});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(minijson::parse(json.out)["path"].text, tape);
+}
+
 TEST(ListerImages, JsonIsOneObjectALineForEveryImage)
 {
     TempDir dir;
@@ -805,6 +854,14 @@ Bytes spcCutShort()
 // its entries.
 Bytes fdiWithItsCatalogueCutShort() { return testsupport::fdiWithCatalogueCut(sampleDisk(), 32); }
 
+// An archive whose end cuts the third file's sectors (and the fourth's): its catalogue is whole.
+Bytes sclCutInItsThirdFile()
+{
+    Bytes bytes = sampleDisk().scl();
+    bytes.resize(bytes.size() - 4 - 256 - 44);
+    return bytes;
+}
+
 class ListerPartial : public ::testing::TestWithParam<PartialCase> {};
 
 TEST_P(ListerPartial, ListsTheRecordsReadWholeAndSaysWhereTheDamageStarts)
@@ -866,7 +923,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Total 2 files / Media size 8.66 KB",
                     "Unit 'FileStreaming' reports exception. Message ID: #004 Causon: FileStream reading error. "
                     "(catalogue entries after entry 2 are unreadable)",
-                    {0, 1}}),
+                    {0, 1}},
+        // It said "after entry 4", the number of files, wherever the archive was cut.
+        PartialCase{"cut.scl",
+                    sclCutInItsThirdFile,
+                    std::string(kDiskListing).substr(0, std::string(kDiskListing).rfind("Total")),
+                    "Total 4 files / Media size 7.52 KB",
+                    zxMediaError(zxMedia::msgSclSectorsPastEnd) + " (the archive ends inside the sectors of file 2)",
+                    {0, 1, 2, 3}}),
     [](const ::testing::TestParamInfo<PartialCase>& param) { return caseName(param.param.name); });
 
 // A disk whose catalogue cannot be read from its first entry on has nothing to list, but the

@@ -1,5 +1,6 @@
 // The real veltrane-ls on SCL archives and TZX tapes: it lists them as the disks and tapes of the
 // same files, names the TZX blocks that carry no data, and stops on a damaged one as on any other.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,13 @@ TEST(ListerSclTzx, JsonMediumHoldsTheFactsOfTheArchiveAndOfTheTzx)
     EXPECT_EQ(archive["stored_sum"].integer(), archive["computed_sum"].integer() + 1);
     EXPECT_FALSE(archive.has("disk_name"));
     EXPECT_FALSE(archive.has("free_sectors"));
+    EXPECT_EQ(archive["stored_sum_order"].text, "little-endian");
+    Bytes highFirst = files().scl();
+    std::reverse(highFirst.end() - 4, highFirst.end());
+    const auto high = runLister({"--json", dir.write("high.scl", highFirst)});
+    EXPECT_EQ(high.status, 0) << high.err;
+    EXPECT_EQ(high.err, "");
+    EXPECT_EQ(minijson::parse(high.out)["medium"]["stored_sum_order"].text, "big-endian");
 
     const auto tzx = runLister(
         {"--json", dir.write("info.tzx", TzxBuilder(1, 13).archiveInfo({{0x00, "Game"}, {0x02, "Caf\xe9"}}).tzx())});

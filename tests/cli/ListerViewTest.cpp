@@ -326,6 +326,29 @@ TEST(ListerCheck, ABadBlockIsMarkedCountedAndFailsTheRun)
     EXPECT_EQ(plain.out.find("Checksum"), std::string::npos);
 }
 
+// Rows without a verdict once copied the data of an empty text, which is no memory at all: the
+// sanitized lister died on every real TZX that has a pause, a text, a group or a jump.
+TEST(ListerCheck, TzxBlocksWithoutTapeDataGetAnEmptyVerdictCellWithoutUndefinedBehaviour)
+{
+    TempDir dir;
+    TzxBuilder tzx;
+    tzx.pause(500).text("side A").groupStart("loader").tape(programAndScreen()).block(0x22, {}).block(0x23, {2, 0});
+    const auto run = runLister({"--check", dir.write("named.tzx", tzx.tzx())});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<std::string> lasts;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Total", 0) != 0)
+            lasts.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    EXPECT_EQ(lasts,
+              (std::vector<std::string>{"Checksum", "ms", "A\"", "\"loader\"", "OK", "OK", "OK", "OK", "end", "+2"}))
+        << run.out;
+}
+
 TEST(ListerCheck, SortedRowsKeepTheirOwnVerdictsAndTzxNamedBlocksHaveNone)
 {
     TempDir dir;
@@ -342,10 +365,122 @@ TEST(ListerCheck, SortedRowsKeepTheirOwnVerdictsAndTzxNamedBlocksHaveNone)
             EXPECT_TRUE(row["checksum_ok"].boolean) << row["index"].number;
         }
     }
-    // A disk has no checksums: no column, and the run succeeds.
+    // A disk has no checksums: no such column, and a whole one's run succeeds.
     const auto disk = runLister({"--check", writeDisk(dir)});
     EXPECT_EQ(disk.status, 0) << disk.err;
     EXPECT_EQ(disk.out.find("Checksum"), std::string::npos);
+}
+
+// --check was silently ignored on a disk, and a truncated FDI listed as whole with status 0: now
+// every file's sectors must lie inside the image, on an FDI with their sector headers.
+struct DiskCheckCase {
+    const char* label;
+    const char* name;
+    Bytes image;
+    std::vector<std::string> verdicts; // the last cell of each line, captions first
+    std::string error;                 // the one error line, after "error: "
+};
+
+void PrintTo(const DiskCheckCase& c, std::ostream* os) { *os << c.label; }
+
+// A 40-track single-sided disk: boot at 001:00, and a file of two sectors at 039:14.
+DiskImageBuilder lastTrackDisk()
+{
+    DiskImageBuilder disk;
+    disk.diskType(25).addFile("boot", 'B', 10, 10, 1).addFileAt("last", 'C', 32768, 512, 2, 14, 39);
+    return disk;
+}
+
+DiskImageBuilder::FdiOptions singleSided()
+{
+    DiskImageBuilder::FdiOptions options;
+    options.cylinders = 40;
+    options.heads = 1;
+    return options;
+}
+
+// Track 39's header, which the FDI's track headers end with.
+std::size_t lastTrackHeader() { return DiskImageBuilder::fdiTrackHeadersOffset(singleSided()) + 39 * (7 + 16 * 7); }
+
+std::vector<DiskCheckCase> diskCheckCases()
+{
+    const std::string unit = "Unit 'ContentReader' reports exception. Message ID: #";
+    std::vector<DiskCheckCase> cases;
+    Bytes cut = lastTrackDisk().fdi(singleSided());
+    cut.resize(DiskImageBuilder::fdiDataOffset(singleSided()) + 20 * 4096);
+    cases.push_back({"TruncatedFdi",
+                     "cut.fdi",
+                     cut,
+                     {"Data", "OK", "cut"},
+                     unit + "003 Causon: Sector past the end of the image: Trk: 039, Sec: 014 of file 1."});
+    Bytes unlisted = lastTrackDisk().fdi(singleSided());
+    unlisted[lastTrackHeader() + 6] = 15; // the track lists 15 sector headers
+    cases.push_back({"NoSectorHeader",
+                     "unlisted.fdi",
+                     unlisted,
+                     {"Data", "OK", "missing"},
+                     unit + "004 Causon: Sector not found on the disk: Trk: 039, Sec: 015 of file 1."});
+    Bytes bad = lastTrackDisk().fdi(singleSided());
+    bad[lastTrackHeader() + 7 + 14 * 7 + 4] = 0; // sector 15 read with no size
+    cases.push_back({"BadSector",
+                     "bad.fdi",
+                     bad,
+                     {"Data", "OK", "bad"},
+                     unit + "005 Causon: Bad sector in the file: Trk: 039, Sec: 014 of file 1."});
+    DiskImageBuilder past;
+    past.diskType(25).addFile("boot", 'B', 10, 10, 1).addFileAt("far", 'C', 32768, 256, 1, 0, 45);
+    cases.push_back({"TrdFileOnNoTrack",
+                     "far.trd",
+                     past.trd(),
+                     {"Data", "OK", "cut"},
+                     unit + "003 Causon: Sector past the end of the image: Trk: 045, Sec: 000 of file 1."});
+    return cases;
+}
+
+class ListerDiskCheck : public ::testing::TestWithParam<DiskCheckCase> {};
+
+TEST_P(ListerDiskCheck, EveryFileWhoseSectorsAreNotAllInTheImageIsMarkedReportedAndFailsTheRun)
+{
+    TempDir dir;
+    const std::string path = dir.write(GetParam().name, GetParam().image);
+    const auto plain = runLister({path});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+
+    const auto text = runLister({"--check", path});
+    EXPECT_EQ(text.status, 1);
+    std::istringstream lines(text.out);
+    std::vector<std::string> verdicts;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Total", 0) != 0)
+            verdicts.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    EXPECT_EQ(verdicts, GetParam().verdicts) << text.out;
+    EXPECT_EQ(text.err, "veltrane-ls: " + path + ": error: " + GetParam().error + "\n");
+
+    const auto json = runLister({"--check", "--json", path});
+    EXPECT_EQ(json.status, 1);
+    const auto rows = minijson::parse(json.out)["rows"];
+    ASSERT_EQ(rows.items.size(), 2u);
+    EXPECT_TRUE(rows[0]["sectors_ok"].boolean);
+    EXPECT_EQ(rows[1]["sectors_ok"].type, minijson::Value::Type::Bool);
+    EXPECT_FALSE(rows[1]["sectors_ok"].boolean);
+    EXPECT_EQ(rows[1]["checksum_ok"].type, minijson::Value::Type::Null);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListerDiskCheck, ::testing::ValuesIn(diskCheckCases()),
+                         [](const ::testing::TestParamInfo<DiskCheckCase>& p) { return std::string(p.param.label); });
+
+TEST(ListerDiskCheck, WholeDisksAndArchivesPassWithEveryFileOk)
+{
+    TempDir dir;
+    for (const std::string& path : {writeDisk(dir), dir.write("whole.fdi", lastTrackDisk().fdi(singleSided())),
+                                    dir.write("whole.scl", lastTrackDisk().scl())}) {
+        const auto json = runLister({"--check", "--json", path});
+        EXPECT_EQ(json.status, 0) << path << json.err;
+        const auto doc = minijson::parse(json.out);
+        for (const auto& row : doc["rows"].items)
+            EXPECT_TRUE(row["sectors_ok"].boolean) << path << " row " << row["index"].integer();
+    }
 }
 
 } // namespace

@@ -312,7 +312,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReportLineCase{veltrane::DialogType::Error, "Unit 'zxMedia' reports exception. Message ID: #019\r\rCauson: x.",
                        "",
                        "veltrane-ls: dir/x.tap: error: Unit 'zxMedia' reports exception. Message ID: #019 Causon: x."},
-        ReportLineCase{veltrane::DialogType::Warning, "a\rb\r\nc\nd", "", "veltrane-ls: dir/x.tap: warning: a b c d"},
+        // The report's own breaks are carriage returns; a line feed is a byte of a name, escaped
+        // so that it cannot start a false report line.
+        ReportLineCase{veltrane::DialogType::Warning, "a\rb\r\nc\nd", "", "veltrane-ls: dir/x.tap: warning: a b c\\nd"},
+        ReportLineCase{veltrane::DialogType::Error, "Causon: File 'x\nveltrane-ls: y.tap: error: \x1B[2J' not found.",
+                       "No such\x1B[0m",
+                       "veltrane-ls: dir/x.tap: error: Causon: File 'x\\nveltrane-ls: y.tap: error: "
+                       "\\033[2J' not found. (No such\\033[0m)"},
         // A report is host text: a file name in it keeps the file system's bytes.
         ReportLineCase{veltrane::DialogType::Error, "Causon: File 'n\xc3\xb6.tap' not found.", "Permission denied",
                        "veltrane-ls: dir/x.tap: error: Causon: File 'n\xc3\xb6.tap' not found. (Permission denied)"}));

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, BasicLineTest, ::testing::Values(
 ));
 // clang-format on
 
-TEST(BasicLine, ParametersCutByTheLineEndShowQuestionMarks)
+TEST(BasicLine, ParametersCutByTheLineEndShowQuestionMarksAndTheClosingEnterIsNoParameter)
 {
     // Bodies without a closing 0x0D, as in a line that was cut off.
     EXPECT_EQ(content::RenderBasicLine(span("a\x10")), "a{INK ?}");
@@ -95,8 +95,12 @@ TEST(BasicLine, ParametersCutByTheLineEndShowQuestionMarks)
     EXPECT_EQ(content::RenderBasicLine(span("\xF5"
                                             "1XZ")),
               " PRINT 1XZ");
-    // The closing 0x0D taken as a parameter, as the Spectrum would.
-    EXPECT_EQ(content::RenderBasicLine(span("\x10\r")), "{INK 13}");
+    // The closing 0x0D ends the line: it is no parameter (a real program's {BRIGHT 13} was one).
+    EXPECT_EQ(content::RenderBasicLine(span("\x13\r")), "{BRIGHT ?}");
+    EXPECT_EQ(content::RenderBasicLine(span("a\x16\x05\r")), "a{AT 5,?}");
+    EXPECT_EQ(content::RenderBasicLine(span("a\x17\x05\r")), "a{TAB ?}");
+    // A 13 before the line's end is a parameter like any other byte.
+    EXPECT_EQ(content::RenderBasicLine(span("\x10\r\r")), "{INK 13}");
     EXPECT_EQ(content::RenderBasicLine(span("")), "");
 }
 

@@ -115,8 +115,12 @@ TEST(TapeViews, DataBlocksByTheHeaderThatAnnouncesThem)
     // A header announcing another length does not own the block.
     EXPECT_EQ(content::ViewsForTapeBlock(data(50), &program), kHexOnly);
     EXPECT_EQ(content::ViewsForTapeBlock(data(6911), &screen), kHexOnly);
-    const zxMedia::TTape_BlockDescriptor code = header(3, 768);
-    EXPECT_EQ(content::ViewsForTapeBlock(data(768), &code), kHexOnly);
+    // A font saved to tape has no Type column to say so: its 768 bytes do, as on a disk.
+    const zxMedia::TTape_BlockDescriptor font = header(3, 768);
+    EXPECT_EQ(content::ViewsForTapeBlock(data(768), &font), kFont);
+    EXPECT_EQ(content::ViewsForTapeBlock(data(769), &font), kHexOnly);
+    const zxMedia::TTape_BlockDescriptor fontAsProgram = header(0, 768);
+    EXPECT_EQ(content::ViewsForTapeBlock(data(768), &fontAsProgram), kBasic);
     const zxMedia::TTape_BlockDescriptor numbers = header(1, 100);
     EXPECT_EQ(content::ViewsForTapeBlock(data(100), &numbers), kHexOnly);
     const zxMedia::TTape_BlockDescriptor characters = header(2, 100);

@@ -6,6 +6,7 @@
 #include "ContentTestSupport.h"
 #include "HexView.h"
 #include "ImageBuilders.h"
+#include "RecordContent.h"
 #include "TapeChecksum.h"
 #include "TextView.h"
 
@@ -44,12 +45,53 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextTest, ::testing::Values(
     TextCase{"CrLfAndLf",          "a\r\nb\nc",               "a\nb\nc",           LineEnds::Mixed},
     TextCase{"LfCrIsTwoEnds",      "a\n\rb",                  "a\n\nb",            LineEnds::Mixed},
     TextCase{"CrAtTheEnd",         "a\r",                     "a\n",               LineEnds::Cr},
-    TextCase{"AsciiAndTab",        "x\t` ~{}",                "x\t` ~{}",          LineEnds::None},
+    TextCase{"AsciiAndTab",        "x\t ~{}",                 "x\t ~{}",           LineEnds::None},
+    TextCase{"PoundAt96",          "`5 for a \x60",            "£5 for a £",        LineEnds::None},
     TextCase{"CopyrightAt127",     "\x7F" "1982",             "©1982",             LineEnds::None},
     TextCase{"OtherBytesVisible",  std::string("\x00\x1A\x80\xFF", 4), "•(0)•(26)•(128)•(255)", LineEnds::None},
     TextCase{"EscapeNeverPassed",  "\x1B[2J",                 "•(27)[2J",          LineEnds::None}
 ));
 // clang-format on
+
+// The share of bytes that a text has and machine code has not: 9 in 10 of the first 1024, less
+// the NULs that pad the end, printed by the Spectrum or CR, LF and TAB.
+TEST(Text, MostlyTextByTheShareOfPrintedBytesAndLineEnds)
+{
+    EXPECT_TRUE(content::IsMostlyText(Bytes{}));
+    EXPECT_TRUE(content::IsMostlyText(bytesOf("one\r\ntwo\ttabbed\n")));
+    // Cyrillic in the upper half, keywords and graphics are all printed by the Spectrum.
+    EXPECT_TRUE(content::IsMostlyText(Bytes{0xE0, 0xE1, 0x20, 0x80, 0x8F, 0xF5, 0x0D}));
+    // A text padded with NULs to its sectors' end.
+    Bytes padded = bytesOf("a short note\r");
+    padded.resize(512, 0);
+    EXPECT_TRUE(content::IsMostlyText(padded));
+
+    // 9 in 10 exactly is text, one control byte more is not.
+    Bytes tenth(90, 'a');
+    tenth.resize(100, 0x01);
+    EXPECT_TRUE(content::IsMostlyText(tenth));
+    tenth[89] = 0x01;
+    EXPECT_FALSE(content::IsMostlyText(tenth));
+    // Only the first 1024 bytes count.
+    Bytes late(1024, 'a');
+    late.resize(4096, 0x01);
+    EXPECT_TRUE(content::IsMostlyText(late));
+    // Z80 code: DI, LD BC,0, DJNZ ... every few bytes below 32.
+    EXPECT_FALSE(content::IsMostlyText(Bytes{0xF3, 0x01, 0x00, 0x00, 0x10, 0xFE, 0x21, 0x00, 0x40, 0xC9}));
+}
+
+TEST(Text, ARecordOpensOnHexOnlyWhenItsTextIsMostlyNotText)
+{
+    content::RecordContent record;
+    record.Views = {content::ContentView::Text, content::ContentView::Hex};
+    record.Bytes = bytesOf("plain words\r");
+    EXPECT_EQ(content::StartingView(record), content::ContentView::Text);
+    record.Bytes = Bytes{0xF3, 0x01, 0x00, 0x00, 0x10, 0xFE, 0x21, 0x00, 0x40, 0xC9};
+    EXPECT_EQ(content::StartingView(record), content::ContentView::Hex);
+    // Only a text is judged by its bytes.
+    record.Views = {content::ContentView::Picture, content::ContentView::Hex};
+    EXPECT_EQ(content::StartingView(record), content::ContentView::Picture);
+}
 
 TEST(Hex, ColumnCharacters)
 {

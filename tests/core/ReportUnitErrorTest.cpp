@@ -154,6 +154,46 @@ TEST(ReportTextForDisplay, TurnsCarriageReturnsIntoLineFeeds)
     EXPECT_EQ(veltrane::reportTextForDisplay(""), "");
 }
 
+TEST(ReportTextForDisplay, ALineFeedOrAnEscapeInANameCannotMakeALineOrReachTheTerminal)
+{
+    EXPECT_EQ(veltrane::reportTextForDisplay("File 'a\nb\x1B[2J.trd' not found\rnext"),
+              "File 'a\\nb\\033[2J.trd' not found\nnext");
+    EXPECT_EQ(veltrane::reportLines("\rb\r\n"), (std::vector<std::string>{"", "b", ""}));
+}
+
+struct EscapeCase {
+    const char* label;
+    std::string text;
+    std::string shown;
+};
+
+class EscapeControls : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeControls, AsGnuLsEscapesANameAndNothingElse)
+{
+    EXPECT_EQ(veltrane::escapeControls(GetParam().text), GetParam().shown);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeControls,
+    ::testing::Values(
+        EscapeCase{"Plain",                 "game.trd",                         "game.trd"},
+        EscapeCase{"NamedControls",         "\a\b\t\n\v\f\r",                   "\\a\\b\\t\\n\\v\\f\\r"},
+        EscapeCase{"OtherC0InOctal",        std::string("\0\x01\x1B\x1F", 4),   "\\000\\001\\033\\037"},
+        EscapeCase{"Delete",                "a\x7F",                            "a\\177"},
+        EscapeCase{"C1ControlsInUtf8",      "\xC2\x80 \xC2\x9B \xC2\x9F",       "\\302\\200 \\302\\233 \\302\\237"},
+        EscapeCase{"NoBreakSpaceIsNoC1",    "\xC2\xA0",                         "\xC2\xA0"},
+        EscapeCase{"Utf8Kept",              "n\xC3\xB6 \xE6\xB8\xB8 \xF0\x9F\x8E\xAE", "n\xC3\xB6 \xE6\xB8\xB8 \xF0\x9F\x8E\xAE"},
+        EscapeCase{"BackslashKept",         "C:\\games\\n.trd",                 "C:\\games\\n.trd"},
+        EscapeCase{"LoneC1RangeByte",       "a\x9B" "b\x85",                    "a\\233b\\205"},
+        EscapeCase{"OtherBadBytesKept",     "\xE9t\xE9 \xFF \xC0\xAF",          "\xE9t\xE9 \xFF \xC0\xAF"},
+        EscapeCase{"CutSequenceAtTheEnd",   "a\xE2\x82",                        "a\xE2\\202"},
+        EscapeCase{"SurrogateIsNoUtf8",     "\xED\xA0\x80",                     "\xED\xA0\\200"},
+        EscapeCase{"Empty",                 "",                                 ""}),
+    [](const ::testing::TestParamInfo<EscapeCase>& p) { return std::string(p.param.label); });
+// clang-format on
+
 struct Cp1252Case {
     const char* label;
     std::string input;

@@ -583,6 +583,34 @@ private slots:
         QVERIFY(form.capture().reportTexts().isEmpty());
     }
 
+    // Real plug-ins are typed as ZX-Word texts: one whose bytes are mostly not text opens on its
+    // hex dump, with the Text tab still there; a ZX-Word text opens on its text.
+    void aTextTypedFileOfMachineCodeOpensOnHex()
+    {
+        Bytes code;
+        for (int i = 0; i < 600; ++i)
+            code.push_back(static_cast<std::uint8_t>(i * 37 % 251)); // a control byte in every few
+        const Bytes text = bytesOf("Dear reader,\rThis is ZX-Word.\r");
+        DiskImageBuilder disk;
+        disk.addFileData("plugin", 'W', 32768, static_cast<std::uint16_t>(code.size()), code)
+            .addFileData("letter", 'W', 32768, static_cast<std::uint16_t>(text.size()), text);
+        TempDir dir;
+        TestWindow form({writeFile(dir, "words.trd", disk.trd())});
+        form->show();
+        const QStringList opensOn{QStringLiteral("Hex"), QStringLiteral("Text")};
+        for (int index = 0; index < 2; ++index) {
+            doubleClickRow(*form, rowOf(*form, index));
+            QCOMPARE(viewers(*form).size(), 1);
+            const TViewerForm& viewer = *viewers(*form).first();
+            QCOMPARE(tabNames(viewer), (QStringList{QStringLiteral("Text"), QStringLiteral("Hex")}));
+            auto* tabs = viewer.findChild<QTabWidget*>(QStringLiteral("ViewerTabs"));
+            QCOMPARE(tabs->tabText(tabs->currentIndex()), opensOn[index]);
+            viewers(*form).first()->close();
+            QTRY_COMPARE(viewers(*form).size(), 0);
+        }
+        QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
     // The listing keeps the system's fixed font; the circled letters of the UDGs, which it lacks,
     // come from Symbola where that font is installed, never as boxes.
     void udgLettersComeFromTheFallbackFont()

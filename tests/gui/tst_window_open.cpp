@@ -680,34 +680,39 @@ private slots:
             QVERIFY2(!widget->acceptDrops(), qPrintable(widget->objectName()));
     }
 
-    void missingImageNamesShowAsTheFileSystemGivesThem_data()
+    void missingImageNamesShowAsTheFileSystemGivesThemWithControlsEscaped_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("cyrillic") << QStringLiteral("\u0418\u0433\u0440\u0430 \u21162.trd");
-        QTest::newRow("accented") << QStringLiteral("n\u00F6file.tap");
-        QTest::newRow("cjk") << QStringLiteral("\u6E38\u620F.fdi");
+        QTest::addColumn<QString>("shown");
+        for (const QString& name : {QStringLiteral("\u0418\u0433\u0440\u0430 \u21162.trd"),
+                                    QStringLiteral("n\u00F6file.tap"), QStringLiteral("\u6E38\u620F.fdi")})
+            QTest::newRow(qPrintable(name)) << name << name;
+        // A line feed or an escape sequence in a name neither breaks the box's text nor is hidden.
+        QTest::newRow("controls") << QStringLiteral("a\nb\u001B[2J\u0085.trd")
+                                  << QStringLiteral("a\\nb\\033[2J\\302\\205.trd");
     }
 
     // Through the window's own sink and message box, as a user sees it.
-    void missingImageNamesShowAsTheFileSystemGivesThem()
+    void missingImageNamesShowAsTheFileSystemGivesThemWithControlsEscaped()
     {
         QFETCH(QString, name);
+        QFETCH(QString, shown);
         TempDir dir;
         TestWindow form;
-        std::vector<Message> shown;
-        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
+        std::vector<Message> boxes;
+        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { boxes.push_back({kind, text}); });
         Unit1::GuiReportSink sink;
         veltrane::ScopedReportSink guard(sink);
         QVERIFY(!form->OpenImage(QString::fromStdString(dir.path()) + QLatin1Char('/') + name));
         Unit1::setMessageHook({});
-        QCOMPARE(shown.size(), std::size_t(1));
-        QCOMPARE(shown[0].kind, Unit1::MessageKind::Error);
-        QCOMPARE(shown[0].text, unitReport("zxMedia", 2, QStringLiteral("File '%1' not found").arg(name)));
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].kind, Unit1::MessageKind::Error);
+        QCOMPARE(boxes[0].text, unitReport("zxMedia", 2, QStringLiteral("File '%1' not found").arg(shown)));
     }
 
-    // A tape of 128 million empty blocks needs 4 GB of descriptors. In a child held to a small
-    // address space the window meets an allocation that fails: one error box, a false open, and
-    // a window that opens the next image as if nothing had happened.
+    // A tape of the most blocks that are listed needs 117 MB of descriptors. In a child held to a
+    // smaller address space the window meets an allocation that fails: one error box, a false
+    // open, and a window that opens the next image as if nothing had happened.
     void aTapeTooLargeForMemoryIsAnErrorBoxNotAnAbort()
     {
         if (!testsupport::canLimitAddressSpace())
@@ -735,7 +740,7 @@ private slots:
                 });
                 Unit1::GuiReportSink sink;
                 veltrane::ScopedReportSink guard(sink);
-                if (!testsupport::limitAddressSpace(std::int64_t{256} << 20))
+                if (!testsupport::limitAddressSpace(std::int64_t{64} << 20))
                     code = 3;
                 else if (form->OpenImage(QString::fromStdString(huge)))
                     code = 4;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "ContainerBuilders.h"
+#include "FuzzInputs.h"
 #include "HardeningSupport.h"
 #include "ImageBuilders.h"
 #include "zxMedia.h"
@@ -172,6 +173,41 @@ TEST_F(DamagedInput, TrdCutAtSampledLengths)
             EXPECT_EQ(hardening::describe(hardening::stoppingError(o)), hardening::describe(zx(1)));
         }
     });
+}
+
+// fuzz_trd took its input as the whole image, and inputs under the fuzzer's length limit reached
+// only 40-track disks: a tag and track 0 now make a disk of every size, with files far out.
+TEST_F(DamagedInput, FuzzTrdInputsOfAFewKilobytesReachEveryDiskSize)
+{
+    const struct {
+        std::uint8_t tag;
+        std::uint8_t diskType;
+        std::size_t size;
+    } cases[] = {{0, 25, 163840}, {1, 23, 327680}, {2, 22, 655360}, {5, 23, 327680}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::uint8_t lastTrack = static_cast<std::uint8_t>(c.size / 4096 - 1);
+        DiskImageBuilder disk;
+        disk.diskType(c.diskType).addFile("boot", 'B', 10, 300, 2).addFileAt("last", 'C', 0, 512, 2, 14, lastTrack);
+        Bytes input = disk.trd();
+        input.resize(2304);
+        input.insert(input.begin(), c.tag);
+        const Bytes image = fuzzsupport::TrdImageFromInput(input.data(), input.size());
+        ASSERT_EQ(image.size(), c.size);
+        EXPECT_TRUE(std::equal(input.begin() + 1, input.end(), image.begin()));
+        const Outcome o = load("fuzz.trd", image);
+        ASSERT_TRUE(o.loaded) << hardening::judge(o, hardening::trdTable());
+        EXPECT_EQ(o.media.MediaInfo.TrackCount, c.size / 4096);
+        ASSERT_EQ(o.media.DiskCatalogue.size(), 2u);
+        EXPECT_EQ(o.media.DiskCatalogue[1].FirstTrack, lastTrack);
+    }
+    // A whole image stays as it is, and tag 3 leaves a size that is none for the size check.
+    const Bytes whole = sampleDisk(25).trd();
+    EXPECT_EQ(fuzzsupport::TrdImageFromInput(whole.data(), whole.size()), whole);
+    const Bytes odd{3, 1, 2, 3};
+    EXPECT_EQ(fuzzsupport::TrdImageFromInput(odd.data(), odd.size()), (Bytes{1, 2, 3}));
+    EXPECT_EQ(hardening::describe(hardening::stoppingError(load("odd.trd", Bytes{1, 2, 3}))),
+              hardening::describe(zx(1)));
 }
 
 TEST_F(DamagedInput, FdiCutAtEveryLength)

@@ -522,6 +522,36 @@ TEST_F(FdiLoaderTest, CommentIsReadUpToItsNul)
     }
 }
 
+// A 1.5 GB comment was read whole, shown whole and written as one JSON line: the first
+// kMaxFdiComment bytes are kept, with a warning that says so, and the disk loads.
+TEST_F(FdiLoaderTest, ACommentLongerThanTheMostThatIsKeptIsCutWithAWarning)
+{
+    const std::string cut = zxReport(zxMedia::msgFdiCommentCut, std::to_string(zxMedia::kMaxFdiComment));
+    for (const std::size_t length : {zxMedia::kMaxFdiComment, zxMedia::kMaxFdiComment + 1, std::size_t{3} << 20}) {
+        SCOPED_TRACE(length);
+        SetUp();
+        m_sink.reports.clear();
+        // The comment after everything else of a small disk, where the 16-bit comment offset
+        // can still point.
+        FdiOptions o;
+        o.cylinders = 40;
+        o.heads = 1;
+        o.omitTrackData = true;
+        Bytes image = oneFile().fdi(o);
+        const std::size_t at = image.size();
+        ASSERT_LT(at, 65536u);
+        image.resize(at + length, 'c');
+        image.push_back(0);
+        image[8] = static_cast<std::uint8_t>(at & 0xFF);
+        image[9] = static_cast<std::uint8_t>(at >> 8);
+        ASSERT_TRUE(loadFdi(image));
+        EXPECT_EQ(info().Comment.size(), std::min(length, zxMedia::kMaxFdiComment));
+        EXPECT_EQ(info().Comment.find_first_not_of('c'), std::string::npos);
+        EXPECT_EQ(reports(), length > zxMedia::kMaxFdiComment ? warning(cut) : Expected{});
+        ASSERT_EQ(catalogue().size(), 1u);
+    }
+}
+
 class FdiSeekTest : public FdiLoaderTest {
 protected:
     // The stream open on the image and the header as the loader would have read it.

@@ -1,5 +1,6 @@
 // How far a load got: the records read whole and where a tape's damage starts, for every way a
 // load can end. The records and reports themselves are the loaders' own, tested elsewhere.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,92 @@ INSTANTIATE_TEST_SUITE_P(
                                    }(),
                                    false, true, 0, -1}));
 
-// A block larger than what the stream's buffer holds is read field by field; when a read inside
-// it fails, the block it appended is not counted as whole.
+// ---- what a medium holds at most ----
+
+// A tape of many tiny blocks took memory without bound (a sparse 2 GiB zero-filled TAP passed 8
+// GB): it is listed up to its first kMaxTapeBlocks blocks, and what lies before is listed as a
+// cut one is, with an error that says the cap and a progress that says it is no damage.
+class TapeCap : public MediaTest {
+protected:
+    zxMedia::LoadResult loadWithProgress(const std::string& path)
+    {
+        m_progress = zxMedia::LoadProgress{};
+        return zxMedia::LoadImageFile(path, m_media, {}, &m_progress);
+    }
+
+    void expectCapped(std::size_t listed, std::int64_t from, const std::string& what)
+    {
+        EXPECT_EQ(reports(), error(zxReport(zxMedia::msgTapeTooLong, what)));
+        EXPECT_TRUE(m_progress.walkBegun);
+        EXPECT_TRUE(m_progress.capped);
+        EXPECT_EQ(m_progress.recordsWhole, listed);
+        EXPECT_EQ(m_progress.tapeDamage, from);
+        zxMedia::KeepWholeRecords(m_media, m_progress);
+        EXPECT_EQ(blocks().size(), listed);
+        EXPECT_EQ(info().TapeBlockCount, static_cast<std::int32_t>(listed));
+    }
+
+    zxMedia::LoadProgress m_progress;
+};
+
+const std::string kFirstBlocks = "its first " + std::to_string(zxMedia::kMaxTapeBlocks) + " blocks";
+
+TEST_F(TapeCap, ATapOfTheMostBlocksLoadsAndOneMoreStopsThere)
+{
+    Bytes tape;
+    tape.reserve(4 * (zxMedia::kMaxTapeBlocks + 1));
+    for (std::size_t i = 0; i < zxMedia::kMaxTapeBlocks; ++i)
+        tape.insert(tape.end(), {2, 0, 0xFF, 0xFF}); // flag and checksum only
+    EXPECT_EQ(loadWithProgress(m_dir.write("most.tap", tape)), zxMedia::LoadResult::Loaded);
+    EXPECT_EQ(reports(), Expected{});
+    EXPECT_EQ(blocks().size(), zxMedia::kMaxTapeBlocks);
+
+    tape.insert(tape.end(), {2, 0, 0xFF, 0xFF});
+    m_sink.reports.clear();
+    EXPECT_EQ(loadWithProgress(m_dir.write("more.tap", tape)), zxMedia::LoadResult::LoadFailed);
+    expectCapped(zxMedia::kMaxTapeBlocks, static_cast<std::int64_t>(4 * zxMedia::kMaxTapeBlocks), kFirstBlocks);
+}
+
+TEST_F(TapeCap, ASparseZeroTapeOfTwoGigabytesStopsAtTheCap)
+{
+    const std::string path = testsupport::sparseZeroFile(m_dir, "zeros.tap", std::numeric_limits<std::int32_t>::max());
+    if (path.empty())
+        GTEST_SKIP() << "no room for a sparse 2 GiB file";
+    EXPECT_EQ(loadWithProgress(path), zxMedia::LoadResult::LoadFailed);
+    // Each empty block is its length word alone.
+    expectCapped(zxMedia::kMaxTapeBlocks, static_cast<std::int64_t>(2 * zxMedia::kMaxTapeBlocks), kFirstBlocks);
+}
+
+TEST_F(TapeCap, ATzxOfMoreGroupEndsThanTheMostBlocksStopsAtTheCap)
+{
+    Bytes tzx = TzxBuilder().tzx();
+    const std::size_t header = tzx.size();
+    tzx.resize(header + zxMedia::kMaxTapeBlocks + 10, 0x22);
+    EXPECT_EQ(loadWithProgress(m_dir.write("ends.tzx", tzx)), zxMedia::LoadResult::LoadFailed);
+    expectCapped(zxMedia::kMaxTapeBlocks, static_cast<std::int64_t>(header + zxMedia::kMaxTapeBlocks), kFirstBlocks);
+}
+
+// The texts of a TZX's rows are held too: a tape of long texts stops where they pass the most that
+// is kept, the block whose text would pass it not listed.
+TEST_F(TapeCap, ATzxStopsWhereItsTextsPassTheMostThatIsKept)
+{
+    const std::string text(255, 't');
+    const std::size_t rowText = std::string("Text \"\"").size() + text.size();
+    const std::size_t listed = zxMedia::kMaxTzxTextBytes / rowText;
+    TzxBuilder builder;
+    for (std::size_t i = 0; i < listed + 2; ++i)
+        builder.text(text);
+    const Bytes tzx = builder.tzx();
+    EXPECT_EQ(loadWithProgress(m_dir.write("texts.tzx", tzx)), zxMedia::LoadResult::LoadFailed);
+    expectCapped(listed, static_cast<std::int64_t>(builder.blockEnds()[listed]),
+                 "the " + std::to_string(listed) + " blocks before its texts pass 64 MiB");
+    EXPECT_EQ(m_media.TzxBlockTexts.size(), listed);
+    EXPECT_EQ(zxMedia::TzxBlockText(m_media, listed - 1), "TZX: Text \"" + text + "\"");
+}
+
+// A block larger than what the stream's buffer holds is read field by field; when a read inside// A block larger than
+// what the stream's buffer holds is read field by field; when a read inside it fails, the block it appended is not
+// counted as whole.
 TEST_F(MediaTest, ABlockReadFieldByFieldThatFailsIsNotWhole)
 {
     TapeBuilder tape;

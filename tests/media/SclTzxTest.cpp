@@ -138,6 +138,20 @@ TEST_F(MediaTest, SclSectorsAndSumCountEveryByteOfTheFiles)
     EXPECT_NE(info().SclStoredSum, info().SclComputedSum);
 }
 
+// Two real archives store their sum high byte first: accepted as right, without a warning, and
+// the order noted.
+TEST_F(MediaTest, SclSumStoredHighByteFirstIsRightAndNoted)
+{
+    Bytes image = withData().scl();
+    ASSERT_TRUE(load("low.scl", image));
+    EXPECT_FALSE(info().SclSumHighByteFirst);
+    std::reverse(image.end() - 4, image.end());
+    ASSERT_TRUE(load("high.scl", image));
+    EXPECT_EQ(reports(), Expected{});
+    EXPECT_EQ(info().SclStoredSum, info().SclComputedSum);
+    EXPECT_TRUE(info().SclSumHighByteFirst);
+}
+
 // The bytes of each file lie where the archive's headers and the files before it end.
 TEST_F(MediaTest, SclFileOffsetFindsEachFilesBytes)
 {

@@ -285,9 +285,10 @@ TEST_P(TapeTest, BlockNearTheTwoGibLimitDoesNotOverflow)
     EXPECT_EQ(blocks()[0].Checksum, 0x99);
 }
 
-// A tape of a billion empty blocks, a zero-filled file of 2 GiB - 1 bytes, needs 32 GB of
-// descriptors. Held to a small address space, the load meets an allocation that fails: that is
-// a report and a false load, with what was read of the tape let go, never an abort.
+// A tape of a billion empty blocks, a zero-filled file of 2 GiB - 1 bytes, is listed as far as
+// its first kMaxTapeBlocks, which need 117 MB of descriptors. Held to a smaller address space,
+// the load meets an allocation that fails: that is a report and a false load, with what was read
+// of the tape let go, never an abort.
 TEST_F(MediaTest, ATapeTooLargeForMemoryIsReportedAndNotLoaded)
 {
     if (!testsupport::canLimitAddressSpace())
@@ -298,7 +299,7 @@ TEST_F(MediaTest, ATapeTooLargeForMemoryIsReportedAndNotLoaded)
         GTEST_SKIP() << "no room for a sparse 2 GiB file";
     EXPECT_EXIT(
         {
-            if (!testsupport::limitAddressSpace(std::int64_t{256} << 20))
+            if (!testsupport::limitAddressSpace(std::int64_t{64} << 20))
                 std::_Exit(3);
             const bool ok = loadPath(path);
             const bool reported = reports() == error(zxReport(zxMedia::msgOutOfMemory));

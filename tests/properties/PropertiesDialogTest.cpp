@@ -2,6 +2,7 @@
 // loads them, then every control of TForm2 looked up by its name.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -563,7 +564,9 @@ void PropertiesDialogTest::sclArchiveShowsWhatItHasAndNoDiskFacts()
         QVERIFY2(!labelShownFor(dialog.get(), absent), absent);
     }
     QVERIFY(labelShownFor(dialog.get(), "Edit11"));
-    QCOMPARE(rowNames(dialog.get()), (QStringList{"Autoboot feature", "Checksum", "Size on disk", "Total files"}));
+    QCOMPARE(rowNames(dialog.get()),
+             (QStringList{"Autoboot feature", "Checksum", "Checksum byte order", "Size on disk", "Total files"}));
+    QCOMPARE(rowValue(dialog.get(), "Checksum byte order"), QStringLiteral("low byte first"));
     QCOMPARE(rowValue(dialog.get(), "Total files"), QStringLiteral("2"));
     QCOMPARE(rowValue(dialog.get(), "Autoboot feature"), QStringLiteral("present"));
     QCOMPARE(rowValue(dialog.get(), "Size on disk"), QStringLiteral("29 sectors, 7,424 bytes"));
@@ -633,11 +636,15 @@ void PropertiesDialogTest::sclChecksum_data()
     QTest::addColumn<int>("sumDelta");
     QTest::addColumn<QString>("checksum");
     QTest::addColumn<bool>("ofTheBytesShown");
+    QTest::addColumn<bool>("highByteFirst");
+    QTest::addColumn<QString>("order"); // empty: no row
     // One BASIC file of 1 sector of zeros: "SINCLAIR" (597), the count 1 and the header "a" 'B'
     // 1 1 1 (390) add up to 988, 0x3DC.
-    QTest::newRow("right") << 0 << 0 << "0x000003DC, right" << false;
-    QTest::newRow("wrong") << 0 << 0x1000 << "0x000013DC, wrong" << true;
-    QTest::newRow("missing") << 4 << 0 << "missing" << true;
+    QTest::newRow("right") << 0 << 0 << "0x000003DC, right" << false << false << "low byte first";
+    // As two real archives store it: as right, no warning, and said in a row of its own.
+    QTest::newRow("high byte first") << 0 << 0 << "0x000003DC, right" << false << true << "high byte first";
+    QTest::newRow("wrong") << 0 << 0x1000 << "0x000013DC, wrong" << true << false << "low byte first";
+    QTest::newRow("missing") << 4 << 0 << "missing" << true << false << "";
 }
 
 void PropertiesDialogTest::sclChecksum()
@@ -645,8 +652,12 @@ void PropertiesDialogTest::sclChecksum()
     QFETCH(int, cut);
     QFETCH(int, sumDelta);
     QFETCH(bool, ofTheBytesShown);
+    QFETCH(bool, highByteFirst);
+    QFETCH(QString, order);
     Bytes image = DiskImageBuilder().addFile("a", 'B', 1, 1, 1).scl(static_cast<std::uint32_t>(sumDelta));
     image.resize(image.size() - static_cast<std::size_t>(cut));
+    if (highByteFirst)
+        std::reverse(image.end() - 4, image.end());
     const std::string path = m_dir->write("sum.scl", image);
     QVERIFY(zxMedia::LoadImageFile(path, zxMedia::state()) == zxMedia::LoadResult::Loaded);
     QCOMPARE(m_sink.reports.size(), std::size_t(sumDelta != 0 || cut != 0 ? 1 : 0));
@@ -655,13 +666,20 @@ void PropertiesDialogTest::sclChecksum()
     QCOMPARE(rowNames(dialog.get()).contains(QStringLiteral("Checksum of the bytes")), ofTheBytesShown);
     if (ofTheBytesShown)
         QCOMPARE(rowValue(dialog.get(), "Checksum of the bytes"), QStringLiteral("0x000003DC"));
+    QCOMPARE(rowNames(dialog.get()).contains(QStringLiteral("Checksum byte order")), !order.isEmpty());
+    if (!order.isEmpty())
+        QCOMPARE(rowValue(dialog.get(), "Checksum byte order"), order);
 }
 
 void PropertiesDialogTest::tzxTapeShowsItsVersionAndArchiveInfo()
 {
     TzxBuilder tzx(1, 13);
-    tzx.archiveInfo(
-        {{0x00, "Manic Miner"}, {0x01, "Bug-Byte"}, {0x02, "Matthew Smith"}, {0x03, "1983"}, {0x00, "second title"}});
+    tzx.archiveInfo({{0x00, "Manic Miner"},
+                     {0x01, "Bug-Byte"},
+                     {0x02, "Matthew Smith"},
+                     {0x03, "1983"},
+                     {0x00, "second title"},
+                     {0x02, "Roger Kidd"}});
     tzx.text("Side A").tape(TapeBuilder().file("manic", 100).file("miner", 200)).pause(0);
     load("manic.tzx", tzx.tzx());
     auto dialog = makeDialog();
@@ -675,9 +693,10 @@ void PropertiesDialogTest::tzxTapeShowsItsVersionAndArchiveInfo()
     QCOMPARE(text(dialog.get(), "Edit16"), QStringLiteral("7"));
     QCOMPARE(text(dialog.get(), "Edit17"), QStringLiteral("2"));
     QCOMPARE(text(dialog.get(), "Edit18"), QStringLiteral("1.13"));
-    QCOMPARE(text(dialog.get(), "Edit19"), QStringLiteral("Manic Miner"));
+    // Every text of a kind, two authors as two titles.
+    QCOMPARE(text(dialog.get(), "Edit19"), QStringLiteral("Manic Miner; second title"));
     QCOMPARE(text(dialog.get(), "Edit20"), QStringLiteral("Bug-Byte"));
-    QCOMPARE(text(dialog.get(), "Edit21"), QStringLiteral("Matthew Smith"));
+    QCOMPARE(text(dialog.get(), "Edit21"), QStringLiteral("Matthew Smith; Roger Kidd"));
     QCOMPARE(text(dialog.get(), "Edit22"), QStringLiteral("1983"));
     for (const char* name : {"Edit18", "Edit19", "Edit20", "Edit21", "Edit22"}) {
         QVERIFY2(!child<QLineEdit>(dialog.get(), name)->isHidden(), name);

@@ -180,14 +180,18 @@ struct SumCase {
     std::uint32_t stored;
     const char* checksum;
     bool ofTheBytesShown;
+    bool highByteFirst = false;
+    const char* order = "low byte first"; // the row, none without a sum
+    const char* orderValue = "little-endian";
 };
 
 // An archive has no label, disk type or system sector: its files, their sectors and its sum.
 TEST(MediumFacts, SclArchiveHasItsFilesSectorsAndSum)
 {
     const std::vector<SumCase> cases{{true, 0x3DC, "0x000003DC, right", false},
+                                     {true, 0x3DC, "0x000003DC, right", false, true, "high byte first", "big-endian"},
                                      {true, 0x13DC, "0x000013DC, wrong", true},
-                                     {false, 0, "missing", true}};
+                                     {false, 0, "missing", true, false, nullptr, nullptr}};
     for (const SumCase& c : cases) {
         TVMediaInfo info = medium(MediaFormat::Scl);
         info.FilesTotal = 2;
@@ -197,16 +201,22 @@ TEST(MediumFacts, SclArchiveHasItsFilesSectorsAndSum)
         info.SclHasSum = c.hasSum;
         info.SclStoredSum = c.stored;
         info.SclComputedSum = 0x3DC;
+        info.SclSumHighByteFirst = c.highByteFirst;
         info.FilesScanned = 2;
         const auto facts = catalogue::MediumFacts(info);
         EXPECT_EQ(keys(facts), (std::vector<std::string>{"files_total", "autoboot", "sectors", "stored_sum",
-                                                         "computed_sum", "files_scanned"}));
+                                                         "stored_sum_order", "computed_sum", "files_scanned"}));
         std::map<std::string, std::string> expected{{"Total files", "2"},
                                                     {"Autoboot feature", "present"},
                                                     {"Size on disk", "3 sectors, 768 bytes"},
                                                     {"Checksum", c.checksum}};
         if (c.ofTheBytesShown)
             expected.emplace("Checksum of the bytes", "0x000003DC");
+        if (c.order != nullptr)
+            expected.emplace("Checksum byte order", c.order);
+        const FactValue& order = keyed(facts, "stored_sum_order").value;
+        EXPECT_EQ(order.type, c.orderValue ? FactValue::Type::Text : FactValue::Type::Null);
+        EXPECT_EQ(order.text, c.orderValue ? c.orderValue : "");
         EXPECT_EQ(rows(facts), expected) << c.checksum;
         EXPECT_EQ(keyed(facts, "stored_sum").value.type, c.hasSum ? FactValue::Type::Integer : FactValue::Type::Null);
         EXPECT_EQ(keyed(facts, "computed_sum").value.integer, 0x3DC);
@@ -232,16 +242,18 @@ TEST(MediumFacts, TapeHasItsCountsOnly)
     EXPECT_TRUE(rows(facts).empty());
 }
 
-// The JSON keeps every archive text by its id; the dialog's four fields show the first text of
-// each kind they are for, and none where the tape has no text of that kind.
-TEST(MediumFacts, TzxAddsItsVersionAndArchiveTexts)
+// The JSON keeps every archive text by its id; the dialog's four fields show every text of the
+// kind they are for (a tape of two titles or two authors names both), and none where the tape
+// has no text of that kind.
+TEST(MediumFacts, TzxAddsItsVersionAndEveryArchiveTextOfEachKind)
 {
     TVMediaInfo info = medium(MediaFormat::Tzx);
     info.TapeBlockCount = 7;
     info.TapeFileCount = 2;
     info.TzxMajorVersion = 1;
     info.TzxMinorVersion = 5;
-    info.TzxArchiveInfo = {{0x00, "Manic Miner"}, {0x02, "Caf\xe9"}, {0x00, "second title"}, {0x08, "x"}};
+    info.TzxArchiveInfo = {
+        {0x00, "Manic Miner"}, {0x02, "Caf\xe9"}, {0x00, "second title"}, {0x08, "x"}, {0x02, "M. Smith"}};
     const auto facts = catalogue::MediumFacts(info);
     EXPECT_EQ(keys(facts), (std::vector<std::string>{"block_count", "file_count", "tzx_version", "archive_info"}));
     EXPECT_EQ(shownIn(facts, FactPlace::TzxVersion), "1.05");
@@ -249,8 +261,8 @@ TEST(MediumFacts, TzxAddsItsVersionAndArchiveTexts)
     const FactValue& archive = keyed(facts, "archive_info").value;
     EXPECT_EQ(archive.type, FactValue::Type::IdTexts);
     EXPECT_EQ(archive.idTexts, info.TzxArchiveInfo);
-    EXPECT_EQ(shownIn(facts, FactPlace::ArchiveTitle), "Manic Miner");
-    EXPECT_EQ(shownIn(facts, FactPlace::ArchiveAuthors), "Caf\xc3\xa9");
+    EXPECT_EQ(shownIn(facts, FactPlace::ArchiveTitle), "Manic Miner; second title");
+    EXPECT_EQ(shownIn(facts, FactPlace::ArchiveAuthors), "Caf\xc3\xa9; M. Smith");
     EXPECT_EQ(catalogue::FindFact(facts, FactPlace::ArchivePublisher), nullptr);
     EXPECT_EQ(catalogue::FindFact(facts, FactPlace::ArchiveYear), nullptr);
 

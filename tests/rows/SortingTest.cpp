@@ -113,13 +113,18 @@ TEST(Compare, TheFirstKeyFlagDecidesWhenSeveralAreSet)
 
 // ---- SortRows against the comparison --------------------------------------------------------
 
+// A name mostly of a few letters, so that names tie and share beginnings, and sometimes of any
+// byte: every display text a byte has (•(n), §, ©, the dagger, nothing) sorts as the name does.
 std::string randomName(std::mt19937& rng, std::size_t length)
 {
     static const char letters[] = "aAbB1 \x01\x80";
-    std::uniform_int_distribution<int> pick(0, 7);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_int_distribution<int> anyByte(0, 255);
     std::string name;
-    for (std::size_t i = 0; i < length; ++i)
-        name += letters[pick(rng)];
+    for (std::size_t i = 0; i < length; ++i) {
+        const int choice = pick(rng);
+        name += choice < 8 ? letters[choice] : static_cast<char>(anyByte(rng));
+    }
     return name;
 }
 
@@ -138,13 +143,31 @@ zxMedia::MediaState randomDisk(std::mt19937& rng, int count)
     return disk(std::move(files));
 }
 
+// A TZX block that is no tape block: one with a text of its own (of mixed case, some of them
+// texts that other rows have too), or one named by its ID alone.
+zxMedia::TTape_BlockDescriptor namedBlock(std::uint8_t id)
+{
+    zxMedia::TTape_BlockDescriptor block;
+    block.TzxBlockId = id;
+    block.TzxNamedBlock = true;
+    return block;
+}
+
 zxMedia::MediaState randomTape(std::mt19937& rng, int count)
 {
+    static const char* const texts[] = {"Text \"Side A\"", "text \"side a\"", "Pause 100 ms",
+                                        "File body",       "Text \"\x80\"",   "Group start \"B\""};
     std::vector<zxMedia::TTape_BlockDescriptor> blocks;
+    zxMedia::TTzx_BlockTexts own;
     std::uniform_int_distribution<int> small(0, 5);
     for (int i = 0; i < count; ++i) {
-        const int kind = small(rng);
-        if (kind <= 1)
+        const int kind = small(rng) + (i % 2 == 0 ? 0 : 2);
+        if (kind == 6) {
+            blocks.push_back(namedBlock(0x30));
+            own.add(i, texts[small(rng)]);
+        } else if (kind == 7) {
+            blocks.push_back(namedBlock(small(rng) < 3 ? 0x22 : 0x07));
+        } else if (kind <= 1)
             blocks.push_back(plainBlock(0xFF, static_cast<std::uint16_t>(small(rng) * 100)));
         else if (kind == 2)
             blocks.push_back(
@@ -154,7 +177,10 @@ zxMedia::MediaState randomTape(std::mt19937& rng, int count)
                 static_cast<std::uint8_t>(small(rng)), randomName(rng, 10), static_cast<std::uint16_t>(small(rng) * 10),
                 static_cast<std::uint16_t>(small(rng) * 0x4000), static_cast<std::uint16_t>(small(rng))));
     }
-    return tape(std::move(blocks));
+    zxMedia::MediaState media = tape(std::move(blocks));
+    zxMedia::SetMediaFormat(media.MediaInfo, zxMedia::MediaFormat::Tzx);
+    media.TzxBlockTexts = own;
+    return media;
 }
 
 TEST(SortRows, GivesTheOrderOfTheComparisonForEveryKeyAndDirection)

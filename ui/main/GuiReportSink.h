@@ -11,7 +11,8 @@ public:
     void report(const veltrane::Report& report) override;
 };
 
-// A report's host text for the screen, decoded as the host's file names are.
+// A report's host text for the screen, decoded as the host's file names are, with the control
+// characters of every line escaped (a name's line feed or escape sequence shows as \n or \033).
 QString reportText(const veltrane::Report& report);
 
 } // namespace Unit1

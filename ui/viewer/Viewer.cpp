@@ -80,8 +80,11 @@ TViewerForm::TViewerForm(content::RecordContent record, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("ViewerTabs"));
     m_tabs->setDocumentMode(true);
-    for (const content::ContentView view : m_record.Views)
-        m_tabs->addTab(makeView(view), QString::fromLatin1(content::ContentViewName(view)));
+    for (const content::ContentView view : m_record.Views) {
+        const int tab = m_tabs->addTab(makeView(view), QString::fromLatin1(content::ContentViewName(view)));
+        if (view == content::StartingView(m_record))
+            m_tabs->setCurrentIndex(tab);
+    }
 
     m_status = new QLabel(QString::fromStdString(content::RecordStatus(m_record)), this);
     m_status->setObjectName(QStringLiteral("ViewerStatus"));
@@ -108,9 +111,9 @@ TViewerForm::TViewerForm(content::RecordContent record, QWidget* parent)
     connect(closing, &QAction::triggered, this, &QWidget::close);
     addAction(closing);
 
-    // A viewer opened by Enter is read with the keys at once: the first view, where it is a text,
+    // A viewer opened by Enter is read with the keys at once: the view it opens on, where it is a text,
     // takes the keys rather than the tab bar.
-    if (QWidget* first = m_tabs->widget(0); first && first->focusPolicy() != Qt::NoFocus)
+    if (QWidget* first = m_tabs->currentWidget(); first && first->focusPolicy() != Qt::NoFocus)
         first->setFocus();
 
     for (QWidget* widget : findChildren<QWidget*>())
