@@ -9,6 +9,7 @@
 
 #include "CatalogueRows.h"
 #include "ContentViews.h"
+#include "Extraction.h"
 
 namespace listing {
 
@@ -23,6 +24,7 @@ struct Options {
     std::optional<content::ContentView> view; // a view of one record, printed instead of the catalogue
     int viewsGiven = 0;
     std::size_t viewIndex = 0; // the record's catalogue index
+    ExtractOptions extraction; // records taken out as files instead
     std::vector<std::string> paths;
 };
 

@@ -12,10 +12,10 @@ qt="$(find /usr/include -maxdepth 3 -type d -name qt6 | head -n 1)"
 cd "$here"
 flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes)
 failed=0
-for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp content/*.cpp cli/*.cpp; do
+for source in support/*.cpp media/*.cpp package/PAK_format.cpp catalogue/*.cpp content/*.cpp extract/*.cpp cli/*.cpp; do
     # The PNG writer has no Windows branch, and MinGW-w64 has no libpng header to compile it with.
-    [ "$source" = cli/PngPicture.cpp ] && continue
-    if ! "$cxx" "${flags[@]}" -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Icli \
+    [ "$source" = extract/PngPicture.cpp ] && continue
+    if ! "$cxx" "${flags[@]}" -Isupport -Imedia -Icatalogue -Ipackage -Iui/main -Icontent -Iextract -Icli \
         ${qt:+-I"$qt" -I"$qt/QtCore"} "$source"; then
         echo "FAILED for Windows: $source"
         failed=1

@@ -1,0 +1,154 @@
+#pragma once
+// Taking records out of a loaded medium: which files a selection of rows makes in a form (raw,
+// Hobeta, TAP) and under which host names, and the run that reads each record again from its
+// image and hands its bytes to a target, one record at a time. A tape is read in one pass that
+// reads only the blocks wanted, and no record's bytes are kept once it is written, so a tape of
+// a million blocks costs the memory of its catalogue and no more. Failures are reported by the
+// unit that meets them ("Extract" for its own), and the run goes on with the next record.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Forms.h"
+#include "HostNames.h"
+#include "ReportUnitError.h"
+#include "zxMedia.h"
+
+namespace extraction {
+
+inline constexpr const char* UnitName = "Extract";
+
+enum MessageId : std::uint16_t {
+    msgNoSuchRecord = 1,   // an index past the catalogue
+    msgNoBytes = 2,        // a TZX block that holds no tape block: a pause, a text, a group
+    msgNoTapeHeader = 3,   // a TR-DOS file asked of a tape block that no header announces
+    msgNoTapeData = 4,     // a TR-DOS file asked of a header whose data block does not follow it
+    msgTooLongForDisk = 5, // a tape file that needs more sectors than a TR-DOS file can have
+    msgNameCut = 6,        // warning: a tape name of 10 characters cut to TR-DOS's 8
+    msgFileExists = 7,     // the name is taken and the file is not to be replaced
+    msgFolderUnusable = 8, // the folder cannot be opened or made
+    msgCreateFailed = 9,   // no new file can be made in the folder
+    msgWriteFailed = 10,   // writing or renaming failed; the partial file was removed
+    msgIsTheImage = 11,    // the name is the image's own file, which is never written
+    msgNotAFile = 12,      // the name is taken by a folder or a device, which is never replaced
+    msgBlockTooShort = 13, // a tape block without room for its flag and checksum
+};
+extern const veltrane::UnitReporter Reporter;
+
+void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
+
+// ---- forms ----
+
+enum class Form : std::uint8_t { Raw, Hobeta, Tap };
+
+// "raw", "hobeta", "tap", as the lister spells them.
+const char* FormWord(Form form);
+bool ParseFormWord(std::string_view word, Form& form);
+// "Raw bytes", "Hobeta (TR-DOS file)", "TAP (tape)", as the window shows them.
+const char* FormTitle(Form form);
+
+// The form a record is taken in unless another is asked for: a tape's blocks raw, a disk's files
+// as Hobeta, so that each keeps what its medium knows of it.
+Form DefaultForm(std::uint8_t mediaType);
+
+// ---- what a selection makes ----
+
+inline constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
+
+// The records chosen, in catalogue order; `all` stands for every record of the medium.
+struct Selection {
+    bool all = false;
+    std::vector<std::size_t> indices; // sorted, each once
+
+    static Selection of(std::vector<std::size_t> indices); // sorts them and drops repeats
+    static Selection everything();
+};
+
+enum class ItemKind : std::uint8_t {
+    DiskFile,  // a file of a disk
+    TapeBlock, // one tape block alone
+    TapeFile,  // a header and the data block it announces, as one file
+    NoBytes,   // a TZX block without tape data: nothing to write
+};
+
+// One file that the selection makes.
+struct Item {
+    ItemKind kind = ItemKind::NoBytes;
+    std::size_t record = 0;        // the selected record it comes from (a tape file's first one selected)
+    std::size_t header = kNoBlock; // a tape file's header block
+    std::size_t block = kNoBlock;  // a tape block's, or a tape file's data block
+    std::string name;              // the host name, UTF-8, unique among the selection's; empty for NoBytes
+};
+
+// The records of the medium: disk files or tape blocks.
+std::size_t RecordCount(const zxMedia::MediaState& media);
+
+// The record as its row shows it, UTF-8: `file 4 "code.C"`, `block 1 "demo"` with the name of the
+// header that announces it, or `block 3` where the row has no name.
+std::string RecordText(const zxMedia::MediaState& media, std::size_t index);
+
+// The files a selection makes, one after another in catalogue order. Raw takes every record alone;
+// Hobeta and TAP take a tape header and its data block as one file, once, whichever of them is
+// selected. Indices past the catalogue are passed over (the lister refuses them first).
+class Plan {
+public:
+    Plan(const zxMedia::MediaState& media, Selection selection, Form form);
+    bool next(Item& item);
+    Form form() const { return m_form; }
+
+private:
+    bool nextIndex(std::size_t& index);
+    std::string nameFor(const Item& item);
+
+    const zxMedia::MediaState& m_media;
+    Selection m_selection;
+    Form m_form;
+    std::size_t m_position = 0;    // in the selection, or the next record when it is all
+    std::size_t m_coveredUpTo = 0; // the blocks before this belong to a tape file already made
+    NameRegistry m_names;
+};
+
+// ---- the run ----
+
+// Where the files go: a folder, standard output, a counter in a benchmark.
+class Target {
+public:
+    virtual ~Target() = default;
+    // Whether the name is taken there (a window asks before it is replaced).
+    virtual bool exists(const std::string& name) = 0;
+    // False after a report.
+    virtual bool write(const std::string& name, const Bytes& bytes, bool replace) = 0;
+};
+
+enum class Replace : std::uint8_t {
+    Never,        // a name that is taken is an error
+    Always,       // what is there is replaced
+    KeepExisting, // what is there stays, and the record is passed over
+};
+
+enum class Outcome : std::uint8_t { Written, Kept, Failed, NoBytes };
+
+struct RunOptions {
+    Replace replace = Replace::Never;
+    // Before a record is read: a caller that reports on it can say which record a report is of.
+    std::function<void(const Item&)> starting;
+    // After each file; false stops the run there.
+    std::function<bool(const Item&, Outcome)> finished;
+};
+
+struct Tally {
+    std::size_t written = 0;
+    std::size_t kept = 0;
+    std::size_t failed = 0;
+    std::size_t noBytes = 0;
+    bool stopped = false; // `finished` said stop, or the image could not be read further
+    std::size_t total() const { return written + kept + failed + noBytes; }
+};
+
+// Makes every file of the plan and hands it to the target.
+Tally Run(const zxMedia::MediaState& media, Plan& plan, Target& target, const RunOptions& options);
+
+} // namespace extraction

@@ -1,0 +1,34 @@
+#pragma once
+// Host file names made from ZX names: safe on every file system the program runs on, and unique
+// within one extraction.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace extraction {
+
+// The part of a file name before its extension, from the display text (Windows-1252) of a ZX name,
+// as UTF-8: the characters some host file system refuses (/ \ : * ? " < > |, NUL and the other
+// controls) become '_'; trailing spaces and dots go, and a leading '.' or '-' becomes '_'; a name
+// that is one of Windows' reserved device names (CON, NUL, COM1 ...), with or without an extension,
+// gets a '_' after it; a name left empty becomes "file_" and the record's index ("file_007").
+std::string HostBaseName(std::string_view displayName, std::size_t index);
+
+// An extension (".tap", ".$C") with the same characters made safe; the part after the dot is
+// never empty.
+std::string HostExtension(std::string_view displayExtension);
+
+// Gives each name of an extraction once: a name met before, whatever the case of its ASCII
+// letters (some file systems ignore it), gets " (2)", " (3)" ... before its extension. Only a
+// 64-bit hash of each name is kept, so that a million names cost little more than the catalogue.
+class NameRegistry {
+public:
+    std::string unique(const std::string& base, const std::string& extension);
+
+private:
+    std::unordered_map<std::uint64_t, std::uint32_t> m_next; // name's hash -> the next number to try
+};
+
+} // namespace extraction
