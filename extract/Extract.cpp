@@ -30,6 +30,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgIsTheImage, "File ", veltrane::Embed::Quoted, " is the image being read, which is never written"},
     {msgNotAFile, "Name ", veltrane::Embed::Quoted, " is taken by something that is no file, which is never replaced"},
     {msgBlockTooShort, "Too short for a flag and a checksum: ", veltrane::Embed::Text},
+    {msgNotAName, "Not the name of a file in the folder: ", veltrane::Embed::Quoted},
 };
 
 void reportError(std::uint16_t id, std::string_view text) { ReportUnitError(id, text, veltrane::DialogType::Error); }

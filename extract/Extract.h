@@ -35,6 +35,7 @@ enum MessageId : std::uint16_t {
     msgIsTheImage = 11,    // the name is the image's own file, which is never written
     msgNotAFile = 12,      // the name is taken by a folder or a device, which is never replaced
     msgBlockTooShort = 13, // a tape block without room for its flag and checksum
+    msgNotAName = 14,      // a name that is no single file name of the folder: "..", "a/b"
 };
 extern const veltrane::UnitReporter Reporter;
 

@@ -183,7 +183,7 @@ bool OutputFolder::write(const std::string& name, const std::uint8_t* data, std:
     if (!isOpen())
         return fail(msgCreateFailed, veltrane::quoted(m_path));
     if (!plainName(name))
-        return fail(msgNotAFile, pathOf(name));
+        return fail(msgNotAName, pathOf(name));
     const std::wstring target = m_wide + widen(name, CP_UTF8);
     const Entry existing = entry(name);
     if (existing != Entry::None && identityOfHandle(openForIdentity(target, true)) == m_protected)
@@ -260,7 +260,7 @@ bool OutputFolder::write(const std::string& name, const std::uint8_t* data, std:
     if (m_fd < 0)
         return fail(msgCreateFailed, veltrane::quoted(m_path));
     if (!plainName(name))
-        return fail(msgNotAFile, pathOf(name));
+        return fail(msgNotAName, pathOf(name));
     // What the name holds now: never the image, never something that is no file, and a file only
     // when it is to be replaced. The rename below checks the last again, without a gap.
     auto settled = [&]() {
