@@ -67,15 +67,9 @@ public:
     }
     bool write(const std::string& name, const extraction::Bytes& bytes, bool replace) override
     {
-        const bool taken = !replace && exists(name);
-        const bool written = m_folder.write(nameOf(name), bytes.data(), bytes.size(), replace);
-        if (!written && taken)
-            ++refusedAsTaken;
-        return written;
+        return m_folder.write(nameOf(name), bytes.data(), bytes.size(), replace);
     }
     std::string pathOf(const std::string& name) const { return m_folder.pathOf(nameOf(name)); }
-
-    std::size_t refusedAsTaken = 0;
 
 private:
     const std::string& nameOf(const std::string& name) const { return m_name.empty() ? name : m_name; }
@@ -285,9 +279,9 @@ int extractRecords(const Options& options, ByteSink& outSink, Writer& out, Write
     };
     const extraction::Tally tally = extraction::Run(media, plan, target, run);
     out.flush();
-    if (files.refusedAsTaken > 0) {
-        const bool single = files.refusedAsTaken == 1;
-        errorLine(err, path + ": error: " + std::to_string(files.refusedAsTaken) +
+    if (const std::size_t taken = folder.refusedAsTaken(); taken > 0) {
+        const bool single = taken == 1;
+        errorLine(err, path + ": error: " + std::to_string(taken) +
                            (single ? " file exists already and was kept: --force replaces it"
                                    : " files exist already and were kept: --force replaces them"));
     }

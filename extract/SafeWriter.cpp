@@ -129,6 +129,12 @@ bool OutputFolder::failWith(std::uint16_t id, const std::string& name, int error
     return fail(id, veltrane::quoted(where) + ": " + reasonText(error));
 }
 
+bool OutputFolder::refuseTaken(const std::string& name)
+{
+    ++m_refusedAsTaken;
+    return fail(msgFileExists, pathOf(name));
+}
+
 std::string OutputFolder::pathOf(const std::string& name) const
 {
     if (m_path.empty())
@@ -191,7 +197,7 @@ bool OutputFolder::write(const std::string& name, const std::uint8_t* data, std:
     if (existing == Entry::Other)
         return fail(msgNotAFile, pathOf(name));
     if (existing == Entry::File && !replace)
-        return fail(msgFileExists, pathOf(name));
+        return refuseTaken(name);
 
     // CREATE_NEW makes a new file or fails: nothing that exists, a link included, is opened.
     std::wstring temporary;
@@ -220,7 +226,7 @@ bool OutputFolder::write(const std::string& name, const std::uint8_t* data, std:
     if (error != 0) {
         DeleteFileW(temporary.c_str());
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return fail(msgFileExists, pathOf(name));
+            return refuseTaken(name);
         return failWith(msgWriteFailed, name, static_cast<int>(error));
     }
     return true;
@@ -275,7 +281,7 @@ bool OutputFolder::write(const std::string& name, const std::uint8_t* data, std:
             return fail(msgIsTheImage, pathOf(name));
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             return fail(msgNotAFile, pathOf(name));
-        return replace || fail(msgFileExists, pathOf(name));
+        return replace || refuseTaken(name);
     };
     if (!settled())
         return false;
@@ -321,7 +327,7 @@ bool OutputFolder::write(const std::string& name, const std::uint8_t* data, std:
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         const int reason = errno;
         ::unlinkat(m_fd, temporary.c_str(), 0);
-        return reason == EEXIST ? fail(msgFileExists, pathOf(name)) : failWith(msgWriteFailed, name, reason);
+        return reason == EEXIST ? refuseTaken(name) : failWith(msgWriteFailed, name, reason);
     }
 #endif
     // A second link fails where the name is taken, as the rename above would; where the file
@@ -332,7 +338,7 @@ bool OutputFolder::write(const std::string& name, const std::uint8_t* data, std:
     }
     if (errno == EEXIST) {
         ::unlinkat(m_fd, temporary.c_str(), 0);
-        return fail(msgFileExists, pathOf(name));
+        return refuseTaken(name);
     }
     return ::renameat(m_fd, temporary.c_str(), m_fd, name.c_str()) == 0 || discard(errno);
 }

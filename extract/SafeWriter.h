@@ -55,7 +55,11 @@ public:
     // renaming failed; then no trace of the file is left.
     bool write(const std::string& name, const std::uint8_t* data, std::size_t size, bool replace);
 
+    // How many writes were refused because their name was taken and nothing was to be replaced.
+    std::size_t refusedAsTaken() const { return m_refusedAsTaken; }
+
 private:
+    bool refuseTaken(const std::string& name);
     bool fail(std::uint16_t id, const std::string& callerText) const;
     bool failWith(std::uint16_t id, const std::string& name, int error) const;
 
@@ -67,6 +71,7 @@ private:
     int m_fd = -1;
 #endif
     unsigned m_serial = 0; // makes the temporary names of one folder differ
+    std::size_t m_refusedAsTaken = 0;
 };
 
 } // namespace extraction
