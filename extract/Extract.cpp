@@ -31,6 +31,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgNotAFile, "Name ", veltrane::Embed::Quoted, " is taken by something that is no file, which is never replaced"},
     {msgBlockTooShort, "Too short for a flag and a checksum: ", veltrane::Embed::Text},
     {msgNotAName, "Not the name of a file in the folder: ", veltrane::Embed::Quoted},
+    {msgNoPicture, "The PNG picture could not be made: ", veltrane::Embed::Text},
 };
 
 void reportError(std::uint16_t id, std::string_view text) { ReportUnitError(id, text, veltrane::DialogType::Error); }
@@ -187,6 +188,7 @@ private:
         if (!have)
             return;
         Bytes header; // the header block of a tape file, flag to checksum, until its data comes
+        bool stop = false;
         const bool walked = ContentReader::WalkTapeBlocks(
             m_media, firstBlock(item),
             [&](std::size_t index, const std::uint8_t* bytes, std::size_t length) -> std::size_t {
@@ -198,13 +200,17 @@ private:
                     const std::size_t wanted = item.block;
                     const Outcome outcome = wanted == index ? tapeItem(item, header, ByteSpan(bytes, length))
                                                             : Outcome::Failed; // a block the walk passed
-                    if (!finish(item, outcome) || !(have = pull(item)))
+                    if (!finish(item, outcome)) {
+                        stop = true;
+                        return kNoBlock;
+                    }
+                    if (!(have = pull(item)))
                         return kNoBlock;
                     if (firstBlock(item) > index)
                         return firstBlock(item);
                 }
             });
-        if (walked && !have)
+        if (stop || (walked && !have))
             return;
         // The image could not be read as far as the rest: each of it fails, after the one report.
         m_tally.stopped = true;

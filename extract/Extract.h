@@ -36,6 +36,7 @@ enum MessageId : std::uint16_t {
     msgNotAFile = 12,      // the name is taken by a folder or a device, which is never replaced
     msgBlockTooShort = 13, // a tape block without room for its flag and checksum
     msgNotAName = 14,      // a name that is no single file name of the folder: "..", "a/b"
+    msgNoPicture = 15,     // the PNG of a picture could not be made
 };
 extern const veltrane::UnitReporter Reporter;
 

@@ -193,12 +193,13 @@ TEST_P(TapeRunTest, HobetaOfATapeFileFollowsTrDos)
     EXPECT_TRUE(image.reportTexts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TapeRunTest,
-                         ::testing::Values(TapeLayout{"TAP", "tape.tap", [](const TapeBuilder& t) { return t.tap(); }},
-                                           TapeLayout{"SPC", "tape.spc", [](const TapeBuilder& t) { return t.spc(); }},
-                                           TapeLayout{"TZX", "tape.tzx",
-                                                      [](const TapeBuilder& t) { return TzxBuilder().tape(t).tzx(); }}),
-                         [](const ::testing::TestParamInfo<TapeLayout>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TapeRunTest,
+    ::testing::Values(TapeLayout{"TAP", "tape.tap", [](const TapeBuilder& built) { return built.tap(); }},
+                      TapeLayout{"SPC", "tape.spc", [](const TapeBuilder& built) { return built.spc(); }},
+                      TapeLayout{"TZX", "tape.tzx",
+                                 [](const TapeBuilder& built) { return TzxBuilder().tape(built).tzx(); }}),
+    [](const ::testing::TestParamInfo<TapeLayout>& p) { return p.param.name; });
 
 struct DiskLayout {
     const char* name;
@@ -333,6 +334,8 @@ TEST(ExtractRun, AFinishedThatSaysStopEndsTheRun)
     const extraction::Tally tally = image.run(Selection::everything(), Form::Raw, target, options);
     EXPECT_TRUE(tally.stopped);
     EXPECT_EQ(target.names(), std::vector<std::string>{"one.hdr"});
+    EXPECT_EQ(tally.written, 1u);
+    EXPECT_EQ(tally.failed, 0u) << "the file the run stopped after is no failure";
 }
 
 // The image changed after it was loaded: the walk reads none of it, says so once, and every file
