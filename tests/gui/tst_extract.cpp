@@ -58,32 +58,6 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Acts on the window of that object name once it shows, from the event loop of whatever modal
-// dialog runs then; `acted` tells whether it came.
-std::shared_ptr<bool> whenShown(const QString& name, std::function<void(QWidget*)> act)
-{
-    auto acted = std::make_shared<bool>(false);
-    auto* timer = new QTimer(qApp);
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == name && window->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                *acted = true;
-                act(window);
-                return;
-            }
-        }
-        if (++*ticks > 5000) { // nothing came: the test fails on `acted`
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(1);
-    return acted;
-}
-
 // Fills the Extract dialog and presses Extract.
 std::shared_ptr<bool> answerExtract(const QString& folder, extraction::Form form)
 {

@@ -86,6 +86,7 @@ void TForm1::ListView1ContextPopup(const QPoint& position)
     connect(menu, &QMenu::aboutToHide, this, [this] {
         m_viewRecordItem->setEnabled(true);
         m_copyRowsItem->setEnabled(true);
+        m_extraction->action()->setEnabled(true);
     });
     menu->popup(m_listView->viewport()->mapToGlobal(position));
 }
