@@ -368,6 +368,7 @@ std::string RecordText(const MediaState& media, std::size_t index)
 Plan::Plan(const MediaState& media, Selection selection, Form form)
     : m_media(media), m_selection(std::move(selection)), m_form(form)
 {
+    m_names.reserve(m_selection.all ? RecordCount(media) : m_selection.indices.size());
 }
 
 bool Plan::nextIndex(std::size_t& index)

@@ -1,5 +1,6 @@
 #include "HostNames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -102,16 +103,57 @@ std::string HostExtension(std::string_view displayExtension)
     return text;
 }
 
+bool NameRegistry::insert(std::uint64_t key)
+{
+    if (key == 0)
+        key = 1; // 0 marks a free slot
+    if ((m_used + 1) * 2 > m_slots.size())
+        resize(std::max<std::size_t>(64, m_slots.size() * 2));
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+        if (m_slots[at] == key)
+            return false;
+        if (m_slots[at] == 0) {
+            m_slots[at] = key;
+            ++m_used;
+            return true;
+        }
+    }
+}
+
+void NameRegistry::reserve(std::size_t names)
+{
+    std::size_t size = std::max<std::size_t>(64, m_slots.size());
+    while (size < 2 * names)
+        size *= 2;
+    if (size > m_slots.size())
+        resize(size);
+}
+
+void NameRegistry::resize(std::size_t size)
+{
+    std::vector<std::uint64_t> old(size, 0);
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const std::uint64_t key : old) {
+        if (key == 0)
+            continue;
+        std::size_t at = key & mask;
+        while (m_slots[at] != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = key;
+    }
+}
+
 std::string NameRegistry::unique(const std::string& base, const std::string& extension)
 {
     const std::uint64_t key = foldedHash(base, extension);
-    const auto [found, fresh] = m_next.try_emplace(key, 2);
-    if (fresh)
+    if (insert(key))
         return base + extension;
-    std::uint32_t& next = found->second;
+    std::uint32_t& next = m_next.try_emplace(key, 2).first->second;
     for (;;) {
         const std::string numbered = base + " (" + std::to_string(next++) + ")";
-        if (m_next.try_emplace(foldedHash(numbered, extension), 2).second)
+        if (insert(foldedHash(numbered, extension)))
             return numbered + extension;
     }
 }

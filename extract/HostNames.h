@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace extraction {
 
@@ -22,13 +23,21 @@ std::string HostExtension(std::string_view displayExtension);
 
 // Gives each name of an extraction once: a name met before, whatever the case of its ASCII
 // letters (some file systems ignore it), gets " (2)", " (3)" ... before its extension. Only a
-// 64-bit hash of each name is kept, so that a million names cost little more than the catalogue.
+// 64-bit hash of each name is kept, in an open table of them, and a counter for a name that came
+// more than once: a million names cost some 16 to 32 bytes each, less than their catalogue rows.
 class NameRegistry {
 public:
     std::string unique(const std::string& base, const std::string& extension);
+    // Room for this many names at once, so that the table is not copied as it fills.
+    void reserve(std::size_t names);
 
 private:
-    std::unordered_map<std::uint64_t, std::uint32_t> m_next; // name's hash -> the next number to try
+    bool insert(std::uint64_t key); // false when it was there
+    void resize(std::size_t size); // a power of two
+
+    std::vector<std::uint64_t> m_slots; // 0: free
+    std::size_t m_used = 0;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_next; // a repeated name's hash -> the next number to try
 };
 
 } // namespace extraction
