@@ -33,7 +33,7 @@ public:
 
 private:
     bool insert(std::uint64_t key); // false when it was there
-    void resize(std::size_t size); // a power of two
+    void resize(std::size_t size);  // a power of two
 
     std::vector<std::uint64_t> m_slots; // 0: free
     std::size_t m_used = 0;

@@ -394,6 +394,34 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(dragFolder));
     }
+
+    // The dialog and the question as they show, into build/screenshots.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("VELTRANE_BINARY_DIR") + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        TempDir dir;
+        TestWindow form({writeFile(dir, "three.trd", threeFiles())});
+        QVERIFY(form.showActive());
+        selectAll(*form);
+        TempDir out;
+        out.write("code.$C", {1});
+        bool saved = false;
+        const auto dialog = whenShown(QStringLiteral("ExtractDialog"), [&](QWidget* shown) {
+            shown->findChild<QLineEdit*>(QStringLiteral("ExtractFolderEdit"))
+                ->setText(QString::fromStdString(out.path()));
+            saved = shown->grab().save(folder + QStringLiteral("/extract-dialog.png"));
+            shown->findChild<QDialogButtonBox*>(QStringLiteral("ExtractButtons"))
+                ->button(QDialogButtonBox::Ok)
+                ->click();
+        });
+        const auto question = whenShown(QStringLiteral("ReplaceQuestion"), [&](QWidget* shown) {
+            saved = saved && shown->grab().save(folder + QStringLiteral("/extract-replace.png"));
+            shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+        });
+        extractItem(*form)->trigger();
+        QVERIFY(*dialog && *question && saved);
+    }
 };
 
 QTEST_MAIN(ExtractTest)

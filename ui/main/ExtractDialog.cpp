@@ -45,7 +45,9 @@ TExtractDialog::TExtractDialog(QWidget* parent, const QString& what, const QStri
     }
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("&Folder:"), folderRow);
+    auto* folderLabel = new QLabel(QStringLiteral("&Folder:"), this);
+    folderLabel->setBuddy(m_folder);
+    fields->addRow(folderLabel, folderRow);
     fields->addRow(QStringLiteral("F&orm:"), m_form);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -59,6 +61,7 @@ TExtractDialog::TExtractDialog(QWidget* parent, const QString& what, const QStri
     layout->addWidget(text);
     layout->addLayout(fields);
     layout->addWidget(m_buttons);
+    setMinimumWidth(460);
     updateButtons();
 }
 
