@@ -57,27 +57,6 @@ private:
     Writer& m_out;
 };
 
-// A folder as a target; with a name of its own, every file goes under that name (-o FILE).
-class FolderTarget : public extraction::Target {
-public:
-    FolderTarget(extraction::OutputFolder& folder, std::string name) : m_folder(folder), m_name(std::move(name)) {}
-    bool exists(const std::string& name) override
-    {
-        return m_folder.entry(nameOf(name)) != extraction::OutputFolder::Entry::None;
-    }
-    bool write(const std::string& name, const extraction::Bytes& bytes, bool replace) override
-    {
-        return m_folder.write(nameOf(name), bytes.data(), bytes.size(), replace);
-    }
-    std::string pathOf(const std::string& name) const { return m_folder.pathOf(nameOf(name)); }
-
-private:
-    const std::string& nameOf(const std::string& name) const { return m_name.empty() ? name : m_name; }
-
-    extraction::OutputFolder& m_folder;
-    std::string m_name;
-};
-
 // Writes each report as it comes, so that a run of a million records keeps none of them; a
 // report that does not say which record it is about gets the record's text after it.
 class ReportLines : public veltrane::ReportSink {
@@ -263,7 +242,7 @@ int extractRecords(const Options& options, ByteSink& outSink, Writer& out, Write
     if (!toStdout && !folder.open(folderPath, fileName.empty() && !folderPath.empty()))
         return ExitLoadFailed;
     StdoutTarget standardOutput(out);
-    FolderTarget files(folder, fileName);
+    extraction::FolderTarget files(folder, fileName);
     extraction::Target& target = toStdout ? static_cast<extraction::Target&>(standardOutput) : files;
 
     extraction::RunOptions run;

@@ -63,22 +63,6 @@ bool resetPeak()
     return static_cast<bool>(clear);
 }
 
-class FolderTarget : public extraction::Target {
-public:
-    explicit FolderTarget(extraction::OutputFolder& folder) : m_folder(folder) {}
-    bool exists(const std::string& name) override
-    {
-        return m_folder.entry(name) != extraction::OutputFolder::Entry::None;
-    }
-    bool write(const std::string& name, const extraction::Bytes& bytes, bool replace) override
-    {
-        return m_folder.write(name, bytes.data(), bytes.size(), replace);
-    }
-
-private:
-    extraction::OutputFolder& m_folder;
-};
-
 class CountingTarget : public extraction::Target {
 public:
     bool exists(const std::string&) override { return false; }
@@ -118,7 +102,7 @@ void fullDisk(const fs::path& work)
             const auto start = Clock::now();
             extraction::OutputFolder folder;
             folder.open(folderPath.string(), true);
-            FolderTarget target(folder);
+            extraction::FolderTarget target(folder);
             extraction::Plan plan(media, extraction::Selection::everything(), form);
             written = extraction::Run(media, plan, target, {}).written;
             runs.push_back(msSince(start));
@@ -203,7 +187,7 @@ void realFiles(const fs::path& work)
     const auto start = Clock::now();
     extraction::OutputFolder folder;
     folder.open(folderPath.string(), true);
-    FolderTarget target(folder);
+    extraction::FolderTarget target(folder);
     extraction::Plan plan(media, extraction::Selection::everything(), extraction::Form::Raw);
     const std::size_t written = extraction::Run(media, plan, target, {}).written;
     const double ms = msSince(start);

@@ -30,12 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Bytes cat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The bundled samples and the shared ones, where present, that the predicate takes.
 std::vector<std::string> sampleImages(bool (*takes)(const fs::path&))
 {

@@ -21,20 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Bytes numbered(std::size_t count, unsigned salt = 0)
-{
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 11 + salt) & 0xFF);
-    return bytes;
-}
-
-Bytes cat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A TZX of: a text (0), the program "loader" (1, 2), a pause (3), the bytes "screen" (4, 5), a
 // block that no header announces (6), and a header alone at the end (7).
 TzxBuilder mixedTape()
@@ -394,18 +380,7 @@ TEST(ExtractRun, HostileNamesStayInsideTheFolder)
     const std::string folderPath = root.file("out");
     extraction::OutputFolder folder;
     ASSERT_TRUE(folder.open(folderPath, true));
-    struct FolderTarget : extraction::Target {
-        explicit FolderTarget(extraction::OutputFolder& f) : folder(f) {}
-        bool exists(const std::string& name) override
-        {
-            return folder.entry(name) != extraction::OutputFolder::Entry::None;
-        }
-        bool write(const std::string& name, const Bytes& bytes, bool replace) override
-        {
-            return folder.write(name, bytes.data(), bytes.size(), replace);
-        }
-        extraction::OutputFolder& folder;
-    } target(folder);
+    extraction::FolderTarget target(folder);
     const extraction::Tally tally = image.run(Selection::everything(), Form::Tap, target);
     EXPECT_EQ(tally.written, 8u);
     EXPECT_TRUE(image.reportTexts().empty());

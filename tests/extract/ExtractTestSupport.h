@@ -18,6 +18,30 @@ namespace extracttest {
 
 using imagebuilders::Bytes;
 
+// Bytes that say where they are, a salt apart from those of another file.
+inline Bytes numbered(std::size_t count, unsigned salt = 0)
+{
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 11 + salt) & 0xFF);
+    return bytes;
+}
+
+inline Bytes cat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The texts of the reports a sink kept, in order.
+inline std::vector<std::string> textsOf(const veltrane::CapturingReportSink& sink)
+{
+    std::vector<std::string> texts;
+    for (const veltrane::Report& report : sink.reports)
+        texts.push_back(report.text);
+    return texts;
+}
+
 inline std::uint16_t wordAt(const Bytes& bytes, std::size_t at)
 {
     return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -122,13 +146,7 @@ public:
         return extraction::Run(media, plan, target, options);
     }
 
-    std::vector<std::string> reportTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const veltrane::Report& report : sink.reports)
-            texts.push_back(report.text);
-        return texts;
-    }
+    std::vector<std::string> reportTexts() const { return textsOf(sink); }
 
     imagebuilders::TempDir folder;
     std::string path;

@@ -25,20 +25,6 @@ TDisk_FileHeader entry(const std::string& name, char type, std::uint16_t start, 
     return e;
 }
 
-Bytes numbered(std::size_t count, unsigned salt = 0)
-{
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 13 + salt) & 0xFF);
-    return bytes;
-}
-
-Bytes cat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 struct HobetaCase {
     const char* label;
     TDisk_FileHeader entry;

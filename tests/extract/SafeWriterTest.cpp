@@ -55,13 +55,7 @@ protected:
         return folder.open(m_folder);
     }
 
-    std::vector<std::string> reports() const
-    {
-        std::vector<std::string> texts;
-        for (const veltrane::Report& report : m_sink.reports)
-            texts.push_back(report.text);
-        return texts;
-    }
+    std::vector<std::string> reports() const { return textsOf(m_sink); }
 
     imagebuilders::TempDir m_root;
     std::string m_folder;

@@ -57,28 +57,6 @@ TEST_P(ReadOnlyReader, ReadingEveryRecordLeavesTheImageUntouched)
     EXPECT_TRUE(writes.empty()) << "writes seen:" << writes;
 }
 
-// Writes every file into its folder, and every file under the image's own name into the image's.
-class FolderTarget : public extraction::Target {
-public:
-    FolderTarget(extraction::OutputFolder& folder, std::string onlyName = {})
-        : m_folder(folder), m_onlyName(std::move(onlyName))
-    {
-    }
-    bool exists(const std::string& name) override
-    {
-        return m_folder.entry(nameOf(name)) != extraction::OutputFolder::Entry::None;
-    }
-    bool write(const std::string& name, const extraction::Bytes& bytes, bool replace) override
-    {
-        return m_folder.write(nameOf(name), bytes.data(), bytes.size(), replace);
-    }
-
-private:
-    std::string nameOf(const std::string& name) const { return m_onlyName.empty() ? name : m_onlyName; }
-    extraction::OutputFolder& m_folder;
-    std::string m_onlyName;
-};
-
 TEST_P(ReadOnlyReader, TakingEveryRecordOutLeavesTheImageUntouched)
 {
     imagebuilders::TempDir images;
@@ -98,7 +76,7 @@ TEST_P(ReadOnlyReader, TakingEveryRecordOutLeavesTheImageUntouched)
         extraction::OutputFolder folder;
         ASSERT_TRUE(folder.open(output.file(extraction::FormWord(form)), true));
         folder.protect(extraction::IdentityOf(image));
-        FolderTarget target(folder);
+        extraction::FolderTarget target(folder);
         extraction::Plan plan(media, extraction::Selection::everything(), form);
         written += extraction::Run(media, plan, target, {}).written;
     }
@@ -108,7 +86,7 @@ TEST_P(ReadOnlyReader, TakingEveryRecordOutLeavesTheImageUntouched)
     extraction::OutputFolder imageFolder;
     ASSERT_TRUE(imageFolder.open(images.path()));
     imageFolder.protect(extraction::IdentityOf(image));
-    FolderTarget onImage(imageFolder, std::filesystem::path(image).filename().string());
+    extraction::FolderTarget onImage(imageFolder, std::filesystem::path(image).filename().string());
     extraction::RunOptions replacing;
     replacing.replace = extraction::Replace::Always;
     extraction::Plan plan(media, extraction::Selection::everything(),

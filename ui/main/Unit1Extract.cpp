@@ -22,27 +22,6 @@ namespace Unit1 {
 
 namespace {
 
-// The folder as a target, keeping the names written.
-class FolderTarget : public extraction::Target {
-public:
-    explicit FolderTarget(extraction::OutputFolder& folder) : m_folder(folder) {}
-    bool exists(const std::string& name) override
-    {
-        return m_folder.entry(name) != extraction::OutputFolder::Entry::None;
-    }
-    bool write(const std::string& name, const extraction::Bytes& bytes, bool replace) override
-    {
-        if (!m_folder.write(name, bytes.data(), bytes.size(), replace))
-            return false;
-        written.push_back(name);
-        return true;
-    }
-    std::vector<std::string> written;
-
-private:
-    extraction::OutputFolder& m_folder;
-};
-
 // The reports of a run, each after the record it is about, for the summary; a few are kept and
 // the rest counted, so that a run of a million failures holds no more than those.
 class SummaryReports : public veltrane::ReportSink {
@@ -184,7 +163,7 @@ void TRowExtraction::extract(const std::vector<std::size_t>& records, const QStr
         }
         return !cancelled;
     };
-    FolderTarget target(folder);
+    extraction::FolderTarget target(folder);
     extraction::Tally tally;
     {
         veltrane::ScopedReportSink guard(reports);
@@ -237,13 +216,17 @@ void TRowExtraction::addDragFiles(const std::vector<std::size_t>& records, QMime
     if (!folder.open(veltrane::toHostText(QDir::toNativeSeparators(m_lastDrag)), true))
         return;
     folder.protect(extraction::IdentityOf(m_media.FileInfo.FileName));
-    FolderTarget target(folder);
+    extraction::FolderTarget target(folder);
     extraction::Plan plan(m_media, extraction::Selection::of(records),
                           extraction::DefaultForm(m_media.MediaInfo.MediaType));
-    extraction::Run(m_media, plan, target, {});
     QList<QUrl> urls;
-    for (const std::string& name : target.written)
-        urls << QUrl::fromLocalFile(QDir(m_lastDrag).filePath(QString::fromStdString(name)));
+    extraction::RunOptions run;
+    run.finished = [&](const extraction::Item& item, extraction::Outcome outcome) {
+        if (outcome == extraction::Outcome::Written)
+            urls << QUrl::fromLocalFile(QString::fromStdString(target.pathOf(item.name)));
+        return true;
+    };
+    extraction::Run(m_media, plan, target, run);
     if (!urls.isEmpty())
         mime.setUrls(urls);
 }
