@@ -155,7 +155,7 @@ std::optional<TzxlistView> tzxlistView(const std::string& tzxlist, const std::st
         const std::string trimmed = line.substr(text);
         if (view.header.empty() &&
             (trimmed.rfind("Program: ", 0) == 0 || trimmed.rfind("Bytes: ", 0) == 0 ||
-             trimmed.rfind("Number array: ", 0) == 0 || trimmed.rfind("Character array: ", 0) == 0))
+             trimmed.rfind("Number Array: ", 0) == 0 || trimmed.rfind("Character Array: ", 0) == 0))
             view.header = trimmed;
         if (trimmed.rfind("Checksum: ", 0) == 0)
             (trimmed.find("(PASS)") != std::string::npos ? view.checksumsPassed : view.checksumsFailed) += 1;
@@ -213,9 +213,17 @@ void expectDiskTapsAgree(const std::string& tzxlist, const std::string& listbasi
             ASSERT_TRUE(readTap(taps.files[i].second, blocks));
             ASSERT_EQ(blocks.size(), 2u);
             EXPECT_EQ(Bytes(blocks[1].begin() + 1, blocks[1].end() - 1), raws.files[i].second);
-            // "Bytes: "name      " CODE  32768, 1000" (SCREEN$ for a screen's place and size).
-            if (entry.FileType != 'C')
+            // A data file whose start names an array: "Number Array: "name      " DATA A() ".
+            const unsigned kind = (entry.Start >> 8) & 0xE0;
+            const unsigned letter = (entry.Start >> 8) & 0x1F;
+            if (entry.FileType == 'D' && letter >= 1 && letter <= 26 && (kind == 0x80 || kind == 0xC0)) {
+                const bool characters = kind == 0xC0;
+                EXPECT_EQ(view->header, std::string(characters ? "Character Array: " : "Number Array: ") + name +
+                                            " DATA " + static_cast<char>('A' + letter - 1) +
+                                            (characters ? "$() " : "() "));
                 continue;
+            }
+            // "Bytes: "name      " CODE  32768, 1000" (SCREEN$ for a screen's place and size).
             static const std::regex bytesLine(R"re(Bytes: "(.{10})" (CODE|SCREEN\$) +(\d+), (\d+))re");
             std::smatch match;
             ASSERT_TRUE(std::regex_match(view->header, match, bytesLine)) << view->header;
@@ -244,11 +252,14 @@ Bytes builtDisk()
         .addFileData("noline", 'B', programLength, programLength, cat(program, {0x80, 0xAA, 0x00, 0x80}))
         .addFileData("mono", 'B', programLength, programLength, monoblock)
         .addFileData("code", 'C', 32768, 1000, Bytes(1000, 0x3E))
+        .addFileData("numbers", 'D', 0x8100, 40, Bytes(40, 0))
+        .addFileData("letters", 'D', 0xC300, 40, Bytes(40, 0x41))
+        .addFileData("nodata", 'D', 0x1234, 40, Bytes(40, 1))
         .addFileData("screen", 'C', 16384, 6912, Bytes(6912, 0x55));
     return disk.trd();
 }
 
-TEST(PeerListbasic, DiskBasicAsTapListsAsTheDiskFile)
+TEST(PeerListbasic, DiskFilesAsTapesAgreeWithListbasicAndTzxlist)
 {
     REQUIRE_TOOL(tzxlist, "tzxlist", "fuse-emulator-utils");
     REQUIRE_TOOL(listbasic, "listbasic", "fuse-emulator-utils");
