@@ -12,35 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ExtractReports.h"
 #include "Forms.h"
 #include "HostNames.h"
-#include "ReportUnitError.h"
+#include "SafeWriter.h"
 #include "zxMedia.h"
 
 namespace extraction {
-
-inline constexpr const char* UnitName = "Extract";
-
-enum MessageId : std::uint16_t {
-    msgNoSuchRecord = 1,   // an index past the catalogue
-    msgNoBytes = 2,        // a TZX block that holds no tape block: a pause, a text, a group
-    msgNoTapeHeader = 3,   // a TR-DOS file asked of a tape block that no header announces
-    msgNoTapeData = 4,     // a TR-DOS file asked of a header whose data block does not follow it
-    msgTooLongForDisk = 5, // a tape file that needs more sectors than a TR-DOS file can have
-    msgNameCut = 6,        // warning: a tape name of 10 characters cut to TR-DOS's 8
-    msgFileExists = 7,     // the name is taken and the file is not to be replaced
-    msgFolderUnusable = 8, // the folder cannot be opened or made
-    msgCreateFailed = 9,   // no new file can be made in the folder
-    msgWriteFailed = 10,   // writing or renaming failed; the partial file was removed
-    msgIsTheImage = 11,    // the name is the image's own file, which is never written
-    msgNotAFile = 12,      // the name is taken by a folder or a device, which is never replaced
-    msgBlockTooShort = 13, // a tape block without room for its flag and checksum
-    msgNotAName = 14,      // a name that is no single file name of the folder: "..", "a/b"
-    msgNoPicture = 15,     // the PNG of a picture could not be made
-};
-extern const veltrane::UnitReporter Reporter;
-
-void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
 
 // ---- forms ----
 
@@ -147,10 +125,29 @@ struct Tally {
     std::size_t failed = 0;
     std::size_t noBytes = 0;
     bool stopped = false; // `finished` said stop, or the image could not be read further
-    std::size_t total() const { return written + kept + failed + noBytes; }
 };
 
 // Makes every file of the plan and hands it to the target.
 Tally Run(const zxMedia::MediaState& media, Plan& plan, Target& target, const RunOptions& options);
+
+// A folder as the target of a run. With a name of its own, every file goes under that one name
+// (the lister's -o FILE for one record).
+class FolderTarget : public Target {
+public:
+    explicit FolderTarget(OutputFolder& folder, std::string name = {}) : m_folder(folder), m_name(std::move(name)) {}
+    bool exists(const std::string& name) override { return m_folder.entry(nameOf(name)) != OutputFolder::Entry::None; }
+    bool write(const std::string& name, const Bytes& bytes, bool replace) override
+    {
+        return m_folder.write(nameOf(name), bytes.data(), bytes.size(), replace);
+    }
+    // Where the file of that name goes, in host text.
+    std::string pathOf(const std::string& name) const { return m_folder.pathOf(nameOf(name)); }
+
+private:
+    const std::string& nameOf(const std::string& name) const { return m_name.empty() ? name : m_name; }
+
+    OutputFolder& m_folder;
+    std::string m_name;
+};
 
 } // namespace extraction

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "Extract.h"
+#include "ExtractReports.h"
 #include "FileStreaming.h"
 
 #ifdef _WIN32

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Extract.h"
+#include "ExtractReports.h"
 
 namespace extraction {
 
@@ -74,26 +74,6 @@ private:
 #endif
     unsigned m_serial = 0; // makes the temporary names of one folder differ
     std::size_t m_refusedAsTaken = 0;
-};
-
-// A folder as the target of a run. With a name of its own, every file goes under that one name
-// (the lister's -o FILE for one record).
-class FolderTarget : public Target {
-public:
-    explicit FolderTarget(OutputFolder& folder, std::string name = {}) : m_folder(folder), m_name(std::move(name)) {}
-    bool exists(const std::string& name) override { return m_folder.entry(nameOf(name)) != OutputFolder::Entry::None; }
-    bool write(const std::string& name, const Bytes& bytes, bool replace) override
-    {
-        return m_folder.write(nameOf(name), bytes.data(), bytes.size(), replace);
-    }
-    // Where the file of that name goes, in host text.
-    std::string pathOf(const std::string& name) const { return m_folder.pathOf(nameOf(name)); }
-
-private:
-    const std::string& nameOf(const std::string& name) const { return m_name.empty() ? name : m_name; }
-
-    OutputFolder& m_folder;
-    std::string m_name;
 };
 
 } // namespace extraction
