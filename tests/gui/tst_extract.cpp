@@ -393,6 +393,18 @@ private slots:
             QVERIFY(form.capture().reportTexts().isEmpty());
         }
         QVERIFY(!QFileInfo::exists(dragFolder));
+
+        // A disk's files go as Hobeta.
+        TestWindow disk({writeFile(dir, "three.trd", threeFiles())});
+        QVERIFY(disk.showActive());
+        QTableView* view = listView(*disk);
+        view->selectionModel()->select(catalogueModel(*disk)->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const std::unique_ptr<QMimeData> mime(
+            catalogueModel(*disk)->mimeData(view->selectionModel()->selectedIndexes()));
+        QCOMPARE(mime->urls().size(), 1);
+        QCOMPARE(mime->urls()[0].fileName(), QStringLiteral("code.$C"));
+        QCOMPARE(fileBytes(mime->urls()[0].toLocalFile()).size(), std::size_t{17 + 2 * 256});
     }
 
     // The dialog and the question as they show, into build/screenshots.
