@@ -3,6 +3,8 @@
 // failure reported and the rest taken all the same.
 #include "Extraction.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "Arguments.h"
@@ -67,8 +69,6 @@ public:
         ListedReport line{report, {}};
         if (!record.empty() && report.text.find(record) == std::string::npos)
             line.detail = record;
-        if (report.kind == veltrane::DialogType::Error)
-            ++errors;
         m_out.flush();
         m_err.append(reportLine(m_path, line));
         m_err.put('\n');
@@ -76,7 +76,6 @@ public:
     }
 
     std::string record; // the record being taken out
-    std::size_t errors = 0;
 
 private:
     const std::string& m_path;
@@ -115,9 +114,14 @@ void errorLine(Writer& err, const std::string& text)
 
 bool applyExtract(Options& options, std::string_view argument, std::string& problem)
 {
-    options.extraction.indicesGiven = true;
-    if (parseIndexList(argument, options.extraction.indices))
+    ExtractOptions& extract = options.extraction;
+    extract.indicesGiven = true;
+    if (parseIndexList(argument, extract.indices)) {
+        // Each record once, in catalogue order, however often it is named.
+        std::sort(extract.indices.begin(), extract.indices.end());
+        extract.indices.erase(std::unique(extract.indices.begin(), extract.indices.end()), extract.indices.end());
         return true;
+    }
     problem = "--extract needs record indices separated by commas (0, 1, 2 ...: a row's index in the JSON), not '" +
               std::string(argument) + "'";
     return false;
