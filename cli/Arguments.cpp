@@ -305,7 +305,10 @@ std::string usageText()
             spelling += std::string(", ") + option.alias;
         if (option.argument != nullptr)
             spelling += std::string(" ") + option.argument;
-        spelling.resize(std::max(spelling.size() + 2, kColumn), ' ');
+        // A spelling too long for its column has its text start on the next line.
+        if (spelling.size() + 2 > kColumn)
+            spelling += '\n';
+        spelling.resize(spelling.back() == '\n' ? spelling.size() + kColumn : kColumn, ' ');
         text += spelling;
         for (const char* c = option.help; *c != '\0'; ++c) {
             text += *c;
