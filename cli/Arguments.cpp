@@ -170,7 +170,7 @@ const std::vector<OptionSpec>& OptionTable()
          "with --extract, the file for one record (- for\n"
          "standard output, never a terminal) or the folder for\n"
          "several",
-         "veltrane-ls --extract 0 -o boot.tap --as tap game.trd", applyExtractOutput},
+         "veltrane-ls --extract 0 --as tap -o b.tap game.trd", applyExtractOutput},
         {"--force", nullptr, nullptr,
          "replace files that exist (never the image itself);\n"
          "without it an existing file is an error and is kept",
@@ -290,7 +290,7 @@ std::string usageText()
     static constexpr std::size_t kColumn = 21; // where the option texts start
     std::string text = "Usage: veltrane-ls [OPTIONS] IMAGE...\n"
                        "       veltrane-ls VIEW INDEX IMAGE\n"
-                       "       veltrane-ls --extract INDEX[,INDEX...] [--as FORM] [-o PATH] [--force] IMAGE\n"
+                       "       veltrane-ls --extract INDEX[,...] [--as FORM] [-o PATH] [--force] IMAGE\n"
                        "       veltrane-ls --extract-all DIR [--as FORM] [--force] IMAGE\n"
                        "Lists the catalogue of ZX Spectrum disk images (TRD, FDI, SCL) and tape images\n"
                        "(TAP, SPC, TZX), one image after another in the order given. A name without an\n"
