@@ -171,6 +171,35 @@ const std::vector<OptionSpec>& OptionTable()
          "bitmap, or a tape block of 768 bytes that a Bytes\n"
          "header announces",
          "veltrane-ls --font 2 fonts.trd > font.png", applyView<content::ContentView::FontSheet>, true},
+        {"--extract", nullptr, "INDEX[,INDEX...]",
+         "take records out as files, named after them (GAME.$C,\n"
+         "boot.tap, loader.hdr ...) in the current folder: raw\n"
+         "bytes for tape blocks, Hobeta for disk files, unless\n"
+         "--as says otherwise; a record without bytes, or an\n"
+         "index past the catalogue, is an error",
+         "veltrane-ls --extract 1,3 game.tap", applyExtract},
+        {"--extract-all", nullptr, "DIR",
+         "take every record that holds bytes out into the\n"
+         "folder DIR, made when it is missing",
+         "veltrane-ls --extract-all files game.trd", applyExtractAll},
+        {"--as", nullptr, "FORM",
+         "the form of the files: raw (a tape block's payload,\n"
+         "as tzxlist -d dumps it; a disk file's bytes), hobeta\n"
+         "(a TR-DOS file with its catalogue fields; a tape file\n"
+         "becomes one by TR-DOS's rules) or tap (a tape file's\n"
+         "two blocks; a disk file with a header that LOAD \"\"\n"
+         "loads); a tape header and its data are one hobeta or\n"
+         "tap file",
+         "veltrane-ls --extract 2 --as tap game.trd", applyExtractForm},
+        {"--output", "-o", "PATH",
+         "with --extract, the file for one record (- for\n"
+         "standard output, never a terminal) or the folder for\n"
+         "several",
+         "veltrane-ls --extract 0 --as tap -o b.tap game.trd", applyExtractOutput},
+        {"--force", nullptr, nullptr,
+         "replace files that exist (never the image itself);\n"
+         "without it an existing file is an error and is kept",
+         "veltrane-ls --extract-all files --force game.tap", applyExtractForce},
     };
     return table;
 }
@@ -262,6 +291,10 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
         problem = "one view at a time: --basic, --text, --hex, --screen or --font";
         return false;
     }
+    if (const std::string conflict = extractionProblem(options); !conflict.empty()) {
+        problem = conflict;
+        return false;
+    }
     if (options.view) {
         if (const char* conflict = viewConflict(options)) {
             problem =
@@ -282,6 +315,8 @@ std::string usageText()
     static constexpr std::size_t kColumn = 21; // where the option texts start
     std::string text = "Usage: veltrane-ls [OPTIONS] IMAGE...\n"
                        "       veltrane-ls VIEW INDEX IMAGE\n"
+                       "       veltrane-ls --extract INDEX[,...] [--as FORM] [-o PATH] [--force] IMAGE\n"
+                       "       veltrane-ls --extract-all DIR [--as FORM] [--force] IMAGE\n"
                        "Lists the catalogue of ZX Spectrum disk images (TRD, FDI, SCL, Hobeta, and\n"
                        "TR-DOS or +3 disks in TD0, IMD and DSK containers) and tape images (TAP, SPC,\n"
                        "TZX), one image after another in the order given. A name without an\n"
@@ -296,7 +331,10 @@ std::string usageText()
             spelling += std::string(", ") + option.alias;
         if (option.argument != nullptr)
             spelling += std::string(" ") + option.argument;
-        spelling.resize(std::max(spelling.size() + 2, kColumn), ' ');
+        // A spelling too long for its column has its text start on the next line.
+        if (spelling.size() + 2 > kColumn)
+            spelling += '\n';
+        spelling.resize(spelling.back() == '\n' ? spelling.size() + kColumn : kColumn, ' ');
         text += spelling;
         for (const char* c = option.help; *c != '\0'; ++c) {
             text += *c;

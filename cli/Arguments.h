@@ -9,6 +9,7 @@
 
 #include "CatalogueRows.h"
 #include "ContentViews.h"
+#include "Extraction.h"
 
 namespace listing {
 
@@ -24,6 +25,7 @@ struct Options {
     int viewsGiven = 0;
     std::size_t viewIndex = 0; // the record's catalogue index
     std::string member;        // --member: the one image of an archive to read; empty: every image
+    ExtractOptions extraction; // records taken out as files instead
     std::vector<std::string> paths;
 };
 

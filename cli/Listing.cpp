@@ -325,6 +325,11 @@ int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSi
         return writeFailed(out, err) ? ExitLoadFailed : ExitLoaded;
     }
 
+    if (options.extraction.requested()) {
+        const int status = extractRecords(options, outSink, out, err);
+        out.flush();
+        return writeFailed(out, err) ? ExitLoadFailed : status;
+    }
     if (options.view) {
         const int status = viewRecord(options, outSink, out, err);
         out.flush();

@@ -161,7 +161,7 @@ int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& e
         case ContentView::Picture:
         case ContentView::FontSheet: {
             std::string problem;
-            if (!EncodePng(content::RecordPicture(record, wanted.content), bytes, problem)) {
+            if (!extraction::EncodePng(content::RecordPicture(record, wanted.content), bytes, problem)) {
                 addReport(outcome, veltrane::DialogType::Error, "the PNG could not be made: " + problem);
                 shown = false;
             }

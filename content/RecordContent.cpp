@@ -95,6 +95,7 @@ bool ReadRecordContent(const zxMedia::MediaState& media, std::size_t index, Reco
     RecordContent read;
     read.MediaType = media.MediaInfo.MediaType;
     read.Index = index;
+    read.ImagePath = media.FileInfo.FileName;
     const bool ok =
         read.MediaType == zxMedia::mtTape ? readTapeRecord(media, index, read) : readDiskRecord(media, index, read);
     if (ok)

@@ -17,7 +17,8 @@ namespace content {
 struct RecordContent {
     std::uint8_t MediaType = 0;
     std::size_t Index = 0;
-    std::string Name; // Windows-1252: a file's name and type ("boot.B"), a block's header name
+    std::string ImagePath; // the image it was read from, which a save never replaces
+    std::string Name;      // Windows-1252: a file's name and type ("boot.B"), a block's header name
     std::vector<ContentView> Views;
     std::vector<std::uint8_t> Bytes; // a disk file's data, or a tape block's payload
 

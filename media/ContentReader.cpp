@@ -219,14 +219,27 @@ void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::Di
 
 namespace ContentReader {
 
-bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
+namespace {
+
+bool isDiskFile(const MediaState& media, std::size_t index)
 {
-    if (media.MediaInfo.MediaType != zxMedia::mtDisk || index >= media.DiskCatalogue.size())
-        return fail(msgNoSuchRecord, std::to_string(index));
+    return media.MediaInfo.MediaType == zxMedia::mtDisk && index < media.DiskCatalogue.size();
+}
+
+bool isPlus3(const MediaState& media)
+{
+    return isContainer(media.MediaInfo.Format) && media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3;
+}
+
+// The first `count` bytes of disk file `index`'s sectors, read one sector at a time through the map
+// of its image format, once the image is known to be the one loaded; a file said to hold more bytes
+// (`declared`) than its sectors do is warned of then. A +3 file is read through its directory.
+bool readFileSectors(const MediaState& media, std::size_t index, std::size_t count, std::size_t declared, Bytes& bytes)
+{
     OpenedDisk disk;
     if (!disk.open(media))
         return false;
-    if (disk.inContainer && media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3)
+    if (isPlus3(media))
         return readPlus3File(media, index, disk.container, bytes);
     if (!disk.map)
         return fail(msgNoSuchRecord, std::to_string(index));
@@ -234,30 +247,51 @@ bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
 
     const TDisk_FileHeader& entry = media.DiskCatalogue[index];
     const std::size_t held = std::size_t{entry.SectorCount} * zx::kSectorSize;
-    const std::size_t wanted = wantedLength(entry);
-    const std::size_t declared = entry.FileType == zx::kBasicType ? wanted - zx::kBasicTrailerLength : wanted;
     if (declared > held) {
         ReportUnitError(msgLengthPastSectors, std::to_string(held) + " of its " + std::to_string(declared) + " bytes",
                         veltrane::DialogType::Warning);
     }
-
-    Bytes read(std::min(wanted, held));
+    Bytes read(std::min(count, held));
     for (unsigned k = 0; std::size_t{k} * zx::kSectorSize < read.size(); ++k) {
         const std::size_t from = std::size_t{k} * zx::kSectorSize;
-        const auto count = static_cast<std::int32_t>(std::min<std::size_t>(zx::kSectorSize, read.size() - from));
+        const auto part = static_cast<std::int32_t>(std::min<std::size_t>(zx::kSectorSize, read.size() - from));
         zxMedia::SectorPlace place;
         zxMedia::SectorFault fault = map->FindFileSector(entry, index, k, place);
         if (fault == zxMedia::SectorFault::None && place.size < zx::kSectorSize)
             return fail(msgShortSector, SectorText(place.track, place.sector));
         if (fault == zxMedia::SectorFault::None)
-            fault = map->Read(place, 0, read.data() + from, count);
+            fault = map->Read(place, 0, read.data() + from, part);
         if (fault != zxMedia::SectorFault::None)
             return failSector(fault, place);
     }
-    if (entry.FileType == zx::kBasicType)
+    bytes = std::move(read);
+    return true;
+}
+
+} // namespace
+
+bool ReadDiskFile(const MediaState& media, std::size_t index, Bytes& bytes)
+{
+    if (!isDiskFile(media, index))
+        return fail(msgNoSuchRecord, std::to_string(index));
+    const TDisk_FileHeader& entry = media.DiskCatalogue[index];
+    const std::size_t wanted = wantedLength(entry);
+    const std::size_t declared = entry.FileType == zx::kBasicType ? wanted - zx::kBasicTrailerLength : wanted;
+    Bytes read;
+    if (!readFileSectors(media, index, wanted, declared, read))
+        return false;
+    if (entry.FileType == zx::kBasicType && !isPlus3(media))
         cutBasic(entry, read);
     bytes = std::move(read);
     return true;
+}
+
+bool ReadDiskFileSectors(const MediaState& media, std::size_t index, Bytes& bytes)
+{
+    if (!isDiskFile(media, index))
+        return fail(msgNoSuchRecord, std::to_string(index));
+    const std::size_t whole = std::size_t{media.DiskCatalogue[index].SectorCount} * zx::kSectorSize;
+    return readFileSectors(media, index, whole, 0, bytes);
 }
 
 bool CheckDiskFiles(const MediaState& media, std::vector<SectorCheck>& checks)
@@ -366,7 +400,15 @@ bool HoldsBytes(const MediaState& media, std::size_t index)
 
 bool VisitTapeBlocks(const MediaState& media, const TapeBlockVisitor& visit)
 {
-    if (media.MediaInfo.MediaType != zxMedia::mtTape || media.TapeBlocks.empty())
+    return WalkTapeBlocks(media, 0, [&visit](std::size_t index, const std::uint8_t* bytes, std::size_t length) {
+        visit(index, bytes, length);
+        return index + 1;
+    });
+}
+
+bool WalkTapeBlocks(const MediaState& media, std::size_t first, const TapeBlockWalker& walk)
+{
+    if (media.MediaInfo.MediaType != zxMedia::mtTape || first >= media.TapeBlocks.size())
         return true;
     FileStreaming::FileStreamRef stream;
     if (!openLoadedImage(media, stream))
@@ -374,10 +416,12 @@ bool VisitTapeBlocks(const MediaState& media, const TapeBlockVisitor& visit)
     StreamRelease release(stream);
     const std::int64_t size = FileStreaming::FileStreamSize(stream);
     Bytes spanning; // a block that the stream's buffer does not hold whole
-    for (std::size_t index = 0; index < media.TapeBlocks.size(); ++index) {
+    for (std::size_t index = first; index < media.TapeBlocks.size();) {
         const zxMedia::TTape_BlockDescriptor& record = media.TapeBlocks[index];
-        if (record.TzxNamedBlock)
+        if (record.TzxNamedBlock) {
+            ++index;
             continue;
+        }
         const std::int64_t start = static_cast<std::int64_t>(record.Offset) - 1;
         const std::int32_t length = record.BlockLength;
         if (start < 0 || start + length > size)
@@ -388,14 +432,19 @@ bool VisitTapeBlocks(const MediaState& media, const TapeBlockVisitor& visit)
         std::int32_t available = 0;
         if (length > 0 && !FileStreaming::ViewFileStream(stream, data, available))
             return false;
+        std::size_t next = 0;
         if (available >= length) {
-            visit(index, data, static_cast<std::size_t>(length));
-            continue;
+            next = walk(index, data, static_cast<std::size_t>(length));
+        } else {
+            spanning.resize(static_cast<std::size_t>(length));
+            if (!FileStreaming::ReadFileStream(stream, spanning.data(), length))
+                return false;
+            next = walk(index, spanning.data(), spanning.size());
         }
-        spanning.resize(static_cast<std::size_t>(length));
-        if (!FileStreaming::ReadFileStream(stream, spanning.data(), length))
-            return false;
-        visit(index, spanning.data(), spanning.size());
+        // A walker that asks for a block it has passed ends the walk, as one that asks for none does.
+        if (next <= index)
+            break;
+        index = next;
     }
     return true;
 }

@@ -44,6 +44,10 @@ using Bytes = std::vector<std::uint8_t>;
 // CP/M length without one).
 bool ReadDiskFile(const zxMedia::MediaState& media, std::size_t index, Bytes& bytes);
 
+// Every sector of disk file `index`, whole, whatever its length says: SectorCount x 256 bytes, as
+// a copy of the file to another disk takes them.
+bool ReadDiskFileSectors(const zxMedia::MediaState& media, std::size_t index, Bytes& bytes);
+
 struct TapeBlockBytes {
     std::uint8_t Flag = 0;
     Bytes Payload; // the bytes between flag and checksum
@@ -85,5 +89,15 @@ using TapeBlockVisitor = std::function<void(std::size_t index, const std::uint8_
 // visit). False after a report when the image is not the one loaded or cannot be read; the blocks
 // visited until then stay visited.
 bool VisitTapeBlocks(const zxMedia::MediaState& media, const TapeBlockVisitor& visit);
+
+// Called as the visitor is; returns the index of the next block wanted, after this one: the walk
+// goes on at the first block from there that HoldsBytes. An index at or past the tape's end, or one
+// not after this block, ends the walk.
+using TapeBlockWalker = std::function<std::size_t(std::size_t index, const std::uint8_t* bytes, std::size_t length)>;
+
+// The tape blocks that a walker asks for, from the first that HoldsBytes at or after `first`, in one
+// pass over the image opened once; only the blocks asked for are read, so a few blocks far apart
+// cost no more than their own bytes. False as VisitTapeBlocks is.
+bool WalkTapeBlocks(const zxMedia::MediaState& media, std::size_t first, const TapeBlockWalker& walk);
 
 } // namespace ContentReader

@@ -1,5 +1,6 @@
 // The programs only read: no source file that goes into them opens a file for writing, except the
-// settings backend, whose INI file is the one file the program writes.
+// settings backend, whose INI file is the one file the program writes, and the writer of extracted
+// records, which makes new files in a folder the user chose and never opens one that exists.
 //
 //   write-open-scan SOURCE_ROOT   scans every C++ source under the root, build folders aside;
 //                                 lists each write-mode open and fails when there is one
@@ -34,6 +35,10 @@ const char* const kAllowedWriters[] = {
     "assets/pakbuild/",   // a build-time tool that writes the picture package; not part of the window
     "packaging/iconpng/", // a build-time tool that writes the theme icons; not part of the window
     "imagebuilders/",     // writes the images it builds into temporary folders; linked by no program
+    // Extracted records: each a new file made with O_EXCL | O_NOFOLLOW (CREATE_NEW on Windows)
+    // under a temporary name, then renamed; an existing file is never opened, and the image's own
+    // name is refused, so no image is ever opened for writing or replaced.
+    "extract/SafeWriter.cpp",
 };
 
 // Source text with comments removed; string and character literals are kept, since a mode
@@ -224,7 +229,7 @@ int scan(const fs::path& root)
         ok = false;
     }
     if (!result.problems.empty()) {
-        std::cerr << "write-open-scan: write opens outside the settings backend:\n";
+        std::cerr << "write-open-scan: write opens outside the allowed writers:\n";
         for (const std::string& problem : result.problems)
             std::cerr << "  " << problem << "\n";
         ok = false;

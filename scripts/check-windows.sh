@@ -30,7 +30,7 @@ if [ ${#sources[@]} -eq 0 ]; then
     echo "FAILED: no source with a Windows branch was found; the search is broken"
     exit 1
 fi
-# cli/PngPicture.cpp, the PNG writer, has no Windows branch, so the search leaves it out; it
+# extract/PngPicture.cpp, the PNG writer, has no Windows branch, so the search leaves it out; it
 # could not be compiled here in any case, since MinGW-w64 has no libpng header.
 
 # Every folder of the programs that holds a header, and Qt's headers from the Linux Qt: MinGW-w64

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
 
 #include "GuiReportSink.h"
@@ -269,6 +271,30 @@ QStringList columnTexts(const Unit1::TForm1& form, int column)
     for (int r = 0; r < model->rowCount(); ++r)
         texts << model->index(r, column).data().toString();
     return texts;
+}
+
+std::shared_ptr<bool> whenShown(const QString& objectName, std::function<void(QWidget*)> act)
+{
+    auto acted = std::make_shared<bool>(false);
+    auto* timer = new QTimer(qApp);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == objectName && window->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                *acted = true;
+                act(window);
+                return;
+            }
+        }
+        if (++*ticks > 5000) { // it never came: the caller's test fails on the flag
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(1);
+    return acted;
 }
 
 } // namespace guitest

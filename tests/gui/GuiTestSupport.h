@@ -2,6 +2,7 @@
 // What the window tests share: the built package, packages made in the test, settings
 // reset, and a harness that captures reports and message boxes instead of showing them.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 
 class QAction;
 class QTableView;
+class QWidget;
 
 namespace Unit1 {
 
@@ -162,5 +164,9 @@ QString writeFile(const imagebuilders::TempDir& folder, const std::string& name,
 
 // Texts of one column of the table, top to bottom.
 QStringList columnTexts(const Unit1::TForm1& form, int column);
+
+// Acts on the window of that object name once it shows, from the event loop of whatever modal
+// dialog runs then; the flag tells whether it came (a few seconds are waited for it).
+std::shared_ptr<bool> whenShown(const QString& objectName, std::function<void(QWidget*)> act);
 
 } // namespace guitest

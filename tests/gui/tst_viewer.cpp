@@ -465,7 +465,8 @@ private slots:
         QStringList items;
         for (QAction* item : menu->actions())
             items << item->objectName();
-        QCOMPARE(items, (QStringList{QStringLiteral("ViewRecordItem1"), QStringLiteral("CopyRowsItem1")}));
+        QCOMPARE(items, (QStringList{QStringLiteral("ViewRecordItem1"), QStringLiteral("CopyRowsItem1"),
+                                     QStringLiteral("ExtractRowsItem1")}));
         QCOMPARE(selectedRows(*form), QList<int>{1});
         menuItem(*menu, "ViewRecordItem1")->trigger();
         menu->close();

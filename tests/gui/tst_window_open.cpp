@@ -654,7 +654,7 @@ private slots:
 
         QVERIFY(view->dragEnabled());
         QCOMPARE(model->supportedDragActions(), Qt::CopyAction);
-        QCOMPARE(model->mimeTypes(), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(model->mimeTypes(), (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/uri-list")}));
         const std::unique_ptr<QMimeData> dragged(model->mimeData(view->selectionModel()->selectedIndexes()));
         QVERIFY(dragged);
         auto line = [&](int row) {

@@ -1,5 +1,6 @@
 // The lister never writes the image it lists: a read-only image of every kind keeps its bytes,
-// its times and its folder after a plain and a JSON listing, a checksum pass and every view.
+// its times and its folder after a plain and a JSON listing, a checksum pass, every view, and
+// every record taken out in every form (and once more onto the image's own name, forced).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,6 +99,20 @@ TEST_P(ReadOnlyLister, ListingsChecksAndViewsLeaveTheImageUntouched)
         const int status = runLister(args, output.file("out.bin"), output.file("err.txt"));
         EXPECT_TRUE(status == 0 || status == 1) << args.front() << ": " << status;
     }
+
+    for (const char* form : {"raw", "hobeta", "tap"}) {
+        const int status = runLister({"--extract-all", output.file(form), "--as", form, image}, output.file("out.txt"),
+                                     output.file("err.txt"));
+        EXPECT_TRUE(status == 0 || status == 1) << form << ": " << status << " " << readText(output.file("err.txt"));
+    }
+    EXPECT_FALSE(readText(output.file("out.txt")).empty()) << "nothing was taken out";
+    // Record 0 of a TZX may be a text, which holds no bytes: status 1 then.
+    const int toStdout =
+        runLister({"--extract", "0", "-o", "-", image}, output.file("out.bin"), output.file("err.txt"));
+    EXPECT_TRUE(toStdout == 0 || toStdout == 1) << readText(output.file("err.txt"));
+    EXPECT_EQ(
+        runLister({"--extract", "0", "-o", image, "--force", image}, output.file("out.txt"), output.file("err.txt")),
+        1);
 
     EXPECT_EQ(hardening::compareSnapshots(before, hardening::takeSnapshot(image)), "");
     const std::string writes = watch.writesSeen();

@@ -1,10 +1,18 @@
 // The window never writes the image it shows: each kind of image, made read-only, opens from the
 // command line, is shown, has every row viewed and copied and every view of each viewer copied,
-// and is closed again, and keeps its bytes, its times and its folder.
+// every row taken out by Extract... in every form and dragged, and is closed again, and keeps its
+// bytes, its times and its folder.
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -61,6 +69,24 @@ private slots:
                 view->findChild<QAction*>(QStringLiteral("ViewRecordItem1"))->trigger();
                 view->findChild<QAction*>(QStringLiteral("CopyRowsItem1"))->trigger();
             }
+            // Every row taken out in every form into a folder of its own, and dragged.
+            imagebuilders::TempDir output;
+            view->selectAll();
+            for (const int form_ : {0, 1, 2}) {
+                const QString target = QString::fromStdString(output.file(std::to_string(form_)));
+                const auto answered = guitest::whenShown(QStringLiteral("ExtractDialog"), [&](QWidget* dialog) {
+                    dialog->findChild<QLineEdit*>(QStringLiteral("ExtractFolderEdit"))->setText(target);
+                    dialog->findChild<QComboBox*>(QStringLiteral("ExtractFormBox"))->setCurrentIndex(form_);
+                    dialog->findChild<QDialogButtonBox*>(QStringLiteral("ExtractButtons"))
+                        ->button(QDialogButtonBox::Ok)
+                        ->click();
+                });
+                view->findChild<QAction*>(QStringLiteral("ExtractRowsItem1"))->trigger();
+                QVERIFY(*answered);
+            }
+            const std::unique_ptr<QMimeData> dragged(model->mimeData(view->selectionModel()->selectedIndexes()));
+            QVERIFY(dragged->hasText());
+
             const QList<QWidget*> viewers = form->findChildren<QWidget*>(QStringLiteral("ViewerForm"));
             QCOMPARE(viewers.size(), viewable);
             for (QWidget* viewer : viewers) {

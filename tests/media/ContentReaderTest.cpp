@@ -195,6 +195,31 @@ TEST_P(DiskFileTest, SectorsPastTheEndOfTheImageStopTheRead)
                         {DialogType::Error, readerReport(ContentReader::msgSectorPastEnd, "Trk: 200, Sec: 000")}}));
 }
 
+// A copy to another disk takes a file's whole sectors, whatever its length and kind say.
+TEST_P(DiskFileTest, WholeSectorsAreEveryByteOfTheFilesSectors)
+{
+    const Bytes code = numbered(3 * kSector, 20);
+    const Bytes program = cat(cat(numbered(300, 21), {0x80, 0xAA}), word(10));
+    const Bytes programSectors = cat(program, numbered(2 * kSector - program.size(), 22));
+    DiskImageBuilder b;
+    b.diskType(25)
+        .addFileData("code", 'C', 32768, 600, code)
+        .addFileData("basic", 'B', 300, 300, programSectors)
+        .addFileData("empty", 'C', 32768, 0, numbered(kSector, 23));
+    loadImage(GetParam().fileName, GetParam().write(b));
+
+    const Bytes expected[] = {code, programSectors, numbered(kSector, 23)};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        Bytes bytes;
+        EXPECT_TRUE(ContentReader::ReadDiskFileSectors(m_media, i, bytes)) << "file " << i;
+        EXPECT_EQ(bytes, expected[i]) << "file " << i;
+    }
+    Bytes none = {0xEE};
+    EXPECT_FALSE(ContentReader::ReadDiskFileSectors(m_media, 3, none));
+    EXPECT_EQ(none, Bytes{0xEE});
+    EXPECT_EQ(reports(), error(readerReport(ContentReader::msgNoSuchRecord, "3")));
+}
+
 // A first sector that no track has (TR-DOS numbers 16 of them) finds no sector at all.
 TEST_P(DiskFileTest, FirstSectorBeyondTheTrackIsMissing)
 {
@@ -463,6 +488,43 @@ TEST_F(ContentReaderTest, TzxDataBlocksAreReadAndOtherBlocksHoldNone)
     EXPECT_FALSE(readBlock(2, block));
     EXPECT_EQ(reports(), (Expected{{DialogType::Error, readerReport(ContentReader::msgNoTapeData, "0")},
                                    {DialogType::Error, readerReport(ContentReader::msgNoTapeData, "2")}}));
+}
+
+// A walk reads the blocks its walker asks for and no others, from the first one asked for, and
+// passes over a TZX block without tape data to the next block that has some.
+TEST_F(ContentReaderTest, WalkReadsOnlyTheBlocksAskedFor)
+{
+    TapeBuilder tape;
+    tape.file("one", 10).file("two", 20).file("three", 30);
+    imagebuilders::TzxBuilder tzx;
+    const std::vector<Bytes> raw = tape.blockBytes();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        tzx.standard(raw[i]);
+        if (i == 2)
+            tzx.text("between");
+    }
+    loadImage("walk.tzx", tzx.tzx());
+    ASSERT_EQ(blocks().size(), 7u); // the text is block 3
+
+    std::vector<std::size_t> visited;
+    const std::size_t asked[] = {3, 6}; // after block 1: the text, which holds nothing, then the last
+    std::size_t next = 0;
+    EXPECT_TRUE(ContentReader::WalkTapeBlocks(
+        m_media, 1, [&](std::size_t index, const std::uint8_t* bytes, std::size_t length) -> std::size_t {
+            visited.push_back(index);
+            const Bytes& expected = raw[index < 3 ? index : index - 1];
+            EXPECT_EQ(Bytes(bytes, bytes + length), expected) << "block " << index;
+            return next < std::size(asked) ? asked[next++] : index; // the same index again ends it
+        }));
+    EXPECT_EQ(visited, (std::vector<std::size_t>{1, 4, 6}));
+
+    visited.clear();
+    EXPECT_TRUE(ContentReader::WalkTapeBlocks(m_media, 7, [&](std::size_t index, const std::uint8_t*, std::size_t) {
+        visited.push_back(index);
+        return index + 1;
+    }));
+    EXPECT_TRUE(visited.empty()) << "a walk from past the end reads nothing";
+    EXPECT_EQ(reports(), Expected{});
 }
 
 // An SCL archive holds each file's sectors after those of the files before it: every file reads

@@ -74,11 +74,16 @@ Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
-QStringList CatalogueModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
-
-QMimeData* CatalogueModel::mimeData(const QModelIndexList& indexes) const
+QStringList CatalogueModel::mimeTypes() const
 {
-    // One line per dragged row, its cells separated by tabs.
+    return {QStringLiteral("text/plain"), QStringLiteral("text/uri-list")};
+}
+
+namespace {
+
+// The rows of the indexes, each once, top to bottom.
+std::vector<int> rowsOf(const QModelIndexList& indexes)
+{
     std::vector<int> rows;
     for (const QModelIndex& index : indexes) {
         if (index.isValid())
@@ -86,15 +91,36 @@ QMimeData* CatalogueModel::mimeData(const QModelIndexList& indexes) const
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+} // namespace
+
+QString CatalogueModel::rowsText(const QModelIndexList& indexes) const
+{
     QStringList lines;
-    for (const int r : rows) {
+    for (const int r : rowsOf(indexes)) {
         QStringList cells;
         for (int c = 0; c < m_columnCount; ++c)
             cells << veltrane::fromCp1252(catalogue::CellText(m_media, m_rows[static_cast<std::size_t>(r)], c));
         lines << cells.join(QLatin1Char('\t'));
     }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QMimeData* CatalogueModel::mimeData(const QModelIndexList& indexes) const
+{
     auto* mime = new QMimeData;
-    mime->setText(lines.join(QLatin1Char('\n')));
+    mime->setText(rowsText(indexes));
+    if (m_dragFiles) {
+        std::vector<std::size_t> records;
+        for (const int r : rowsOf(indexes)) {
+            const std::int32_t index = m_rows[static_cast<std::size_t>(r)].index;
+            if (index >= 0)
+                records.push_back(static_cast<std::size_t>(index));
+        }
+        m_dragFiles(records, *mime);
+    }
     return mime;
 }
 

@@ -3,6 +3,7 @@
 // on demand, and the sort arrow on the header of the sorted column.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -32,7 +33,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
+    // The rows as text, and as files where the drag's file maker makes them.
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    // One line per row, its cells separated by tabs: what Copy puts on the clipboard.
+    QString rowsText(const QModelIndexList& indexes) const;
+    // Adds files to a drag of the rows of these catalogue indices; the text goes without it.
+    using DragFiles = std::function<void(const std::vector<std::size_t>& records, QMimeData& mime)>;
+    void setDragFiles(DragFiles dragFiles) { m_dragFiles = std::move(dragFiles); }
     Qt::DropActions supportedDragActions() const override;
     Qt::DropActions supportedDropActions() const override;
 
@@ -60,6 +67,7 @@ private:
     int m_arrowColumn = -1;
     int m_arrowImage = -1;
     QColor m_ghost{Qt::gray};
+    DragFiles m_dragFiles;
 };
 
 } // namespace Unit1

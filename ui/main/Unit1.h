@@ -34,6 +34,7 @@ namespace Unit1 {
 class CatalogueModel;
 class TCatalogueView;
 class TForm1TestAccess;
+class TRowExtraction;
 
 // The main window's reporter ('Veltrane', IDs 1 to 6).
 void ReportUnitError(std::uint16_t id, std::string_view callerText, veltrane::DialogType type);
@@ -161,6 +162,7 @@ private:
     QAction* m_varOptionsItem = nullptr;
     QAction* m_viewRecordItem = nullptr;
     QAction* m_copyRowsItem = nullptr;
+    TRowExtraction* m_extraction = nullptr; // Extract... and the files a drag of rows carries
     std::array<QAction*, SortItemCount> m_sortItems{};
     TOpenDialog m_openDialog;
     TGuiPictures m_pictures;

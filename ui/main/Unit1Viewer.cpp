@@ -1,5 +1,6 @@
 // The row actions of ListView1: a viewer of a row's record, opened by Enter, a double click or the
-// context menu (or raised where one is open already), and the selected rows copied as text.
+// context menu (or raised where one is open already), the selected rows copied as text, and taken
+// out as files by Extract... or a drag (Unit1Extract.cpp).
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include "ContentReader.h"
 #include "RecordContent.h"
 #include "Unit1.h"
+#include "Unit1Extract.h"
 #include "Viewer.h"
 #include "zxMedia.h"
 
@@ -54,6 +56,11 @@ void TForm1::buildRowActions()
     connect(m_copyRowsItem, &QAction::triggered, this, &TForm1::CopyRowsItem1Click);
     m_listView->addAction(m_copyRowsItem);
 
+    m_extraction = new TRowExtraction(this, m_listView, m_media);
+    m_model->setDragFiles([this](const std::vector<std::size_t>& records, QMimeData& mime) {
+        m_extraction->addDragFiles(records, mime);
+    });
+
     connect(m_listView, &QAbstractItemView::doubleClicked, this, &TForm1::ListView1DblClick);
     connect(m_listView, &TCatalogueView::popupAsked, this, &TForm1::ListView1ContextPopup);
 }
@@ -83,15 +90,18 @@ void TForm1::ListView1ContextPopup(const QPoint& position, bool fromKeys)
     m_viewRecordItem->setEnabled(index.isValid() && imageShown() &&
                                  holdsBytes(m_media, m_model->data(index, CatalogueModel::CatalogueIndexRole).toInt()));
     m_copyRowsItem->setEnabled(selection->hasSelection());
+    m_extraction->action()->setEnabled(imageShown() && selection->hasSelection());
     auto* menu = new QMenu(m_listView);
     menu->setObjectName(QStringLiteral("ListView1PopupMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(m_viewRecordItem);
     menu->addAction(m_copyRowsItem);
+    menu->addAction(m_extraction->action());
     // Enabled again once the menu is gone, so that the keys work whatever the last menu offered.
     connect(menu, &QMenu::aboutToHide, this, [this] {
         m_viewRecordItem->setEnabled(true);
         m_copyRowsItem->setEnabled(true);
+        m_extraction->action()->setEnabled(true);
     });
     menu->popup(m_listView->viewport()->mapToGlobal(at));
 }
@@ -101,7 +111,10 @@ void TForm1::CopyRowsItem1Click()
     const QModelIndexList selected = m_listView->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    QGuiApplication::clipboard()->setMimeData(m_model->mimeData(selected));
+    // The text alone: files for the clipboard would outlive their private folder.
+    auto* mime = new QMimeData;
+    mime->setText(m_model->rowsText(selected));
+    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TForm1::OpenViewer(const QModelIndex& index)

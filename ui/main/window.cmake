@@ -14,7 +14,7 @@ target_include_directories(veltrane_settings PRIVATE ${PROJECT_SOURCE_DIR}/suppo
 set_target_properties(veltrane_settings PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
 # The main window (Unit1): the form by job (frame, start-up and opening, the table, settings, the
-# row actions that open viewers), its catalogue model, status bar, pictures, INI settings backend
+# row actions that open viewers and take rows out as files), its catalogue model, status bar, pictures, INI settings backend
 # and message boxes.
 add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
@@ -23,6 +23,10 @@ add_library(veltrane_main STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Catalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Settings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unit1Viewer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Unit1Extract.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Unit1Extract.h
+    ${CMAKE_CURRENT_LIST_DIR}/ExtractDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExtractDialog.h
     ${CMAKE_CURRENT_LIST_DIR}/CatalogueModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameStyle.h
@@ -49,4 +53,4 @@ add_library(veltrane_main STATIC
 target_include_directories(veltrane_main PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(veltrane_main
     PUBLIC Qt6::Widgets veltrane_settings veltrane_rows veltrane_media veltrane_package veltrane_support
-    PRIVATE veltrane_uitext veltrane_package_pictures veltrane_props veltrane_viewer)
+    PRIVATE veltrane_uitext veltrane_package_pictures veltrane_props veltrane_viewer veltrane_extract)

@@ -104,6 +104,13 @@ TViewerForm::TViewerForm(content::RecordContent record, QWidget* parent)
     connect(copy, &QAction::triggered, this, &TViewerForm::CopyViewItemClick);
     addAction(copy);
 
+    auto* save = new QAction(QStringLiteral("&Save..."), this);
+    save->setObjectName(QStringLiteral("SaveViewItem1"));
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WindowShortcut);
+    connect(save, &QAction::triggered, this, &TViewerForm::SaveViewItemClick);
+    addAction(save);
+
     auto* closing = new QAction(QStringLiteral("C&lose"), this);
     closing->setObjectName(QStringLiteral("CloseViewItem1"));
     closing->setShortcut(QKeySequence(Qt::Key_Escape));

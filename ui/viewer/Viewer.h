@@ -3,7 +3,11 @@
 // ViewerBasic, ViewerPicture, ViewerFont, ViewerText, ViewerHex) and a status line about it
 // (ViewerStatus). It holds its own copy of the record, so closing or replacing the image leaves
 // it as it was. Ctrl+C copies the view shown: its selected text, all of its text when nothing is
-// selected, or its picture at its own size. Escape closes it.
+// selected, or its picture at its own size. Ctrl+S saves it as a UTF-8 text or a PNG, or saves the
+// record's raw bytes (ViewerSave.cpp). Escape closes it.
+#include <functional>
+
+#include <QStringList>
 #include <QWidget>
 
 #include "RecordContent.h"
@@ -24,8 +28,15 @@ public:
     void setOrigin(const QString& origin) { m_origin = origin; }
     const QString& origin() const { return m_origin; }
 
+    // Test seam: while set it stands in for the save dialog. It gets the suggested path, the
+    // filters and the one chosen first, and returns false to cancel, or true with the path and
+    // the filter chosen.
+    using SaveAnswerer = std::function<bool(QString& path, const QStringList& filters, QString& filter)>;
+    static void setSaveAnswerer(SaveAnswerer answerer);
+
 public slots:
     void CopyViewItemClick();
+    void SaveViewItemClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,7 +5,7 @@
 
 #include <png.h>
 
-namespace listing {
+namespace extraction {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool EncodePng(const content::Picture& picture, std::string& png, std::string& p
     return true;
 }
 
-} // namespace listing
+} // namespace extraction

@@ -4,9 +4,9 @@
 
 #include "Pictures.h"
 
-namespace listing {
+namespace extraction {
 
 // False with libpng's reason when the picture cannot be encoded.
 bool EncodePng(const content::Picture& picture, std::string& png, std::string& problem);
 
-} // namespace listing
+} // namespace extraction
