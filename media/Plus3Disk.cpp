@@ -17,7 +17,7 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t kEntrySize = 32;
+constexpr unsigned kEntrySize = 32;
 constexpr unsigned kMaxUser = 15;
 constexpr unsigned kMaxDirectoryEntries = 512;
 constexpr std::uint8_t kBlank = 0xE5;
