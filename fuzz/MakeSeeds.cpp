@@ -185,16 +185,17 @@ int main(int argc, char* argv[])
         DiskImageBuilder files;
         files.addFile("boot", 'B', 120, 100, 1).addFile("screen", 'C', 16384, 6912, 27).addFile("gone", 'D', 0, 40, 1);
         files.eraseFile(2);
-        imagebuilders::RawDisk small = imagebuilders::rawFromTrd(files.trd());
-        small.cylinders = 2;
-        small.bytes.resize(4u * 4096);
+        imagebuilders::RawDisk firstCylinders = imagebuilders::rawFromTrd(files.trd());
+        firstCylinders.cylinders = 2;
+        firstCylinders.bytes.resize(4u * 4096);
         imagebuilders::ContainerOptions options;
         options.comment = "seed";
-        put("fuzz_container", "trdos.dsk", imagebuilders::extendedDsk(small));
-        put("fuzz_container", "trdos-standard.dsk", imagebuilders::cpcDsk(small));
-        put("fuzz_container", "trdos.td0", imagebuilders::teleDisk(small, options));
-        put("fuzz_container", "trdos-advanced.td0", imagebuilders::teleDiskAdvanced(imagebuilders::teleDisk(small)));
-        put("fuzz_container", "trdos.imd", imagebuilders::imageDisk(small, options));
+        put("fuzz_container", "trdos.dsk", imagebuilders::extendedDsk(firstCylinders));
+        put("fuzz_container", "trdos-standard.dsk", imagebuilders::cpcDsk(firstCylinders));
+        put("fuzz_container", "trdos.td0", imagebuilders::teleDisk(firstCylinders, options));
+        put("fuzz_container", "trdos-advanced.td0",
+            imagebuilders::teleDiskAdvanced(imagebuilders::teleDisk(firstCylinders)));
+        put("fuzz_container", "trdos.imd", imagebuilders::imageDisk(firstCylinders, options));
         imagebuilders::Plus3DiskBuilder plus3;
         plus3.add(0, "DISK", "", imagebuilders::plus3File(0, basicLine(10, "\xF5\"HI\""), 10, 8));
         plus3.add(3, "RAW", "BIN", Bytes(3000, 0x42)).add(0, "GONE", "", Bytes(100, 1)).erase(2);
