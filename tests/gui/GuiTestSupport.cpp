@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVariant>
+#include <QWindow>
 
 #include "GuiReportSink.h"
 
@@ -280,7 +281,10 @@ std::shared_ptr<bool> whenShown(const QString& objectName, std::function<void(QW
     auto ticks = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == objectName && window->isVisible()) {
+            // Exposed, not only visible: a dialog is shown before its own event loop runs, and
+            // acting on it then is lost or ends it before that loop has begun.
+            if (window->objectName() == objectName && window->isVisible() && window->windowHandle() != nullptr &&
+                window->windowHandle()->isExposed()) {
                 timer->stop();
                 timer->deleteLater();
                 *acted = true;

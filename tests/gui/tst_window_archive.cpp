@@ -2,12 +2,17 @@
 // dialog, the chooser of an archive of several images driven by the keyboard, a failed choice
 // that offers the chooser again, the caption, the properties dialog's Archive page, and a viewer
 // of a member's record.
+#include <memory>
+
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include "ArchiveWriter.h"
@@ -27,19 +32,37 @@ Bytes disk() { return imagebuilders::DiskImageBuilder().addFile("boot", 'B', 10,
 
 const QString kGuillemet = QStringLiteral(" \u00BB ");
 
-// Runs `act` on the next chooser that shows; one already acted on (and perhaps still closing) is
-// passed over.
+// Runs `act` on the next chooser that shows, once its window is exposed: a dialog is shown
+// before its own event loop runs, and keys sent to it then are lost or close it before the loop
+// that would end on them has begun. One already acted on (and perhaps still closing) is passed
+// over. A chooser that never shows within the deadline (a slow, sanitized run) must not
+// leave the test waiting in a modal loop: every dialog still open is then rejected, so that the
+// test goes on and fails on what it checks.
 void whenChooserShows(std::function<void(Unit1::TMemberChooser&)> act)
 {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* chooser = qobject_cast<Unit1::TMemberChooser*>(QApplication::activeModalWidget());
-        if (chooser == nullptr || !chooser->isVisible() || chooser->property("handled").toBool())
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, act, started] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* chooser = qobject_cast<Unit1::TMemberChooser*>(window);
+            if (chooser == nullptr || !chooser->isVisible() || chooser->property("handled").toBool() ||
+                chooser->windowHandle() == nullptr || !chooser->windowHandle()->isExposed())
+                continue;
+            chooser->setProperty("handled", true);
+            poll->stop();
+            poll->deleteLater();
+            act(*chooser);
             return;
-        chooser->setProperty("handled", true);
-        poll->stop();
-        poll->deleteLater();
-        act(*chooser);
+        }
+        if (started->elapsed() > 60000) {
+            poll->stop();
+            poll->deleteLater();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible())
+                    dialog->reject();
+            }
+        }
     });
     poll->start(5);
 }
@@ -112,6 +135,7 @@ private slots:
         answers.choose(zip);
 
         QStringList shown;
+        QString offeredAgainAt;
         int offered = 0;
         // First the broken tape (Down once), which fails and offers the chooser again; then the
         // last image (End is not needed: Down twice more from where it was), opened with Enter.
@@ -123,7 +147,8 @@ private slots:
             whenChooserShows([&](Unit1::TMemberChooser& again) {
                 ++offered;
                 auto* list2 = again.findChild<QTreeWidget*>(QStringLiteral("MemberList"));
-                QCOMPARE(list2->currentItem()->text(0), QStringLiteral("broken.tap"));
+                // Checked after the chooser is gone: a check that failed here would leave it open.
+                offeredAgainAt = list2->currentItem() ? list2->currentItem()->text(0) : QString();
                 QTest::keyClick(list2, Qt::Key_Down);
                 QTest::keyClick(list2, Qt::Key_Return);
             });
@@ -132,6 +157,7 @@ private slots:
         form->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
         QCOMPARE(shown, (QStringList{"disks/work.trd|TRD", "broken.tap|TAP", "tapes/Dizzy.tap|TAP"}));
         QCOMPARE(offered, 2);
+        QCOMPARE(offeredAgainAt, QStringLiteral("broken.tap"));
         QCOMPARE(form->windowTitle(),
                  QStringLiteral("Veltrane - set.zip") + kGuillemet + QStringLiteral("tapes/Dizzy.tap"));
         QCOMPARE(QString::fromStdString(form.media().Member.Name), QStringLiteral("tapes/Dizzy.tap"));
