@@ -54,6 +54,25 @@ std::string withoutTrailingSpaces(std::string text)
     return text;
 }
 
+// The +3 file that disk file `index` is, or none on a TR-DOS disk.
+const zxMedia::TPlus3_File* plus3File(const MediaState& media, std::size_t index)
+{
+    const bool plus3 = media.MediaInfo.MediaType == zxMedia::mtDisk &&
+                       media.MediaInfo.FileSystem == zxMedia::DiskSystem::Plus3 && index < media.Plus3Files.size();
+    return plus3 ? &media.Plus3Files[index] : nullptr;
+}
+
+// "NAME.EXT", "3:NAME.EXT" in user area 3, as the row shows it.
+std::string plus3Name(const zxMedia::TPlus3_File& file)
+{
+    return zxMedia::ZxToDisplayText(zxMedia::Plus3FileName(file), zxMedia::mtDisk);
+}
+
+void reportTooLong(std::uint16_t id, const MediaState& media, std::size_t index, std::size_t bytes)
+{
+    reportError(id, RecordText(media, index) + " (" + std::to_string(bytes) + " bytes)");
+}
+
 // ---- running ----
 
 class Runner {
@@ -139,6 +158,8 @@ private:
 
     Outcome diskFile(const Item& item)
     {
+        if (const zxMedia::TPlus3_File* file = plus3File(m_media, item.record))
+            return plus3Item(item, *file);
         const zxMedia::TDisk_FileHeader& entry = m_media.DiskCatalogue[item.record];
         ContentReader::Bytes bytes;
         if (m_form == Form::Hobeta) {
@@ -152,6 +173,35 @@ private:
             return deliver(item, DiskFileTap(entry, bytes));
         const ByteSpan raw = DiskFileRaw(entry, bytes);
         return deliver(item, Bytes(raw.data, raw.data + raw.size));
+    }
+
+    // A +3 file's bytes after its header, in every form: its header makes the tape header or the
+    // TR-DOS entry, and its blocks are no TR-DOS sectors to copy whole.
+    Outcome plus3Item(const Item& item, const zxMedia::TPlus3_File& file)
+    {
+        ContentReader::Bytes bytes;
+        if (!ContentReader::ReadDiskFile(m_media, item.record, bytes))
+            return Outcome::Failed;
+        Bytes made;
+        switch (m_form) {
+        case Form::Raw:
+            return deliver(item, bytes);
+        case Form::Tap:
+            if (!Plus3FileTap(file, bytes, made)) {
+                reportTooLong(msgTooLongForTap, m_media, item.record, bytes.size());
+                return Outcome::Failed;
+            }
+            return deliver(item, made);
+        case Form::Hobeta: {
+            TrDosFile trDos;
+            if (!TrDosFileFromPlus3(file, bytes, trDos)) {
+                reportTooLong(msgTooLongForDisk, m_media, item.record, bytes.size());
+                return Outcome::Failed;
+            }
+            return deliver(item, HobetaFile(trDos.entry, trDos.data));
+        }
+        }
+        return Outcome::Failed;
     }
 
     static std::size_t firstBlock(const Item& item)
@@ -220,8 +270,7 @@ private:
             TrDosFile file;
             const zxMedia::TTape_FileHeader& fields = m_media.TapeBlocks[item.header].Header;
             if (!TrDosFileFromTape(fields, payload, file)) {
-                reportError(msgTooLongForDisk,
-                            RecordText(m_media, item.block) + " (" + std::to_string(payload.size) + " bytes)");
+                reportTooLong(msgTooLongForDisk, m_media, item.block, payload.size);
                 return Outcome::Failed;
             }
             if (file.nameCut) {
@@ -321,7 +370,9 @@ std::string RecordText(const MediaState& media, std::size_t index)
     if (index >= RecordCount(media))
         return text;
     std::string name;
-    if (disk) {
+    if (const zxMedia::TPlus3_File* file = plus3File(media, index)) {
+        name = plus3Name(*file);
+    } else if (disk) {
         const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[index];
         name = withoutTrailingSpaces(zxMedia::ZxToDisplayText(entry.Name, zxMedia::mtDisk)) + "." +
                typeText(entry.FileType);
@@ -406,7 +457,21 @@ std::string Plan::nameFor(const Item& item)
     std::string display;
     std::string extension;
     std::size_t index = item.record;
-    if (item.kind == ItemKind::DiskFile) {
+    if (const zxMedia::TPlus3_File* file = item.kind == ItemKind::DiskFile ? plus3File(m_media, index) : nullptr) {
+        // The +3 name itself; raw keeps it as the host name, its extension split off so that an
+        // equal name is numbered before it.
+        display = plus3Name(*file);
+        const bool hasExtension = file->Extension.find_first_not_of(std::string_view(" \0", 2)) != std::string::npos;
+        if (m_form == Form::Raw) {
+            const std::size_t dot = hasExtension ? display.rfind('.') : std::string::npos;
+            const std::string base = display.substr(0, dot);
+            return m_names.unique(HostBaseName(base, index),
+                                  dot == std::string::npos ? std::string() : HostExtension(display.substr(dot)));
+        }
+        extension = m_form == Form::Tap
+                        ? ".tap"
+                        : ".$" + typeText(TrDosTypeForTape(TapeHeaderForPlus3File(*file, ByteSpan()).HeaderType));
+    } else if (item.kind == ItemKind::DiskFile) {
         const zxMedia::TDisk_FileHeader& entry = m_media.DiskCatalogue[item.record];
         display = zxMedia::ZxToDisplayText(entry.Name, zxMedia::mtDisk);
         extension = m_form == Form::Tap      ? ".tap"

@@ -22,6 +22,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgBlockTooShort, "Too short for a flag and a checksum: ", veltrane::Embed::Text},
     {msgNotAName, "Not the name of a file in the folder: ", veltrane::Embed::Quoted},
     {msgNoPicture, "The PNG picture could not be made: ", veltrane::Embed::Text},
+    {msgTooLongForTap, "Too long for a tape block of at most 65533 bytes: ", veltrane::Embed::Text},
 };
 
 } // namespace

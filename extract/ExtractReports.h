@@ -25,6 +25,7 @@ enum MessageId : std::uint16_t {
     msgBlockTooShort = 13, // a tape block without room for its flag and checksum
     msgNotAName = 14,      // a name that is no single file name of the folder: "..", "a/b"
     msgNoPicture = 15,     // the PNG of a picture could not be made
+    msgTooLongForTap = 16, // a +3 file of more bytes than a tape block holds
 };
 extern const veltrane::UnitReporter Reporter;
 

@@ -34,6 +34,14 @@ void putName(std::uint8_t* at, std::string_view name, std::size_t width)
         at[i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : static_cast<std::uint8_t>(' ');
 }
 
+// The bytes of a CP/M name's field without the spaces that pad it.
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
 constexpr std::uint8_t kDataType = 'D'; // a TR-DOS data file: an array as tape saves it
 
 // A tape header's first parameter names an array in its high byte: 100xxxxx for a number array,
@@ -108,7 +116,8 @@ ByteSpan DiskFileRaw(const zxMedia::TDisk_FileHeader& entry, ByteSpan fileBytes)
 
 ByteSpan RecordRaw(const content::RecordContent& record)
 {
-    if (record.MediaType == zxMedia::mtDisk)
+    // A +3 program's bytes end with its variables: TR-DOS's mark and line are never behind them.
+    if (record.MediaType == zxMedia::mtDisk && !record.Plus3Header)
         return DiskFileRaw(record.Entry, record.Bytes);
     return record.Bytes;
 }
@@ -126,6 +135,20 @@ void AppendTapBlock(Bytes& tap, std::uint8_t flag, ByteSpan payload)
     tap.insert(tap.end(), payload.data, payload.data + payload.size);
     tap.push_back(content::TapeChecksum(flag, payload));
 }
+
+namespace {
+
+// A tape of one file: its header block and its data block, checksums computed.
+Bytes tapOf(ByteSpan header, ByteSpan data)
+{
+    Bytes tap;
+    tap.reserve(2 * (2 + zx::kFlagAndChecksum) + header.size + data.size);
+    AppendTapBlock(tap, zx::kHeaderFlag, header);
+    AppendTapBlock(tap, zx::kDataFlag, data);
+    return tap;
+}
+
+} // namespace
 
 std::array<std::uint8_t, 17> TapeHeaderBytes(const zxMedia::TTape_FileHeader& header)
 {
@@ -171,12 +194,7 @@ Bytes DiskFileTap(const zxMedia::TDisk_FileHeader& entry, ByteSpan fileBytes)
 {
     const zxMedia::TTape_FileHeader header = TapeHeaderForDiskFile(entry, fileBytes);
     const auto headerBytes = TapeHeaderBytes(header);
-    const ByteSpan data = fileBytes.first(header.DataLength);
-    Bytes tap;
-    tap.reserve(2 * (2 + zx::kFlagAndChecksum) + headerBytes.size() + data.size);
-    AppendTapBlock(tap, zx::kHeaderFlag, ByteSpan(headerBytes.data(), headerBytes.size()));
-    AppendTapBlock(tap, zx::kDataFlag, data);
-    return tap;
+    return tapOf(ByteSpan(headerBytes.data(), headerBytes.size()), fileBytes.first(header.DataLength));
 }
 
 std::uint8_t TrDosTypeForTape(std::uint8_t headerType)
@@ -217,6 +235,47 @@ bool TrDosFileFromTape(const zxMedia::TTape_FileHeader& header, ByteSpan payload
         return false;
     made.entry.SectorCount = static_cast<std::uint8_t>(sectors);
     file = std::move(made);
+    return true;
+}
+
+zxMedia::TTape_FileHeader TapeHeaderForPlus3File(const zxMedia::TPlus3_File& file, ByteSpan fileBytes)
+{
+    zxMedia::TTape_FileHeader header;
+    const std::string name = trimmed(file.Name);
+    const std::string extension = trimmed(file.Extension);
+    const std::string whole = extension.empty() ? name : name + "." + extension;
+    header.Name = whole.size() <= std::size_t{zx::kTapeNameLength} ? whole : name;
+    header.DataLength = static_cast<std::uint16_t>(std::min<std::size_t>(fileBytes.size, 0xFFFF));
+    if (file.HasHeader && file.HeaderType <= zx::kBytesHeader) {
+        header.HeaderType = file.HeaderType;
+        header.Param1 = file.Param1;
+        header.Param2 = file.Param2;
+        if (file.HeaderType == zx::kProgramHeader)
+            header.Param2 = std::min(header.Param2, header.DataLength);
+    } else {
+        header.HeaderType = zx::kBytesHeader;
+        header.Param1 = file.HasHeader ? file.Param1 : 0;
+        header.Param2 = kUnusedParameter;
+    }
+    return header;
+}
+
+bool Plus3FileTap(const zxMedia::TPlus3_File& file, ByteSpan fileBytes, Bytes& tap)
+{
+    if (fileBytes.size > kMaxTapeData)
+        return false;
+    const auto headerBytes = TapeHeaderBytes(TapeHeaderForPlus3File(file, fileBytes));
+    tap = tapOf(ByteSpan(headerBytes.data(), headerBytes.size()), fileBytes);
+    return true;
+}
+
+bool TrDosFileFromPlus3(const zxMedia::TPlus3_File& file, ByteSpan fileBytes, TrDosFile& made)
+{
+    if (!TrDosFileFromTape(TapeHeaderForPlus3File(file, fileBytes), fileBytes, made))
+        return false;
+    made.entry.Name = file.Name.substr(0, zx::kEntryNameLength);
+    made.entry.Name.resize(zx::kEntryNameLength, ' ');
+    made.nameCut = false;
     return true;
 }
 

@@ -54,7 +54,8 @@ DiskBasic SplitDiskBasic(const zxMedia::TDisk_FileHeader& entry, ByteSpan fileBy
 // and variables without the mark and line that TR-DOS keeps after them.
 ByteSpan DiskFileRaw(const zxMedia::TDisk_FileHeader& entry, ByteSpan fileBytes);
 
-// The bytes of a record as the viewer holds it: the raw form of a disk file or a block's payload.
+// The bytes of a record as the viewer holds it: the raw form of a disk file (a +3 file's bytes
+// after its header, as they are) or a block's payload.
 ByteSpan RecordRaw(const content::RecordContent& record);
 
 // ---- TAP ----
@@ -92,6 +93,27 @@ bool TrDosFileFromTape(const zxMedia::TTape_FileHeader& header, ByteSpan payload
 
 // The TR-DOS type letter of a tape header's kind: 'B', 'D' or 'C'.
 std::uint8_t TrDosTypeForTape(std::uint8_t headerType);
+
+// ---- a +3 file ----
+
+// The most data a tape block holds: its length word counts the flag and the checksum too.
+inline constexpr std::size_t kMaxTapeData = 0xFFFF - 2;
+
+// The tape header that a +3 file's PLUS3DOS header stands for: its type, its two parameters, and
+// as its length the bytes the file holds. A type that no tape header has is Bytes with its start;
+// a file without a header is Bytes at 0 of its length, for a LOAD "" CODE that gives the address.
+// The name is the +3 name "NAME.EXT" where it fits in the tape's 10 characters, and NAME alone
+// (never cut) where it does not; the user area stays behind, as a tape has none.
+zxMedia::TTape_FileHeader TapeHeaderForPlus3File(const zxMedia::TPlus3_File& file, ByteSpan fileBytes);
+
+// The +3 file as a tape that LOAD "" (or LOAD "" CODE) loads: the header above and the data
+// block, checksums computed. False when the bytes are more than a tape block holds.
+bool Plus3FileTap(const zxMedia::TPlus3_File& file, ByteSpan fileBytes, Bytes& tap);
+
+// The TR-DOS file that TR-DOS would save of the same tape file (TrDosFileFromTape): 'B', 'D' or
+// 'C' from the header's type, named by the 8 characters of the +3 name, its extension left out.
+// False when it needs more sectors than a catalogue entry can count.
+bool TrDosFileFromPlus3(const zxMedia::TPlus3_File& file, ByteSpan fileBytes, TrDosFile& made);
 
 // ---- what the viewer shows ----
 

@@ -14,6 +14,7 @@
 #include "ExtractTestSupport.h"
 #include "ListbasicNotation.h"
 #include "PeerTools.h"
+#include "Plus3PeerDisk.h"
 #include "RecordContent.h"
 #include "TestSupport.h"
 
@@ -163,6 +164,22 @@ std::optional<TzxlistView> tzxlistView(const std::string& tzxlist, const std::st
     return view;
 }
 
+// listbasic lists the TAP as --basic lists disk file `index`, whose listing is left in `listing`.
+void expectListbasicAgrees(const std::string& listbasic, const std::string& tap, const zxMedia::MediaState& media,
+                           std::size_t index, const imagebuilders::TempDir& dir, content::BasicListing& listing)
+{
+    content::RecordContent record;
+    ASSERT_TRUE(content::ReadRecordContent(media, index, record));
+    listing = content::ListRecordBasic(record);
+    std::vector<std::string> ours;
+    for (const std::string& line : testsupport::splitLines(content::FormatBasicListing(listing)))
+        ours.push_back(testsupport::toListbasicNotation(line));
+    ASSERT_FALSE(ours.empty());
+    const std::optional<std::string> theirs = runTool(quoted(listbasic) + " " + quoted(tap), dir.file("listbasic.out"));
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_EQ(testsupport::splitLines(*theirs), ours);
+}
+
 // Every file of every disk: BASIC as a TAP lists with listbasic as --basic lists the disk file, and
 // tzxlist names its header; code as a TAP has its raw bytes as data, under a Bytes header.
 void expectDiskTapsAgree(const std::string& tzxlist, const std::string& listbasic, const std::string& diskPath,
@@ -194,16 +211,8 @@ void expectDiskTapsAgree(const std::string& tzxlist, const std::string& listbasi
         const std::string name = "\"" + shownName + "\"";
         if (entry.FileType == 'B') {
             ++basicFiles;
-            content::RecordContent record;
-            ASSERT_TRUE(content::ReadRecordContent(image.media, i, record));
-            const content::BasicListing listing = content::ListRecordBasic(record);
-            std::vector<std::string> ours;
-            for (const std::string& line : testsupport::splitLines(content::FormatBasicListing(listing)))
-                ours.push_back(testsupport::toListbasicNotation(line));
-            const std::optional<std::string> theirs =
-                runTool(quoted(listbasic) + " " + quoted(tap), dir.file("listbasic.out"));
-            ASSERT_TRUE(theirs.has_value());
-            EXPECT_EQ(testsupport::splitLines(*theirs), ours);
+            content::BasicListing listing;
+            expectListbasicAgrees(listbasic, tap, image.media, i, dir, listing);
             std::string expected = "Program: " + name;
             if (listing.autoStart)
                 expected += " LINE " + std::to_string(*listing.autoStart);
@@ -323,6 +332,77 @@ TEST(PeerListbasic, TapeBasicThroughHobetaAndBackListsTheSame)
     for (const std::string& sample : sampleImages(isTape))
         expectRoundTripListsTheSame(listbasic, sample, programs);
     EXPECT_GE(programs, 1);
+}
+
+// ---- +3 files on a disk that dskform and cpmtools made ----
+
+// Raw is what cpmcp copies back out, less the PLUS3DOS header where there is one; a TAP's data is
+// that raw, its header what tzxlist reads from the PLUS3DOS header's fields (Bytes at 0 for a file
+// without one), and a program's TAP lists with listbasic as --basic lists the +3 file.
+TEST(PeerCpmtools, Plus3FilesAgreeWithCpmcpTzxlistAndListbasic)
+{
+    REQUIRE_TOOL(tzxlist, "tzxlist", "fuse-emulator-utils");
+    REQUIRE_TOOL(listbasic, "listbasic", "fuse-emulator-utils");
+    imagebuilders::TempDir dir;
+    testsupport::Plus3PeerDisk disk;
+    if (!disk.make(dir))
+        GTEST_SKIP() << testsupport::kPlus3ToolsMissing;
+    ASSERT_TRUE(disk.put("0:NUMBERS", imagebuilders::plus3File(1, numbered(50, 1), 0x8100, 32768)));
+    ASSERT_TRUE(disk.put("0:LETTERS.DAT", imagebuilders::plus3File(2, numbered(20, 2), 0xC300, 32768)));
+
+    LoadedImage image;
+    ASSERT_TRUE(image.load("plus3.dsk", readFile(disk.path)));
+    ASSERT_EQ(image.media.MediaInfo.FileSystem, zxMedia::DiskSystem::Plus3);
+    MemoryTarget raws;
+    MemoryTarget taps;
+    ASSERT_EQ(image.run(Selection::everything(), Form::Raw, raws).written, image.media.Plus3Files.size());
+    ASSERT_EQ(image.run(Selection::everything(), Form::Tap, taps).written, image.media.Plus3Files.size());
+
+    // What tzxlist shows of each header, by the file's +3 name.
+    const std::string program = "Program: \"DISK      \" LINE 20";
+    const std::map<std::string, std::string> headers = {
+        {"DISK", program},
+        {"SCREEN.SCR", "Bytes: \"SCREEN.SCR\" SCREEN$  16384, 6912"},
+        {"RAW.BIN", "Bytes: \"RAW.BIN   \" CODE  0, 300"},
+        {"3:NOTES.TXT", "Bytes: \"NOTES.TXT \" CODE  0, 1000"},
+        {"BIG.DAT", "Bytes: \"BIG.DAT   \" CODE  0, 40000"},
+        {"NUMBERS", "Number Array: \"NUMBERS   \" DATA A() "},
+        {"LETTERS.DAT", "Character Array: \"LETTERS   \" DATA C$() "},
+    };
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < image.media.Plus3Files.size(); ++i) {
+        const zxMedia::TPlus3_File& file = image.media.Plus3Files[i];
+        const std::string name = zxMedia::Plus3FileName(file);
+        SCOPED_TRACE(name);
+        if (file.User == zxMedia::kPlus3ErasedUser)
+            continue; // cpmcp copies no erased file
+        const Bytes& raw = raws.files[i].second;
+        const std::optional<Bytes> copied = disk.get((name.find(':') == std::string::npos ? "0:" : "") + name);
+        ASSERT_TRUE(copied.has_value());
+        const std::size_t header = file.HasHeader ? 128 : 0;
+        ASSERT_GE(copied->size(), header);
+        EXPECT_EQ(raw, Bytes(copied->begin() + static_cast<std::ptrdiff_t>(header), copied->end()));
+
+        std::vector<Bytes> blocks;
+        ASSERT_TRUE(readTap(taps.files[i].second, blocks));
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(Bytes(blocks[1].begin() + 1, blocks[1].end() - 1), raw);
+        const std::string tap = dir.write("file.tap", taps.files[i].second);
+        const std::optional<TzxlistView> view = tzxlistView(tzxlist, tap, dir);
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(view->checksumsPassed, 2);
+        EXPECT_EQ(view->checksumsFailed, 0);
+        const auto wanted = headers.find(name);
+        ASSERT_NE(wanted, headers.end());
+        EXPECT_EQ(view->header, wanted->second);
+        if (wanted->second == program) {
+            content::BasicListing listing;
+            expectListbasicAgrees(listbasic, tap, image.media, i, dir, listing);
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, headers.size());
+    EXPECT_TRUE(image.reportTexts().empty());
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <set>
 
+#include "ContainerBuilders.h"
 #include "ContentReader.h"
 #include "ExtractTestSupport.h"
 #include "PeerTools.h"
+#include "RecordContent.h"
 #include "SafeWriter.h"
 
 using namespace extracttest;
@@ -255,6 +257,102 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskLayout{"FDI", "disk.fdi", [](const DiskImageBuilder& d) { return d.fdi(); }},
                       DiskLayout{"SCL", "disk.scl", [](const DiskImageBuilder& d) { return d.scl(); }}),
     [](const ::testing::TestParamInfo<DiskLayout>& p) { return p.param.name; });
+
+// ---- +3 files ----
+
+// A program whose bytes at its auto-start line's offset (4) are TR-DOS's mark 0x80 0xAA, a screen,
+// a headerless file in user area 3, one too long for a tape block or a TR-DOS file, and a file of
+// the same name as one erased.
+struct Plus3Disk {
+    Bytes program = imagebuilders::basicLine(10, "\x80\xAA\"mark\"");
+    Bytes screen = numbered(6912, 21);
+    Bytes notes = numbered(1000, 22);
+
+    Bytes dsk() const
+    {
+        imagebuilders::Plus3DiskBuilder disk;
+        disk.add(0, "DISK", "", imagebuilders::plus3File(0, program, 4, static_cast<std::uint16_t>(program.size())))
+            .add(0, "SCREEN", "SCR", imagebuilders::plus3File(3, screen, 16384, 32768))
+            .add(3, "NOTES", "TXT", notes)
+            .add(0, "HUGE", "", numbered(70000, 23))
+            .add(0, "NOTES", "TXT", notes)
+            .add(0, "NOTES", "TXT", numbered(10, 24))
+            .erase(5);
+        return imagebuilders::extendedDsk(disk.disk());
+    }
+};
+
+// Named by the +3 name and its user area; raw keeps the name whole, the other forms add theirs.
+TEST(ExtractPlus3, FilesAreNamedAfterTheirPlus3Names)
+{
+    LoadedImage image;
+    ASSERT_TRUE(image.load("plus3.dsk", Plus3Disk().dsk()));
+    ASSERT_EQ(image.media.MediaInfo.FileSystem, zxMedia::DiskSystem::Plus3);
+    EXPECT_EQ(planNames(image.media, Selection::everything(), Form::Raw),
+              (std::vector<std::string>{"DISK", "SCREEN.SCR", "3_NOTES.TXT", "HUGE", "NOTES.TXT", "NOTES (2).TXT"}));
+    EXPECT_EQ(planNames(image.media, Selection::everything(), Form::Tap),
+              (std::vector<std::string>{"DISK.tap", "SCREEN.SCR.tap", "3_NOTES.TXT.tap", "HUGE.tap", "NOTES.TXT.tap",
+                                        "NOTES.TXT (2).tap"}));
+    EXPECT_EQ(planNames(image.media, Selection::everything(), Form::Hobeta),
+              (std::vector<std::string>{"DISK.$B", "SCREEN.SCR.$C", "3_NOTES.TXT.$C", "HUGE.$C", "NOTES.TXT.$C",
+                                        "NOTES.TXT (2).$C"}));
+    EXPECT_EQ(extraction::RecordText(image.media, 2), "file 2 \"3:NOTES.TXT\"");
+}
+
+// Raw is the bytes after the header, a program's all of them however they look to TR-DOS; a
+// file too long for the form is reported and the others are written.
+TEST(ExtractPlus3, RawIsTheBytesAfterTheHeaderAndTheOtherFormsFollowIt)
+{
+    const Plus3Disk source;
+    LoadedImage image;
+    ASSERT_TRUE(image.load("plus3.dsk", source.dsk()));
+    MemoryTarget raw;
+    EXPECT_EQ(image.run(Selection::everything(), Form::Raw, raw).written, 6u);
+    EXPECT_EQ(raw.bytesOf("DISK"), source.program) << "TR-DOS's mark at the offset of the auto-start line cuts nothing";
+    EXPECT_EQ(raw.bytesOf("SCREEN.SCR"), source.screen);
+    const Bytes& notes = raw.bytesOf("3_NOTES.TXT");
+    ASSERT_EQ(notes.size(), 1024u) << "a headerless file's CP/M length: whole records";
+    EXPECT_EQ(Bytes(notes.begin(), notes.begin() + 1000), source.notes);
+
+    content::RecordContent record;
+    ASSERT_TRUE(content::ReadRecordContent(image.media, 0, record));
+    const extraction::ByteSpan saved = extraction::RecordRaw(record);
+    EXPECT_EQ(Bytes(saved.data, saved.data + saved.size), source.program) << "the viewer's Save... takes it whole too";
+
+    MemoryTarget tap;
+    const extraction::Tally taps = image.run(Selection::everything(), Form::Tap, tap);
+    EXPECT_EQ(taps.written, 5u);
+    EXPECT_EQ(taps.failed, 1u);
+    std::vector<Bytes> blocks;
+    ASSERT_TRUE(readTap(tap.bytesOf("DISK.tap"), blocks));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0][1], 0) << "a Program";
+    EXPECT_EQ(wordAt(blocks[0], 14), 4) << "its auto-start line";
+    EXPECT_EQ(wordAt(blocks[0], 16), source.program.size()) << "its program length";
+    EXPECT_EQ(Bytes(blocks[1].begin() + 1, blocks[1].end() - 1), source.program);
+
+    MemoryTarget hobeta;
+    const extraction::Tally hobetas = image.run(Selection::everything(), Form::Hobeta, hobeta);
+    EXPECT_EQ(hobetas.written, 5u);
+    EXPECT_EQ(hobetas.failed, 1u);
+    Hobeta program;
+    ASSERT_TRUE(readHobeta(hobeta.bytesOf("DISK.$B"), program));
+    EXPECT_EQ(program.entry.Name, "DISK    ");
+    EXPECT_EQ(program.entry.Start, source.program.size());
+    EXPECT_EQ(program.entry.Length, source.program.size());
+    EXPECT_EQ(program.storedChecksum, program.computedChecksum);
+    EXPECT_TRUE(program.wholeSectors);
+    EXPECT_EQ(Bytes(program.sectors.begin(), program.sectors.begin() + source.program.size() + 4),
+              cat(source.program, {0x80, 0xAA, 4, 0}));
+    Hobeta screen;
+    ASSERT_TRUE(readHobeta(hobeta.bytesOf("SCREEN.SCR.$C"), screen));
+    EXPECT_EQ(screen.entry.SectorCount, 27) << "256-byte sectors, not the +3's";
+    EXPECT_EQ(screen.sectors, source.screen);
+
+    const std::string huge = "file 3 \"HUGE\" (70016 bytes)";
+    EXPECT_EQ(image.reportTexts(), (std::vector<std::string>{extractReport(extraction::msgTooLongForTap, huge),
+                                                             extractReport(extraction::msgTooLongForDisk, huge)}));
+}
 
 // ---- failures and stops ----
 

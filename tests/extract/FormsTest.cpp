@@ -220,4 +220,112 @@ TEST(TrDosFileFromTape, MoreThan255SectorsMakeNoFile)
     EXPECT_FALSE(extraction::TrDosFileFromTape(tapeHeader(3, "big", 65281, 0, 0), numbered(65281), file));
 }
 
+// ---- a +3 file ----
+
+zxMedia::TPlus3_File plus3(const std::string& name, const std::string& extension, bool header, std::uint8_t type = 0,
+                           std::uint16_t param1 = 0, std::uint16_t param2 = 0)
+{
+    zxMedia::TPlus3_File file;
+    file.Name = name;
+    file.Name.resize(8, ' ');
+    file.Extension = extension;
+    file.Extension.resize(3, ' ');
+    file.HasHeader = header;
+    file.HeaderType = type;
+    file.Param1 = param1;
+    file.Param2 = param2;
+    return file;
+}
+
+struct Plus3TapCase {
+    const char* label;
+    zxMedia::TPlus3_File file;
+    std::size_t size;
+    const char* tapeName;
+    TapeHeaderFields fields;
+};
+void PrintTo(const Plus3TapCase& c, std::ostream* os) { *os << c.label; }
+
+class Plus3TapTest : public ::testing::TestWithParam<Plus3TapCase> {};
+
+// The PLUS3DOS header is a tape header already: its type and parameters go to the tape as they
+// are, with the bytes the file holds as the length, and the data block is those bytes.
+TEST_P(Plus3TapTest, TheHeaderBecomesTheTapeHeader)
+{
+    const Plus3TapCase& c = GetParam();
+    const Bytes data = numbered(c.size, 9);
+    Bytes tap;
+    ASSERT_TRUE(extraction::Plus3FileTap(c.file, data, tap));
+    expectTape(tap, c.tapeName, c.fields, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plus3, Plus3TapTest,
+    ::testing::Values(
+        Plus3TapCase{"Program", plus3("DISK", "", true, 0, 10, 80), 100, "DISK      ", {0, 100, 10, 80}},
+        Plus3TapCase{"ProgramLengthPastItsBytes",
+                     plus3("P", "BAS", true, 0, 0x8000, 500),
+                     100,
+                     "P.BAS     ",
+                     {0, 100, 0x8000, 100}},
+        Plus3TapCase{
+            "Bytes", plus3("SCREEN", "SCR", true, 3, 16384, 32768), 6912, "SCREEN.SCR", {3, 6912, 16384, 32768}},
+        Plus3TapCase{
+            "NumberArray", plus3("NUMBERS", "", true, 1, 0x8100, 32768), 50, "NUMBERS   ", {1, 50, 0x8100, 32768}},
+        Plus3TapCase{"CharacterArray",
+                     plus3("LETTERS", "DAT", true, 2, 0xC300, 32768),
+                     20,
+                     "LETTERS   ",
+                     {2, 20, 0xC300, 32768}},
+        Plus3TapCase{"NoTapeType", plus3("ODD", "", true, 7, 1234, 5678), 10, "ODD       ", {3, 10, 1234, 0x8000}},
+        Plus3TapCase{"Headerless", plus3("NOTES", "TXT", false), 1000, "NOTES.TXT ", {3, 1000, 0, 0x8000}},
+        Plus3TapCase{"ElevenCharacters", plus3("ABCDEFG", "BIN", false), 1, "ABCDEFG   ", {3, 1, 0, 0x8000}},
+        Plus3TapCase{"TwelveCharacters", plus3("ABCDEFGH", "BIN", true, 3, 0, 0), 1, "ABCDEFGH  ", {3, 1, 0, 0}}),
+    [](const ::testing::TestParamInfo<Plus3TapCase>& p) { return p.param.label; });
+
+TEST(Plus3FileTap, MoreThanATapeBlockHoldsMakesNoTape)
+{
+    Bytes tap;
+    EXPECT_TRUE(extraction::Plus3FileTap(plus3("BIG", "", false), numbered(65533), tap));
+    EXPECT_EQ(wordAt(tap, 21), 65535) << "the data block's length word, flag and checksum counted";
+    EXPECT_FALSE(extraction::Plus3FileTap(plus3("BIG", "", false), numbered(65534), tap));
+}
+
+// Hobeta of a +3 file is the TR-DOS file of the same tape file, named by the +3 name alone.
+TEST(TrDosFileFromPlus3, FollowsTheTapeConventionUnderThePlus3Name)
+{
+    const Bytes program = numbered(100, 1);
+    extraction::TrDosFile file;
+    ASSERT_TRUE(extraction::TrDosFileFromPlus3(plus3("GAMELOAD", "BAS", true, 0, 20, 80), program, file));
+    EXPECT_EQ(file.entry.Name, "GAMELOAD");
+    EXPECT_FALSE(file.nameCut) << "the extension has no place in a TR-DOS name, and cuts nothing of it";
+    EXPECT_EQ(file.entry.FileType, 'B');
+    EXPECT_EQ(file.entry.Start, 100);
+    EXPECT_EQ(file.entry.Length, 80);
+    EXPECT_EQ(file.data, cat(program, {0x80, 0xAA, 20, 0}));
+
+    const struct {
+        zxMedia::TPlus3_File file;
+        char type;
+        std::uint16_t start;
+    } others[] = {
+        {plus3("SCREEN", "SCR", true, 3, 16384, 32768), 'C', 16384},
+        {plus3("NUMBERS", "", true, 1, 0x8100, 32768), 'D', 0x8100},
+        {plus3("LETTERS", "", true, 2, 0xC300, 32768), 'D', 0xC300},
+        {plus3("NOTES", "TXT", false), 'C', 0},
+    };
+    const Bytes data = numbered(600, 2);
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.file.Name);
+        ASSERT_TRUE(extraction::TrDosFileFromPlus3(o.file, data, file));
+        EXPECT_EQ(file.entry.Name, o.file.Name);
+        EXPECT_EQ(file.entry.FileType, o.type);
+        EXPECT_EQ(file.entry.Start, o.start);
+        EXPECT_EQ(file.entry.Length, 600);
+        EXPECT_EQ(file.entry.SectorCount, 3);
+        EXPECT_EQ(file.data, data);
+    }
+    EXPECT_FALSE(extraction::TrDosFileFromPlus3(plus3("BIG", "", false), numbered(65281), file));
+}
+
 } // namespace

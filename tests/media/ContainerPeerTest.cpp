@@ -14,6 +14,7 @@
 #include "ContainerBuilders.h"
 #include "MediaTestSupport.h"
 #include "PeerTools.h"
+#include "Plus3PeerDisk.h"
 #include "RecordContent.h"
 
 using namespace mediatest;
@@ -37,13 +38,7 @@ std::vector<std::string> rowTexts(const zxMedia::MediaState& media)
     return rows;
 }
 
-Bytes pattern(std::size_t size, std::uint8_t seed)
-{
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 13 + i / 97);
-    return bytes;
-}
+constexpr auto pattern = &testsupport::Plus3PeerDisk::pattern;
 
 // The TRDs to convert, all of 80 cylinders of 2 sides (libdsk's trdos640): the real samples, the
 // disks that scl2trd writes from the sample archives, and one made here.
@@ -146,67 +141,20 @@ std::string upper(std::string text)
 
 class Plus3PeerTest : public MediaTest {
 protected:
-    // A +3 disk that dskform formats and cpmcp fills: a BASIC program behind a PLUS3DOS header, a
-    // screen of code, a headerless file, a file in user area 3, a file of several extents, and one
-    // erased by cpmrm. Returns false (and skips) without the tools.
-    bool makeDisk()
-    {
-        const std::string dskform = testsupport::findTool("dskform");
-        m_cpmcp = testsupport::findTool("cpmcp");
-        const std::string cpmrm = testsupport::findTool("cpmrm");
-        m_cpmls = testsupport::findTool("cpmls");
-        const std::string zmakebas = testsupport::findTool("zmakebas");
-        if (dskform.empty() || m_cpmcp.empty() || cpmrm.empty() || m_cpmls.empty() || zmakebas.empty())
-            return false;
-        m_disk = m_dir.file("plus3.dsk");
-        if (!runTool(dskform + " -format pcw180 " + testsupport::quoted(m_disk), m_dir.file("dskform.out")))
-            return false;
-        const std::string source = "10 REM made by zmakebas\n20 PRINT \"HELLO\"; 2+2\n30 GO TO 20\n";
-        m_dir.write("prog.bas", Bytes(source.begin(), source.end()));
-        if (!runTool(zmakebas + " -r -o " + testsupport::quoted(m_dir.file("prog.raw")) + " " +
-                         testsupport::quoted(m_dir.file("prog.bas")),
-                     m_dir.file("zmakebas.out")))
-            return false;
-        m_program = readFile(m_dir.file("prog.raw"));
-        m_screen = pattern(6912, 5);
-        const std::uint16_t programLength = static_cast<std::uint16_t>(m_program.size());
-        put("0:DISK", imagebuilders::plus3File(0, m_program, 20, programLength));
-        put("0:SCREEN.SCR", imagebuilders::plus3File(3, m_screen, 16384, 32768));
-        put("0:RAW.BIN", pattern(300, 6));
-        put("3:NOTES.TXT", pattern(1000, 7));
-        put("0:BIG.DAT", pattern(40000, 8));
-        put("0:GONE.BIN", pattern(700, 9));
-        return static_cast<bool>(
-            runTool(cpmrm + " -f pcw -T dsk " + testsupport::quoted(m_disk) + " 0:GONE.BIN", m_dir.file("cpmrm.out")));
-    }
-
-    void put(const std::string& name, const Bytes& bytes)
-    {
-        const std::string local = m_dir.write("local.bin", bytes);
-        runTool(m_cpmcp + " -f pcw -T dsk " + testsupport::quoted(m_disk) + " " + testsupport::quoted(local) + " " +
-                    name,
-                m_dir.file("cpmcp.out"));
-    }
-
-    std::string m_cpmcp;
-    std::string m_cpmls;
-    std::string m_disk;
-    Bytes m_program;
-    Bytes m_screen;
+    testsupport::Plus3PeerDisk m_disk;
 };
 
 TEST_F(Plus3PeerTest, ListsTheNamesAndSizesThatCpmlsGives)
 {
-    if (!makeDisk())
-        GTEST_SKIP() << "dskform, cpmtools or zmakebas is not installed here (Debian packages libdsk-utils, "
-                        "cpmtools, zmakebas)";
-    const auto listed =
-        runTool(m_cpmls + " -f pcw -T dsk -l " + testsupport::quoted(m_disk) + " '0:*' '3:*'", m_dir.file("ls"));
+    if (!m_disk.make(m_dir))
+        GTEST_SKIP() << testsupport::kPlus3ToolsMissing;
+    const auto listed = runTool(m_disk.cpmls + " -f pcw -T dsk -l " + testsupport::quoted(m_disk.path) + " '0:*' '3:*'",
+                                m_dir.file("ls"));
     ASSERT_TRUE(listed);
     const std::vector<CpmFile> expected = cpmListing(*listed);
     ASSERT_EQ(expected.size(), 5u) << *listed;
 
-    ASSERT_TRUE(loadPath(m_disk));
+    ASSERT_TRUE(loadPath(m_disk.path));
     EXPECT_EQ(reports(), Expected{});
     ASSERT_EQ(info().FileSystem, zxMedia::DiskSystem::Plus3);
     std::map<std::string, const zxMedia::TPlus3_File*> live;
@@ -231,7 +179,7 @@ TEST_F(Plus3PeerTest, ListsTheNamesAndSizesThatCpmlsGives)
 
     // The rows: the header's fields where there is one, the CP/M length where there is none.
     const std::vector<std::string> rows = rowTexts(m_media);
-    const std::string programLength = std::to_string(m_program.size());
+    const std::string programLength = std::to_string(m_disk.program.size());
     const std::vector<std::string> wanted = {
         "DISK|Program|20|" + programLength + "|", "SCREEN.SCR|Bytes|16384|6912|", "RAW.BIN|Headerless||300|",
         "3:NOTES.TXT|Headerless||1000|",          "BIG.DAT|Headerless||40000|",   "GONE.BIN|Headerless||700|",
@@ -245,18 +193,17 @@ TEST_F(Plus3PeerTest, ListsTheNamesAndSizesThatCpmlsGives)
     EXPECT_EQ(big->second->Extents, 3);
     const auto disk = live.find("DISK");
     ASSERT_NE(disk, live.end());
-    EXPECT_EQ(disk->second->Param2, m_program.size());
-    EXPECT_EQ(disk->second->TotalLength, 128 + m_program.size());
+    EXPECT_EQ(disk->second->Param2, m_disk.program.size());
+    EXPECT_EQ(disk->second->TotalLength, 128 + m_disk.program.size());
     EXPECT_TRUE(disk->second->HeaderSumOk);
 }
 
 // A program's listing and a screen's picture are those of the same bytes on a tape.
 TEST_F(Plus3PeerTest, ViewsAgreeWithTheSameBytesOnATape)
 {
-    if (!makeDisk())
-        GTEST_SKIP() << "dskform, cpmtools or zmakebas is not installed here (Debian packages libdsk-utils, "
-                        "cpmtools, zmakebas)";
-    ASSERT_TRUE(loadPath(m_disk));
+    if (!m_disk.make(m_dir))
+        GTEST_SKIP() << testsupport::kPlus3ToolsMissing;
+    ASSERT_TRUE(loadPath(m_disk.path));
     const zxMedia::MediaState disk = m_media;
     std::size_t program = disk.Plus3Files.size();
     std::size_t screen = disk.Plus3Files.size();
@@ -271,11 +218,11 @@ TEST_F(Plus3PeerTest, ViewsAgreeWithTheSameBytesOnATape)
     ASSERT_LT(screen, disk.Plus3Files.size());
 
     imagebuilders::TapeBuilder tape;
-    tape.header(0, "DISK", static_cast<std::uint16_t>(m_program.size()), 20,
-                static_cast<std::uint16_t>(m_program.size()))
-        .block(0xFF, m_program)
+    tape.header(0, "DISK", static_cast<std::uint16_t>(m_disk.program.size()), 20,
+                static_cast<std::uint16_t>(m_disk.program.size()))
+        .block(0xFF, m_disk.program)
         .header(3, "SCREEN", 6912, 16384, 32768)
-        .block(0xFF, m_screen);
+        .block(0xFF, m_disk.screen);
     m_media.reset();
     ASSERT_TRUE(load("same.tap", tape.tap()));
     const zxMedia::MediaState tap = m_media;
