@@ -27,14 +27,16 @@ Bytes disk() { return imagebuilders::DiskImageBuilder().addFile("boot", 'B', 10,
 
 const QString kGuillemet = QStringLiteral(" \u00BB ");
 
-// Runs `act` on the next chooser that shows; one already acted on (and perhaps still closing) is
+// Runs `act` on the next chooser that shows, once it is the active window (until then the keys
+// go to the main window, as a person's would); one already acted on (and perhaps still closing) is
 // passed over.
 void whenChooserShows(std::function<void(Unit1::TMemberChooser&)> act)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
         auto* chooser = qobject_cast<Unit1::TMemberChooser*>(QApplication::activeModalWidget());
-        if (chooser == nullptr || !chooser->isVisible() || chooser->property("handled").toBool())
+        if (chooser == nullptr || !chooser->isVisible() || !chooser->isActiveWindow() ||
+            chooser->property("handled").toBool())
             return;
         chooser->setProperty("handled", true);
         poll->stop();

@@ -1,0 +1,40 @@
+#pragma once
+// The limits that the archive reader, veltrane-unpack, sets on itself before it reads a byte of an
+// archive. libarchive and the libraries under it allocate what an archive's headers ask for (a
+// zip's whole central directory, every entry of a 7z's header, the dictionary an xz stream
+// declares), before any limit of ours applies; in a process of its own, under these limits, such
+// an archive costs a numbered report instead of the program's memory.
+#include <cstdint>
+
+namespace Archive::detail {
+
+// Address space. The largest legitimate needs, measured (scripts/bench-archive.sh): an xz or a 7z
+// made with the strongest presets of Debian's tools (a 64 MiB dictionary), a zip of the 65,536
+// members that are listed, each under 100 MiB beside the reader's own 30 MiB of libraries.
+inline constexpr std::uint64_t kMemoryLimit = 512ull << 20;
+// CPU seconds: the slowest legitimate job, a member of 2 GiB through bzip2, takes well under a
+// minute. The hard limit, a few seconds later, kills a reader that does not stop at the soft one.
+inline constexpr std::uint64_t kCpuSeconds = 120;
+inline constexpr std::uint64_t kCpuHardSeconds = kCpuSeconds + 5;
+// The program waits for an answer this long before it kills the reader: twice its CPU time, for
+// a reader that waits on a slow disk.
+inline constexpr std::uint64_t kAnswerSeconds = 2 * kCpuSeconds;
+// Lowers the memory limit (in MiB) of the reader, never raises it: how the tests show what a
+// reader out of memory is reported as, with archives of a few megabytes.
+inline constexpr const char* kMemoryVariable = "VELTRANE_UNPACK_MEMORY_MIB";
+
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a sanitized
+// reader cannot run under an address-space limit: it keeps its CPU limit only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kMemoryLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kMemoryLimited = false;
+#else
+inline constexpr bool kMemoryLimited = true;
+#endif
+#else
+inline constexpr bool kMemoryLimited = true;
+#endif
+
+} // namespace Archive::detail
