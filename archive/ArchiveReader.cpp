@@ -268,7 +268,9 @@ void Reader::reportFailure(std::string_view memberName)
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '.' || reason.back() == ' '))
         reason.pop_back();
     const veltrane::DialogType error = veltrane::DialogType::Error;
-    if (archive_errno(m_archive) == ENOMEM)
+    // Out of memory, by its number or by its words (libarchive's 7z reader, for one, gives none).
+    if (archive_errno(m_archive) == ENOMEM || says(reason, "alloc") || says(reason, "ut of memory") ||
+        says(reason, "o memory"))
         throw std::bad_alloc();
     const ReportUnit unit = ReportUnit::Archive;
     if (says(reason, "assphrase") || says(reason, "ncrypt"))

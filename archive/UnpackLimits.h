@@ -24,17 +24,19 @@ inline constexpr std::uint64_t kAnswerSeconds = 2 * kCpuSeconds;
 inline constexpr const char* kMemoryVariable = "VELTRANE_UNPACK_MEMORY_MIB";
 
 // AddressSanitizer reserves terabytes of address space for its shadow memory, so a sanitized
-// reader cannot run under an address-space limit: it keeps its CPU limit only.
+// reader cannot run under an address-space limit: it keeps its CPU limit only. It keeps the
+// program's error stream too, for the sanitizers' reports; a plain reader's goes nowhere.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kMemoryLimited = false;
+inline constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool kMemoryLimited = false;
+inline constexpr bool kSanitized = true;
 #else
-inline constexpr bool kMemoryLimited = true;
+inline constexpr bool kSanitized = false;
 #endif
 #else
-inline constexpr bool kMemoryLimited = true;
+inline constexpr bool kSanitized = false;
 #endif
+inline constexpr bool kMemoryLimited = !kSanitized;
 
 } // namespace Archive::detail

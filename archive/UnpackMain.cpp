@@ -48,6 +48,16 @@ bool limitSelf()
     return limited;
 }
 
+// libarchive ends the process itself when its string buffers find no memory ("Out of memory", then
+// exit(1)): a job that ends so has met the memory limit, and says so in its answer.
+AnswerWriter* g_running = nullptr;
+
+void endedInsideTheJob()
+{
+    if (g_running != nullptr)
+        g_running->outOfLimits();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,6 +70,9 @@ int main(int argc, char* argv[])
     if (!ParseJob(argc - 1, argv + 1, job))
         return 2;
     AnswerWriter answer(kAnswerFd);
+    g_running = &answer;
+    std::atexit(endedInsideTheJob);
     RunUnpackJob(job, UnpackFiles{}, answer);
+    g_running = nullptr;
     return answer.failed() ? 1 : 0;
 }

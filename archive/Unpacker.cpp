@@ -59,10 +59,13 @@ pid_t start(const std::string& path, const UnpackJob& job, const std::vector<int
     SpawnSetup setup;
     for (std::size_t i = 0; i < copies.size(); ++i)
         posix_spawn_file_actions_adddup2(&setup.actions, copies[i].get(), kArchiveFd + static_cast<int>(i));
-    // It reads no input and writes no output; its error stream stays the program's, for the
-    // sanitizers' reports of a sanitized build.
+    // It reads no input and writes no output: what libarchive writes to the error stream before
+    // it ends a process (its "Out of memory") is no report of ours. A sanitized reader keeps the
+    // program's error stream for the sanitizers' reports.
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_RDONLY, 0);
+    if (!kSanitized)
+        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_RDONLY, 0);
     // The signals of its limits and of a closed pipe end it, whatever the program ignores or blocks.
     sigset_t none;
     sigemptyset(&none);

@@ -1,7 +1,7 @@
 // Images inside archives in the window: a zipped image from the command line and from the open
 // dialog, the chooser of an archive of several images driven by the keyboard, a failed choice
-// that offers the chooser again, the caption, the properties dialog's Archive page, and a viewer
-// of a member's record.
+// that offers the chooser again, the caption, the properties dialog's Archive page, a viewer
+// of a member's record, and the archive reader out of memory as the window's box says it.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
@@ -11,8 +11,10 @@
 #include <QtTest>
 
 #include "ArchiveWriter.h"
+#include "GuiReportSink.h"
 #include "GuiTestSupport.h"
 #include "MemberChooser.h"
+#include "UnpackLimits.h"
 #include "Viewer.h"
 
 using namespace guitest;
@@ -166,6 +168,32 @@ private slots:
         QCOMPARE(viewers.size(), 1);
         QCOMPARE(viewers.first()->record().Index, std::size_t{1});
         QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
+    // Through the window's own sink and message box: an archive whose directory the reader
+    // cannot hold under its (lowered) memory limit is one error box, and the window stays as it was.
+    void aReaderOutOfItsMemoryIsOneErrorBox()
+    {
+        if (!Archive::detail::kMemoryLimited)
+            QSKIP("a sanitized archive reader has no memory limit");
+        TempDir dir;
+        const QString many = writeFile(dir, "many.zip", imagebuilders::zipOfEmptyMembers(300000));
+        TestWindow form;
+        std::vector<Message> shown;
+        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
+        Unit1::GuiReportSink sink;
+        veltrane::ScopedReportSink guard(sink);
+        qputenv(Archive::detail::kMemoryVariable, "64");
+        const bool opened = form->OpenImage(many);
+        qunsetenv(Archive::detail::kMemoryVariable);
+        Unit1::setMessageHook({});
+        QVERIFY(!opened);
+        QCOMPARE(shown.size(), std::size_t(1));
+        QCOMPARE(shown[0].kind, Unit1::MessageKind::Error);
+        QCOMPARE(
+            shown[0].text,
+            unitReport("Archive", 11, QStringLiteral("Archive needs more memory or time than allowed to be read")));
+        QVERIFY(!form.media().Member.InArchive);
     }
 };
 
