@@ -5,8 +5,6 @@
 #include <new>
 #include <vector>
 
-#include <unistd.h>
-
 #include "ArchiveReader.h"
 #include "FileStreaming.h"
 
@@ -35,20 +33,6 @@ bool list(Reader& reader, AnswerWriter& answer)
         ++listed;
     }
     return atEnd;
-}
-
-bool writeAll(int fd, const std::uint8_t* bytes, std::int64_t count)
-{
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, static_cast<std::size_t>(count));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= n;
-    }
-    return true;
 }
 
 bool inflate(Reader& reader, const UnpackJob& job, const UnpackFiles& files, AnswerWriter& answer)
@@ -98,7 +82,7 @@ bool inflate(Reader& reader, const UnpackJob& job, const UnpackFiles& files, Ans
             return refuse(msgSizeDisagrees,
                           "'" + member.name + "' says " + std::to_string(member.size) + " bytes and holds more");
         }
-        if (!writeAll(out, chunk.data(), got))
+        if (!WriteAll(out, chunk.data(), static_cast<std::size_t>(got)))
             return refuse(msgTemporaryFile, std::strerror(errno));
         total += got;
     }

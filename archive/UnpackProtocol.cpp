@@ -207,33 +207,40 @@ std::string FitText(std::string_view text)
     return fitted;
 }
 
-void AnswerWriter::send(const std::string& bytes)
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count)
 {
-    std::size_t written = 0;
-    while (!m_failed && written < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.data() + written, bytes.size() - written);
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            m_failed = true;
-        else
-            written += static_cast<std::size_t>(n);
+            return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+void AnswerWriter::flush()
+{
+    if (!m_failed)
+        m_failed = !WriteAll(m_fd, reinterpret_cast<const std::uint8_t*>(m_pending.data()), m_pending.size());
+    m_pending.clear();
 }
 
 void AnswerWriter::record(std::uint8_t kind, const std::string& payload)
 {
-    std::string bytes;
-    bytes += static_cast<char>(kind);
-    put(bytes, payload.size(), 4);
-    send(bytes + payload);
+    m_pending += static_cast<char>(kind);
+    put(m_pending, payload.size(), 4);
+    m_pending += payload;
+    if (m_pending.size() >= 64 * 1024 || kind == kEnd || kind == kOutOfLimits)
+        flush();
 }
 
 void AnswerWriter::greet()
 {
-    std::string greeting(kGreeting, sizeof kGreeting);
-    put(greeting, kProtocolVersion, 2);
-    send(greeting);
+    m_pending.append(kGreeting, sizeof kGreeting);
+    put(m_pending, kProtocolVersion, 2);
 }
 
 void AnswerWriter::member(const Member& member)

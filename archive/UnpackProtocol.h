@@ -74,8 +74,12 @@ struct ReportRecord {
 std::string FitName(std::string_view name);
 std::string FitText(std::string_view text);
 
-// The reader's side: writes the records of the answer. Stops writing after a failed write (the
-// program is gone, or stopped listening).
+// Writes all of `count` bytes to a descriptor (a pipe, a member's file); false when it cannot.
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count);
+
+// The reader's side: writes the records of the answer, gathered into writes of up to 64 KiB
+// (the end, and the record of its limits, write at once). Stops writing after a failed write
+// (the program is gone, or stopped listening).
 class AnswerWriter {
 public:
     explicit AnswerWriter(int fd) : m_fd(fd) {}
@@ -88,10 +92,11 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    void send(const std::string& bytes);
+    void flush();
     void record(std::uint8_t kind, const std::string& payload);
 
     int m_fd;
+    std::string m_pending;
     bool m_failed = false;
 };
 
