@@ -8,12 +8,14 @@
 
 namespace Archive::detail {
 
-// Address space. The largest legitimate needs, measured (scripts/bench-archive.sh): an xz or a 7z
-// made with the strongest presets of Debian's tools (a 64 MiB dictionary), a zip of the 65,536
-// members that are listed, each under 100 MiB beside the reader's own 30 MiB of libraries.
+// Address space. The largest legitimate needs, measured (scripts/bench-archive.sh), the reader's
+// own 43 MiB of libraries included: a 7z made with 7z -mx=9 (a 256 MiB dictionary) 299 MiB, an
+// xz made with xz -9e (64 MiB) 107 MiB, a zip of the 65,536 members that are listed 53 MiB.
 inline constexpr std::uint64_t kMemoryLimit = 512ull << 20;
-// CPU seconds: the slowest legitimate job, a member of 2 GiB through bzip2, takes well under a
-// minute. The hard limit, a few seconds later, kills a reader that does not stop at the soft one.
+// CPU seconds. The slowest inflation is bzip2's of bytes that do not compress, 5 MB a second
+// here: 120 s is 600 MB of those, while the largest images are megabytes, a million-block tape
+// under bzip2 takes 0.3 s and the 2 GiB that a bomb of zeros is stopped at 6 s. The hard limit,
+// a few seconds later, kills a reader that does not stop at the soft one.
 inline constexpr std::uint64_t kCpuSeconds = 120;
 inline constexpr std::uint64_t kCpuHardSeconds = kCpuSeconds + 5;
 // The program waits for an answer this long before it kills the reader: twice its CPU time, for

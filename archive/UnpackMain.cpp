@@ -3,7 +3,6 @@
 // on 4, and, to inflate, the files a member goes into on 5 and 6. It limits its own memory and
 // time before it reads the archive, opens nothing, and writes only to what it was given.
 #include <cstdlib>
-#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>

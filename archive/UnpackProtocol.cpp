@@ -277,6 +277,103 @@ void AnswerWriter::outOfLimits() { record(kOutOfLimits, {}); }
 
 void AnswerWriter::end(bool done) { record(kEnd, std::string(1, done ? '\1' : '\0')); }
 
+namespace {
+
+// The bounds of a record's length, by its kind; false for a kind that is none of the protocol's.
+bool recordBounds(std::uint8_t kind, std::size_t& least, std::size_t& most)
+{
+    switch (kind) {
+    case kMember:
+        least = kMemberFixed;
+        most = kMemberFixed + kNameLimit;
+        return true;
+    case kReport:
+        least = kReportFixed;
+        most = kReportFixed + kTextLimit;
+        return true;
+    case kInflated:
+        least = most = kInflatedSize;
+        return true;
+    case kOutOfLimits:
+        least = most = 0;
+        return true;
+    case kEnd:
+        least = most = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Each takes one record's payload into the answer; what is out of protocol in it, or nothing.
+std::string takeMember(const std::string& bytes, Job job, Answer& answer)
+{
+    Member member;
+    member.index = takeSigned(bytes, 0);
+    member.size = takeSigned(bytes, 8);
+    const auto flags = static_cast<std::uint8_t>(bytes[16]);
+    member.encrypted = (flags & kEncrypted) != 0;
+    member.sizeInconsistent = (flags & kSizeInconsistent) != 0;
+    member.name = bytes.substr(kMemberFixed);
+    if (job != Job::List || answer.members.size() == kMemberLimit)
+        return "a member more than it may list";
+    const std::int64_t previous = answer.members.empty() ? -1 : answer.members.back().index;
+    if (member.index <= previous || member.size < -1 || (flags & ~(kEncrypted | kSizeInconsistent)) != 0)
+        return "a member of index " + std::to_string(member.index) + " and size " + std::to_string(member.size);
+    if (!IsUtf8(member.name) || member.name.find('\0') != std::string::npos)
+        return "a member's name that is no UTF-8 text";
+    answer.members.push_back(std::move(member));
+    return {};
+}
+
+std::string takeReport(const std::string& bytes, Answer& answer)
+{
+    ReportRecord report;
+    report.unit = static_cast<ReportUnit>(static_cast<std::uint8_t>(bytes[0]));
+    report.id = static_cast<std::uint16_t>(take(bytes, 1, 2));
+    const auto type = static_cast<std::uint8_t>(bytes[3]);
+    report.type = type == 0 ? veltrane::DialogType::Warning : veltrane::DialogType::Error;
+    report.text = bytes.substr(kReportFixed);
+    if (answer.reports.size() == kReportLimit)
+        return "more reports than it may give";
+    if (type > 1 || (report.unit != ReportUnit::Archive && report.unit != ReportUnit::FileStreaming) ||
+        !reportAllowed(report.unit, report.id))
+        return "a report of unit " + std::to_string(static_cast<int>(report.unit)) + " and message " +
+               std::to_string(report.id);
+    if (!cleanText(report.text))
+        return "a report whose text is no clean UTF-8 text";
+    answer.reports.push_back(std::move(report));
+    return {};
+}
+
+std::string takeInflated(const std::string& bytes, Job job, Answer& answer)
+{
+    InflatedFacts& facts = answer.facts;
+    facts.size = takeSigned(bytes, 0);
+    facts.packedSize = takeSigned(bytes, 8);
+    const auto destination = static_cast<std::uint8_t>(bytes[16]);
+    facts.destination = destination == 0 ? Destination::Small : Destination::Large;
+    if (job != Job::Inflate || answer.inflated)
+        return "a member's facts where none belong";
+    if (facts.size < 0 || facts.size > kImageLimit || facts.packedSize < -1 || facts.packedSize > kImageLimit ||
+        destination > 1 || (facts.destination == Destination::Small && facts.size > kHeldLimit))
+        return "a member of " + std::to_string(facts.size) + " bytes, " + std::to_string(facts.packedSize) +
+               " packed, in file " + std::to_string(destination);
+    answer.inflated = true;
+    return {};
+}
+
+std::string takeEnd(const std::string& bytes, Job job, Answer& answer)
+{
+    const auto done = static_cast<std::uint8_t>(bytes[0]);
+    if (done > 1 || (job == Job::Inflate && (done == 1) != answer.inflated))
+        return "an end that does not fit the answer";
+    answer.done = done == 1;
+    return {};
+}
+
+} // namespace
+
 AnswerState ReadAnswer(int fd, Job job, std::chrono::steady_clock::time_point deadline, Answer& answer,
                        std::string& why)
 {
@@ -291,7 +388,7 @@ AnswerState ReadAnswer(int fd, Job job, std::chrono::steady_clock::time_point de
     };
     // A read that did not give the bytes: the pipe closed (before the answer, or inside it),
     // failed, or the time ran out.
-    auto short_ = [&](PipeReader::Got got, bool atStart) {
+    auto unread = [&](PipeReader::Got got, bool atStart) {
         if (got == PipeReader::Got::TimedOut)
             return AnswerState::TimedOut;
         if (got == PipeReader::Got::Failed)
@@ -300,7 +397,7 @@ AnswerState ReadAnswer(int fd, Job job, std::chrono::steady_clock::time_point de
     };
 
     if (const PipeReader::Got got = pipe.read(bytes, sizeof kGreeting + 2, partial); got != PipeReader::Got::Bytes)
-        return short_(got, true);
+        return unread(got, true);
     if (bytes.compare(0, sizeof kGreeting, kGreeting, sizeof kGreeting) != 0)
         return outOfProtocol("its answer is not of this program");
     if (const auto version = take(bytes, sizeof kGreeting, 2); version != kProtocolVersion)
@@ -309,100 +406,39 @@ AnswerState ReadAnswer(int fd, Job job, std::chrono::steady_clock::time_point de
 
     for (;;) {
         if (const PipeReader::Got got = pipe.read(bytes, kHeaderSize, partial); got != PipeReader::Got::Bytes)
-            return short_(got, false);
+            return unread(got, false);
         const auto kind = static_cast<std::uint8_t>(bytes[0]);
         const std::uint64_t length = take(bytes, 1, 4);
         std::size_t least = 0;
         std::size_t most = 0;
-        switch (kind) {
-        case kMember:
-            least = kMemberFixed;
-            most = kMemberFixed + kNameLimit;
-            break;
-        case kReport:
-            least = kReportFixed;
-            most = kReportFixed + kTextLimit;
-            break;
-        case kInflated:
-            least = most = kInflatedSize;
-            break;
-        case kOutOfLimits:
-            least = most = 0;
-            break;
-        case kEnd:
-            least = most = 1;
-            break;
-        default:
+        if (!recordBounds(kind, least, most))
             return outOfProtocol("a record of unknown kind " + std::to_string(kind));
-        }
         if (length < least || length > most)
             return outOfProtocol("a record of kind '" + std::string(1, static_cast<char>(kind)) + "' and " +
                                  std::to_string(length) + " bytes");
         if (const PipeReader::Got got = pipe.read(bytes, static_cast<std::size_t>(length), partial);
             got != PipeReader::Got::Bytes)
-            return short_(got, false);
+            return unread(got, false);
 
-        if (kind == kMember) {
-            Member member;
-            member.index = takeSigned(bytes, 0);
-            member.size = takeSigned(bytes, 8);
-            const auto flags = static_cast<std::uint8_t>(bytes[16]);
-            member.encrypted = (flags & kEncrypted) != 0;
-            member.sizeInconsistent = (flags & kSizeInconsistent) != 0;
-            member.name = bytes.substr(kMemberFixed);
-            if (job != Job::List || answer.members.size() == kMemberLimit)
-                return outOfProtocol("a member more than it may list");
-            const std::int64_t previous = answer.members.empty() ? -1 : answer.members.back().index;
-            if (member.index <= previous || member.size < -1 || (flags & ~(kEncrypted | kSizeInconsistent)) != 0)
-                return outOfProtocol("a member of index " + std::to_string(member.index) + " and size " +
-                                     std::to_string(member.size));
-            if (!IsUtf8(member.name) || member.name.find('\0') != std::string::npos)
-                return outOfProtocol("a member's name that is no UTF-8 text");
-            answer.members.push_back(std::move(member));
-        } else if (kind == kReport) {
-            ReportRecord report;
-            report.unit = static_cast<ReportUnit>(static_cast<std::uint8_t>(bytes[0]));
-            report.id = static_cast<std::uint16_t>(take(bytes, 1, 2));
-            const auto type = static_cast<std::uint8_t>(bytes[3]);
-            report.type = type == 0 ? veltrane::DialogType::Warning : veltrane::DialogType::Error;
-            report.text = bytes.substr(kReportFixed);
-            if (answer.reports.size() == kReportLimit)
-                return outOfProtocol("more reports than it may give");
-            if (type > 1 || (report.unit != ReportUnit::Archive && report.unit != ReportUnit::FileStreaming) ||
-                !reportAllowed(report.unit, report.id))
-                return outOfProtocol("a report of unit " + std::to_string(static_cast<int>(report.unit)) +
-                                     " and message " + std::to_string(report.id));
-            if (!cleanText(report.text))
-                return outOfProtocol("a report whose text is no clean UTF-8 text");
-            answer.reports.push_back(std::move(report));
-        } else if (kind == kInflated) {
-            InflatedFacts& facts = answer.facts;
-            facts.size = takeSigned(bytes, 0);
-            facts.packedSize = takeSigned(bytes, 8);
-            const auto destination = static_cast<std::uint8_t>(bytes[16]);
-            facts.destination = destination == 0 ? Destination::Small : Destination::Large;
-            if (job != Job::Inflate || answer.inflated)
-                return outOfProtocol("a member's facts where none belong");
-            if (facts.size < 0 || facts.size > kImageLimit || facts.packedSize < -1 || facts.packedSize > kImageLimit ||
-                destination > 1 || (facts.destination == Destination::Small && facts.size > kHeldLimit))
-                return outOfProtocol("a member of " + std::to_string(facts.size) + " bytes, " +
-                                     std::to_string(facts.packedSize) + " packed, in file " +
-                                     std::to_string(destination));
-            answer.inflated = true;
-        } else {
-            if (kind == kOutOfLimits) {
-                answer.outOfLimits = true;
-            } else {
-                const auto done = static_cast<std::uint8_t>(bytes[0]);
-                if (done > 1 || (job == Job::Inflate && (done == 1) != answer.inflated))
-                    return outOfProtocol("an end that does not fit the answer");
-                answer.done = done == 1;
-            }
+        std::string wrong;
+        if (kind == kMember)
+            wrong = takeMember(bytes, job, answer);
+        else if (kind == kReport)
+            wrong = takeReport(bytes, answer);
+        else if (kind == kInflated)
+            wrong = takeInflated(bytes, job, answer);
+        else if (kind == kEnd)
+            wrong = takeEnd(bytes, job, answer);
+        else
+            answer.outOfLimits = true;
+        if (!wrong.empty())
+            return outOfProtocol(wrong);
+        if (kind == kEnd || kind == kOutOfLimits) {
             // Nothing may follow.
             const PipeReader::Got after = pipe.read(bytes, 1, partial);
             if (after == PipeReader::Got::Bytes)
                 return outOfProtocol("bytes after the end of its answer");
-            return after == PipeReader::Got::End ? AnswerState::Complete : short_(after, false);
+            return after == PipeReader::Got::End ? AnswerState::Complete : unread(after, false);
         }
     }
 }

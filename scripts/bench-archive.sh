@@ -7,7 +7,8 @@
 #     3 GiB and claims no size;
 #  2. the archives that libarchive would pay for without bound: zips of 65,536 and 1,000,000 empty
 #     members (veltrane-mkzip), a 7z of 300,000 empty files, an xz that declares a 1.5 GiB
-#     dictionary; and the largest legitimate needs: a tape under xz -9e and under 7z -mx=9. For
+#     dictionary; and the largest legitimate needs: a tape under xz -9e and under 7z -mx=9 (the
+#     largest dictionaries of Debian's tools, 64 and 256 MiB). For
 #     each, the peak of the lister with its archive reader, and of the reader alone (run by hand
 #     on the same job); the address space the reader needs is found by lowering its limit
 #     (VELTRANE_UNPACK_MEMORY_MIB) until the job fails;
@@ -123,11 +124,12 @@ if command -v 7z >/dev/null; then
     (cd "$work/entries" && 7z a -bd "$work/empty-300k.7z" . >/dev/null)
     rm -rf "$work/entries"
     cases+=("7z, 300,000 empty|$work/empty-300k.7z|list members - -1 -")
-    # A tape larger than the 128 MiB dictionary of -mx=9, so that 7z keeps all of it.
-    "$mktape" 5000000 "$work/big.tap"
+    # A tape larger than the 256 MiB dictionary of -mx=9, so that 7z keeps all of it (the
+    # dictionary shrinks to a smaller file's size). Two minutes and 3 GB for 7z alone.
+    "$mktape" 10000000 "$work/big.tap"
     (cd "$work" && 7z a -bd -mx=9 big.7z big.tap >/dev/null)
     rm "$work/big.tap"
-    cases+=("7z -mx=9, 142 MB tape|$work/big.7z|inflate members - 0 big.tap")
+    cases+=("7z -mx=9, 285 MB tape|$work/big.7z|inflate members - 0 big.tap")
 else
     echo "bench-archive: 7z is not installed: its archives are left out"
 fi
