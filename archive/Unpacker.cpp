@@ -50,11 +50,12 @@ pid_t start(const std::string& path, const UnpackJob& job, const std::vector<int
     // overwrites the source of another.
     std::vector<Descriptor> copies;
     for (int fd : given) {
-        copies.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, kFirstOtherFd));
-        if (!copies.back()) {
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstOtherFd);
+        if (copy < 0) {
             failed("its files cannot be passed: " + FileStreaming::SystemErrorText(errno));
             return -1;
         }
+        copies.emplace_back(copy);
     }
     SpawnSetup setup;
     for (std::size_t i = 0; i < copies.size(); ++i)
