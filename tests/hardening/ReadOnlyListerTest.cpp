@@ -129,8 +129,10 @@ TEST(ReadOnlyArchiveReader, OpensNothingForWritingButTheUnnamedMemberFile)
           images.write("game.tap.gz", testsupport::makeArchive(testsupport::ArchiveFormat::Gz, {{"x", tape}}))}) {
         SCOPED_TRACE(archive);
         const std::string trace = output.file("trace.txt");
-        const std::string command = "strace -f -qq -e trace=open,openat,openat2,creat -o '" + trace + "' '" +
-                                    listerPath() + "' --check '" + archive + "' > /dev/null 2>&1";
+        // LeakSanitizer cannot run under ptrace: a sanitized build's leak check is left out here.
+        const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
+                                    "trace=open,openat,openat2,creat -o '" +
+                                    trace + "' '" + listerPath() + "' --check '" + archive + "' > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         const std::string opens = readText(trace);
         ASSERT_NE(opens.find("libarchive"), std::string::npos) << "the reader ran under the trace";
