@@ -1,11 +1,12 @@
 #include "Archive.h"
 
 #include <array>
-#include <limits>
 
-#include "ArchiveReader.h"
+#include <sys/stat.h>
+
 #include "HostPath.h"
 #include "MemberSource.h"
+#include "Unpacker.h"
 
 namespace Archive {
 
@@ -24,9 +25,11 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgNestedArchive, "Member ", veltrane::Embed::Quoted, " is an archive: archives inside archives are not opened"},
     {msgSeveralImages, "The archive holds ", veltrane::Embed::Text, " images: choose one"},
     {msgTooManyMembers, "The archive holds more than ", veltrane::Embed::Text, " members: the first are listed"},
+    {msgReaderLimits, "Archive needs more memory or time than allowed to be read"},
+    {msgReaderFailed, "Archive reader failed: ", veltrane::Embed::Text},
+    {msgReaderMissing, "Archive reader cannot be started: ", veltrane::Embed::Text},
+    {msgTemporaryFile, "No temporary file for the archive member: ", veltrane::Embed::Text},
 };
-
-constexpr std::int64_t kImageLimit = std::numeric_limits<std::int32_t>::max(); // the checked stream's sizes
 
 // The lower-cased file-name part.
 std::string lowerName(std::string_view path)
@@ -83,19 +86,14 @@ bool IsArchiveName(std::string_view name) { return ArchiveNameOf(name).kind != K
 bool ListMembers(FileStreaming::FileStreamRef& archive, const ArchiveName& name, std::vector<Member>& members)
 {
     members.clear();
-    Reader reader(archive, name);
-    if (!reader.open())
+    UnpackJob job;
+    job.job = Job::List;
+    job.name = name;
+    Answer answer;
+    if (!RunReader(job, archive, nullptr, answer))
         return false;
-    Member member;
-    bool atEnd = false;
-    while (reader.next(member, atEnd)) {
-        if (members.size() == kMemberLimit) {
-            ReportUnitError(msgTooManyMembers, std::to_string(kMemberLimit), veltrane::DialogType::Warning);
-            return true;
-        }
-        members.push_back(std::move(member));
-    }
-    return atEnd;
+    members = std::move(answer.members);
+    return answer.done;
 }
 
 bool OpenMember(FileStreaming::FileStreamRef& archive, const ArchiveName& name, const Member& wanted,
@@ -104,85 +102,36 @@ bool OpenMember(FileStreaming::FileStreamRef& archive, const ArchiveName& name, 
 {
     memberStream.reset();
     facts = MemberFacts{};
-    auto refuse = [&archive](std::uint16_t id, std::string_view text) {
-        ReportUnitError(id, text, veltrane::DialogType::Error);
+    MemberFiles files;
+    if (!MakeMemberFiles(files)) {
         FileStreaming::ReleaseFileStream(archive);
         return false;
-    };
-    // Over the limit, a member is refused as a file over it is.
-    auto tooLarge = [&archive] {
-        FileStreaming::ReportUnitError(FileStreaming::msgFileTooLarge, {}, veltrane::DialogType::Error);
-        FileStreaming::ReleaseFileStream(archive);
+    }
+    UnpackJob job;
+    job.job = Job::Inflate;
+    job.name = name;
+    job.member.index = wanted.index;
+    job.member.name = wanted.name;
+    Answer answer;
+    const bool answered = RunReader(job, archive, &files, answer);
+    FileStreaming::ReleaseFileStream(archive);
+    if (!answered || !answer.done)
         return false;
-    };
-    std::vector<std::uint8_t> held;
-    std::int64_t total = 0;
-    std::int64_t packedFrom = 0;
-    bool zip = false;
-    bool compressed = false;
-    {
-        Reader reader(archive, name);
-        Member member;
-        if (!reader.open() || !reader.seekMember(wanted, member)) {
-            FileStreaming::ReleaseFileStream(archive);
-            return false;
-        }
-        if (member.encrypted)
-            return refuse(msgEncryptedMember, member.name);
-        if (member.size > kImageLimit)
-            return tooLarge();
-        if (member.sizeInconsistent)
-            return refuse(msgSizeDisagrees, "'" + member.name + "' has two sizes");
-        if (member.size >= 0 && member.size <= kHeldLimit)
-            held.reserve(static_cast<std::size_t>(member.size));
-        zip = reader.isZip();
-        compressed = reader.compressed();
-        packedFrom = reader.fileBytesRead();
-        // Never further than one byte past what the directory says, nor past the limit: that byte
-        // is enough to know the member is larger than it claims.
-        const std::int64_t bound = member.size >= 0 ? member.size : kImageLimit;
-        std::vector<std::uint8_t> chunk(64 * 1024);
-        for (;;) {
-            const std::int64_t got = reader.read(chunk.data(), static_cast<std::int64_t>(chunk.size()), member);
-            if (got < 0) {
-                FileStreaming::ReleaseFileStream(archive);
-                return false;
-            }
-            if (got == 0)
-                break;
-            total += got;
-            if (total > bound) {
-                if (member.size < 0)
-                    return tooLarge();
-                return refuse(msgSizeDisagrees,
-                              "'" + member.name + "' says " + std::to_string(member.size) + " bytes and holds more");
-            }
-            if (total <= kHeldLimit)
-                held.insert(held.end(), chunk.data(), chunk.data() + got);
-            else
-                std::vector<std::uint8_t>().swap(held);
-        }
-        if (member.size >= 0 && total != member.size)
-            return refuse(msgSizeDisagrees, "'" + member.name + "' says " + std::to_string(member.size) +
-                                                " bytes and holds " + std::to_string(total));
-        if (zip)
-            facts.packedSize = reader.fileBytesRead() - packedFrom;
+    // The file it says it wrote holds what it says, and the other nothing.
+    const bool small = answer.facts.destination == Destination::Small;
+    Descriptor& file = small ? files.small : files.large;
+    struct stat written {};
+    struct stat other {};
+    if (::fstat(file.get(), &written) != 0 || written.st_size != answer.facts.size ||
+        ::fstat((small ? files.large : files.small).get(), &other) != 0 || other.st_size != 0) {
+        ReportUnitError(msgReaderFailed, "it answered out of protocol: a member whose file does not hold what it says",
+                        veltrane::DialogType::Error);
+        return false;
     }
-    facts.size = total;
-    if (name.kind == Kind::OneImage)
-        facts.packedSize = FileStreaming::FileStreamSize(archive);
-    else if (!zip && !compressed && facts.packedSize < 0)
-        facts.packedSize = total; // a plain tar stores its members as they are
-
-    if (total <= kHeldLimit) {
-        FileStreaming::ReleaseFileStream(archive);
-        memberStream = FileStreaming::MakeFileStream(std::make_unique<MemberSource>(std::move(held), information),
-                                                     static_cast<std::int32_t>(total));
-    } else {
-        memberStream =
-            FileStreaming::MakeFileStream(std::make_unique<MemberSource>(std::move(archive), name, wanted, information),
-                                          static_cast<std::int32_t>(total));
-    }
+    facts.size = answer.facts.size;
+    facts.packedSize = answer.facts.packedSize;
+    memberStream = FileStreaming::MakeFileStream(std::make_unique<MemberSource>(std::move(file), information),
+                                                 static_cast<std::int32_t>(facts.size));
     return true;
 }
 

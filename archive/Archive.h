@@ -1,9 +1,11 @@
 #pragma once
 // Images inside archives: the members of a zip, 7z, rar or tar archive (plain, gz, bz2 or xz
-// compressed), and the one image of a file compressed by gz, bz2 or xz. Only reads: the archive
-// is read through a checked file stream, a member's bytes are inflated into memory (or inflated
-// again on demand when they are many), no further than the image size limit whatever the
-// archive's headers claim, and nothing is ever written.
+// compressed), and the one image of a file compressed by gz, bz2 or xz. Only reads. libarchive
+// runs in a process of its own, the archive reader veltrane-unpack, under limits of memory and
+// time that it sets itself, and reads the archive from the program's own open stream; it inflates
+// a member once, no further than the image size limit whatever the archive's headers claim, into
+// memory (a member that says it is small) or an unnamed file in the temporary folder, from which
+// the member's stream reads. Nothing is ever written next to the archive.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +31,10 @@ enum MessageId : std::uint16_t {
     msgNestedArchive = 8,     // warning: a member that is an archive itself, which is not opened
     msgSeveralImages = 9,     // several images, and none chosen
     msgTooManyMembers = 10,   // warning: more members than are listed
+    msgReaderLimits = 11,     // the archive reader met its memory or time limit
+    msgReaderFailed = 12,     // the archive reader died, or answered out of protocol; what happened follows
+    msgReaderMissing = 13,    // the archive reader cannot be started; its path and the system's reason follow
+    msgTemporaryFile = 14,    // no file to inflate a member into, or no room in it; the reason follows
 };
 extern const veltrane::UnitReporter Reporter;
 
@@ -75,10 +81,9 @@ struct MemberFacts {
 // Member `member` (found by its index and name; its size and flags are taken from the archive
 // itself) of the archive in `archive` as a stream of its own bytes. The member is inflated whole
 // first: it is refused, after a report, when it is encrypted, damaged, cut short,
-// over the image size limit, or not of the size its directory says. On success the archive's
-// stream moves into the member's (which the loaders release as they release a file's) and the
-// member's stream gives `information` as its file's facts; on failure the archive's stream is
-// released.
+// over the image size limit, or not of the size its directory says. The archive's stream is
+// released either way; on success the member's stream (which the loaders release as they release
+// a file's) gives `information` as its file's facts.
 bool OpenMember(FileStreaming::FileStreamRef& archive, const ArchiveName& name, const Member& member,
                 const FileStreaming::TFileInformation& information, FileStreaming::FileStreamRef& memberStream,
                 MemberFacts& facts);

@@ -1,12 +1,16 @@
 #include "ArchiveReader.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
 #include <new>
 
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "FileStreaming.h"
 #include "MemberName.h"
 
 namespace Archive::detail {
@@ -65,7 +69,7 @@ bool says(std::string_view text, std::string_view words) { return text.find(word
 
 } // namespace
 
-Reader::Reader(FileStreaming::FileStreamRef& file, const ArchiveName& name) : m_file(file), m_name(name) {}
+Reader::Reader(int fd, const ArchiveName& name, AnswerWriter& answer) : m_fd(fd), m_name(name), m_answer(answer) {}
 
 Reader::~Reader()
 {
@@ -73,9 +77,16 @@ Reader::~Reader()
         archive_read_free(m_archive);
 }
 
+void Reader::report(ReportUnit unit, std::uint16_t id, std::string_view text, veltrane::DialogType type)
+{
+    m_answer.report(unit, id, text, type);
+}
+
 bool Reader::open()
 {
     Utf8Names names;
+    if (m_archive != nullptr)
+        archive_read_free(m_archive);
     m_archive = archive_read_new();
     if (m_archive == nullptr)
         throw std::bad_alloc();
@@ -98,17 +109,27 @@ bool Reader::open()
     archive_read_set_callback_data(m_archive, this);
     m_entry = -1;
     m_metEnd = false;
-    if (!m_file || !FileStreaming::SeekFileStream(m_file, 0)) {
+    m_position = 0;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         m_streamFailed = true;
+        report(ReportUnit::FileStreaming, FileStreaming::msgReadingError, {}, veltrane::DialogType::Error);
         return false;
     }
+    if (st.st_size > kImageLimit) {
+        m_streamFailed = true;
+        report(ReportUnit::FileStreaming, FileStreaming::msgFileTooLarge, {}, veltrane::DialogType::Error);
+        return false;
+    }
+    m_size = st.st_size;
+    m_block.resize(64 * 1024);
     if (archive_read_open1(m_archive) != ARCHIVE_OK) {
         reportFailure({});
         return false;
     }
     if (m_name.kind == Kind::OneImage && !compressed()) {
         // The raw reader takes any bytes; a file named .gz that is not compressed is no such file.
-        ReportUnitError(msgDamagedArchive, "it is not compressed", veltrane::DialogType::Error);
+        report(ReportUnit::Archive, msgDamagedArchive, "it is not compressed", veltrane::DialogType::Error);
         return false;
     }
     return true;
@@ -140,7 +161,7 @@ bool Reader::next(Member& member, bool& atEnd)
             const char* stored = archive_entry_pathname(entry);
             if (stored == nullptr)
                 stored = archive_entry_pathname_utf8(entry);
-            member.name = MemberNameText(stored != nullptr ? stored : "?");
+            member.name = FitName(MemberNameText(stored != nullptr ? stored : "?"));
             if (archive_entry_size_is_set(entry))
                 member.size = archive_entry_size(entry);
         }
@@ -175,7 +196,7 @@ bool Reader::seekMember(const Member& wanted, Member& found)
         break;
     }
     if (atEnd || found.index >= wanted.index)
-        ReportUnitError(msgMemberNotFound, wanted.name, veltrane::DialogType::Error);
+        report(ReportUnit::Archive, msgMemberNotFound, wanted.name, veltrane::DialogType::Error);
     return false;
 }
 
@@ -188,59 +209,52 @@ bool Reader::compressed() const { return archive_filter_code(m_archive, 0) != AR
 std::int64_t Reader::readBlock(const void** block)
 {
     *block = nullptr;
-    const std::uint8_t* data = nullptr;
-    std::int32_t available = 0;
-    if (!m_file || !FileStreaming::ViewFileStream(m_file, data, available)) {
-        m_streamFailed = true;
+    if (m_streamFailed)
         return -1;
-    }
-    if (available == 0) {
+    const std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(m_block.size()), m_size - m_position);
+    if (wanted <= 0) {
         m_metEnd = true;
         return 0;
     }
-    // The view stays valid until the next read of the stream; a seek only moves the position.
-    if (!FileStreaming::SeekFileStream(m_file, FileStreaming::FileStreamPosition(m_file) + available)) {
+    ssize_t got = -1;
+    do {
+        got = ::pread(m_fd, m_block.data(), static_cast<std::size_t>(wanted), static_cast<off_t>(m_position));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        // An error, or the file shrank under us.
         m_streamFailed = true;
+        report(ReportUnit::FileStreaming, FileStreaming::msgReadingError, {}, veltrane::DialogType::Error);
         return -1;
     }
+    m_position += got;
     m_metEnd = false;
-    *block = data;
-    return available;
+    *block = m_block.data();
+    return got;
 }
 
 std::int64_t Reader::skipBytes(std::int64_t request)
 {
-    if (!m_file || request < 0)
+    if (request < 0)
         return 0;
-    const std::int64_t position = FileStreaming::FileStreamPosition(m_file);
-    const std::int64_t size = FileStreaming::FileStreamSize(m_file);
-    const std::int64_t target = request > size - position ? size : position + request;
-    if (!FileStreaming::SeekFileStream(m_file, static_cast<std::int32_t>(target))) {
-        m_streamFailed = true;
-        return ARCHIVE_FATAL;
-    }
-    return target - position;
+    const std::int64_t target = request > m_size - m_position ? m_size : m_position + request;
+    const std::int64_t skipped = target - m_position;
+    m_position = target;
+    return skipped;
 }
 
 std::int64_t Reader::seekTo(std::int64_t offset, int whence)
 {
-    if (!m_file)
-        return ARCHIVE_FATAL;
-    const std::int64_t size = FileStreaming::FileStreamSize(m_file);
     std::int64_t target = offset;
     if (whence == SEEK_CUR)
-        target += FileStreaming::FileStreamPosition(m_file);
+        target += m_position;
     else if (whence == SEEK_END)
-        target += size;
+        target += m_size;
     // Past the end is where a seek of libarchive's may point when it probes; it reads nothing there.
     if (target < 0)
         return ARCHIVE_FATAL;
-    if (target > size)
-        target = size;
-    if (!FileStreaming::SeekFileStream(m_file, static_cast<std::int32_t>(target))) {
-        m_streamFailed = true;
-        return ARCHIVE_FATAL;
-    }
+    if (target > m_size)
+        target = m_size;
+    m_position = target;
     m_metEnd = false;
     return target;
 }
@@ -248,24 +262,27 @@ std::int64_t Reader::seekTo(std::int64_t offset, int whence)
 void Reader::reportFailure(std::string_view memberName)
 {
     if (m_streamFailed)
-        return; // the file stream has reported why
+        return; // the file has reported why
     const char* said = archive_error_string(m_archive);
     std::string reason = said != nullptr ? said : "no reason given";
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '.' || reason.back() == ' '))
         reason.pop_back();
     const veltrane::DialogType error = veltrane::DialogType::Error;
-    if (archive_errno(m_archive) == ENOMEM)
+    // Out of memory, by its number or by its words (libarchive's 7z reader, for one, gives none).
+    if (archive_errno(m_archive) == ENOMEM || says(reason, "alloc") || says(reason, "ut of memory") ||
+        says(reason, "o memory"))
         throw std::bad_alloc();
+    const ReportUnit unit = ReportUnit::Archive;
     if (says(reason, "assphrase") || says(reason, "ncrypt"))
-        ReportUnitError(msgEncryptedMember, memberName, error);
+        report(unit, msgEncryptedMember, memberName, error);
     else if (m_metEnd || says(reason, "runcated") || says(reason, "remature end"))
-        ReportUnitError(msgArchiveCut, reason, error);
+        report(unit, msgArchiveCut, reason, error);
     else if (says(reason, "nsupported") || says(reason, "not supported"))
-        ReportUnitError(msgUnsupportedMethod, reason, error);
+        report(unit, msgUnsupportedMethod, reason, error);
     else if (says(reason, "wrong size") || says(reason, "nconsistent"))
-        ReportUnitError(msgSizeDisagrees, reason, error);
+        report(unit, msgSizeDisagrees, reason, error);
     else
-        ReportUnitError(msgDamagedArchive, reason, error);
+        report(unit, msgDamagedArchive, reason, error);
 }
 
 } // namespace Archive::detail

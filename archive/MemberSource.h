@@ -1,42 +1,66 @@
 #pragma once
-// The bytes of one member as the source of a file stream. Not part of the interface.
+// The files a member is inflated into, and the bytes of one as the source of a file stream. Not
+// part of the interface.
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "Archive.h"
-#include "ArchiveReader.h"
 #include "FileStreaming.h"
 
 namespace Archive::detail {
 
-// Members up to this size are held in memory once inflated; a larger one is inflated again, from
-// the archive, as far as each read needs it, so that no member costs more memory than this.
-inline constexpr std::int64_t kHeldLimit = 64 * 1024 * 1024;
+// An open descriptor, closed with its owner.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = other.release();
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
 
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset();
+
+private:
+    int m_fd = -1;
+};
+
+// The two files a member may be inflated into, both unnamed and writable by the archive reader
+// only: one in memory for a member that says it is small, one in the temporary folder for any
+// other. Nothing is ever written next to the archive.
+struct MemberFiles {
+    Descriptor small;
+    Descriptor large;
+};
+
+// Makes both files; false after a report (the temporary folder and the system's reason).
+bool MakeMemberFiles(MemberFiles& files);
+
+// A member's bytes in one of those files, read at offsets; its facts are the archive file's.
 class MemberSource : public FileStreaming::StreamSource {
 public:
-    // A member held whole.
-    MemberSource(std::vector<std::uint8_t> bytes, const FileStreaming::TFileInformation& information);
-    // A member read again from the archive in `archive`, whose stream the source then owns.
-    MemberSource(FileStreaming::FileStreamRef archive, const ArchiveName& name, const Member& member,
-                 const FileStreaming::TFileInformation& information);
-    ~MemberSource() override;
+    MemberSource(Descriptor file, const FileStreaming::TFileInformation& information);
 
     std::int64_t readAt(std::int64_t offset, std::uint8_t* destination, std::int64_t count) override;
     bool information(FileStreaming::TFileInformation& info) override;
 
 private:
-    bool restart();
-
-    std::vector<std::uint8_t> m_held;
-    bool m_isHeld = true;
-    FileStreaming::FileStreamRef m_archive;
-    ArchiveName m_name;
-    Member m_member;
+    Descriptor m_file;
     FileStreaming::TFileInformation m_information;
-    std::unique_ptr<Reader> m_reader; // positioned in the member's data at m_position
-    std::int64_t m_position = 0;
 };
 
 } // namespace Archive::detail

@@ -617,6 +617,78 @@ std::vector<std::size_t> TzxBuilder::blockEnds() const
     return ends;
 }
 
+// ---- a zip of empty members ----
+
+namespace {
+
+void appendQuad(Bytes& bytes, std::uint64_t value)
+{
+    appendLong(bytes, static_cast<std::uint32_t>(value));
+    appendLong(bytes, static_cast<std::uint32_t>(value >> 32));
+}
+
+} // namespace
+
+Bytes zipOfEmptyMembers(std::size_t count)
+{
+    constexpr std::uint16_t kVersion = 45; // Zip64
+    constexpr std::uint16_t kDate = 0x21;  // 1980-01-01
+    Bytes local;
+    Bytes central;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = "empty/" + std::to_string(i) + ".txt";
+        const auto offset = static_cast<std::uint32_t>(local.size());
+        appendLong(local, 0x04034B50);
+        for (std::uint16_t field : {kVersion, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, kDate})
+            appendWord(local, field); // version, flags, stored, time, date
+        for (int field = 0; field < 3; ++field)
+            appendLong(local, 0); // the sum and both sizes of nothing
+        appendWord(local, static_cast<std::uint16_t>(name.size()));
+        appendWord(local, 0);
+        local.insert(local.end(), name.begin(), name.end());
+
+        appendLong(central, 0x02014B50);
+        for (std::uint16_t field : {kVersion, kVersion, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, kDate})
+            appendWord(central, field); // made by, needed, flags, stored, time, date
+        for (int field = 0; field < 3; ++field)
+            appendLong(central, 0);
+        appendWord(central, static_cast<std::uint16_t>(name.size()));
+        for (int field = 0; field < 4; ++field)
+            appendWord(central, 0); // extra, comment, disk, internal attributes
+        appendLong(central, 0);     // external attributes
+        appendLong(central, offset);
+        central.insert(central.end(), name.begin(), name.end());
+    }
+    Bytes zip = std::move(local);
+    const std::uint64_t directoryAt = zip.size();
+    zip.insert(zip.end(), central.begin(), central.end());
+    const std::uint64_t endAt = zip.size();
+    // Zip64's end record and its locator, then the classic end record, which says "see Zip64"
+    // where its 16-bit counts cannot hold the number.
+    appendLong(zip, 0x06064B50);
+    appendQuad(zip, 44);
+    appendWord(zip, kVersion);
+    appendWord(zip, kVersion);
+    appendLong(zip, 0);
+    appendLong(zip, 0);
+    appendQuad(zip, count);
+    appendQuad(zip, count);
+    appendQuad(zip, central.size());
+    appendQuad(zip, directoryAt);
+    appendLong(zip, 0x07064B50);
+    appendLong(zip, 0);
+    appendQuad(zip, endAt);
+    appendLong(zip, 1);
+    const auto shortCount = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
+    appendLong(zip, 0x06054B50);
+    for (std::uint16_t field : {std::uint16_t{0}, std::uint16_t{0}, shortCount, shortCount})
+        appendWord(zip, field);
+    appendLong(zip, static_cast<std::uint32_t>(central.size()));
+    appendLong(zip, static_cast<std::uint32_t>(directoryAt));
+    appendWord(zip, 0);
+    return zip;
+}
+
 // ---- TempDir ----
 
 TempDir::TempDir()

@@ -173,6 +173,11 @@ private:
     std::vector<std::size_t> m_blockEnds;
 };
 
+// A zip of `count` empty members ("empty/0.txt", "empty/1.txt" ...), stored, each a local header
+// and a central directory entry, with Zip64's end records past 65,535 members: the archive of
+// tiny entries whose whole central directory a zip reader may hold in memory.
+Bytes zipOfEmptyMembers(std::size_t count);
+
 // Writes bytes into a fresh temporary folder that is removed with the object.
 class TempDir {
 public:

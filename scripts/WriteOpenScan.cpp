@@ -30,7 +30,11 @@ const char* const kNotProgramFolders[] = {"tests", "bench", "fuzz", "scripts"};
 // Files allowed to write, relative to the source root, as prefixes. Each must match a source,
 // so that an allowance left behind by a move shows.
 const char* const kAllowedWriters[] = {
-    "ui/main/Settings",   // the settings backend: the one file the program writes
+    "ui/main/Settings", // the settings backend: the one file the program writes
+    // The unnamed files that an archive's member is inflated into (O_TMPFILE in the temporary
+    // folder, a memfd): written by the archive reader through the descriptor it is given, never
+    // a file of the user's. This one source only: the reader itself opens nothing.
+    "archive/MemberFiles.cpp",
     "cli/samples/",       // a build-time tool that writes the bundled sample images; not part of the lister
     "assets/pakbuild/",   // a build-time tool that writes the picture package; not part of the window
     "packaging/iconpng/", // a build-time tool that writes the theme icons; not part of the window

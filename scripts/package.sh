@@ -32,6 +32,7 @@ expect() { # PATTERN WHAT
 }
 expect '^-rwxr-xr-x root/root .* \./usr/libexec/veltrane/veltrane$' "usr/libexec/veltrane/veltrane"
 expect '^-rwxr-xr-x root/root .* \./usr/libexec/veltrane/veltrane-ls$' "usr/libexec/veltrane/veltrane-ls"
+expect '^-rwxr-xr-x root/root .* \./usr/libexec/veltrane/veltrane-unpack$' "usr/libexec/veltrane/veltrane-unpack"
 expect '^-rw-r--r-- root/root .* \./usr/libexec/veltrane/newpak1\.pak$' "usr/libexec/veltrane/newpak1.pak"
 expect '^lrwxrwxrwx root/root .* \./usr/bin/veltrane -> \.\./libexec/veltrane/veltrane$' "link usr/bin/veltrane"
 expect '^lrwxrwxrwx root/root .* \./usr/bin/veltrane-ls -> \.\./libexec/veltrane/veltrane-ls$' "link usr/bin/veltrane-ls"
@@ -41,8 +42,8 @@ expect ' \./usr/share/metainfo/org\.orlambe\.veltrane\.metainfo\.xml$' "AppStrea
 expect ' \./usr/share/icons/hicolor/256x256/apps/veltrane\.png$' "256-pixel icon"
 expect ' \./usr/share/man/man1/veltrane\.1\.gz$' "manual page veltrane(1)"
 expect ' \./usr/share/man/man1/veltrane-ls\.1\.gz$' "manual page veltrane-ls(1)"
-# Qt for the window, libarchive for the images inside archives, libdsk for the disk containers
-# (both programs open them).
+# Qt for the window, libarchive for the images inside archives (the archive reader that both
+# programs start links it), libdsk for the disk containers (both programs open them).
 for library in libqt6widgets6 libarchive13 libdsk4; do
     dpkg-deb -f "$deb" Depends | grep -q "$library" || {
         echo "FAIL: $library is not among the dependencies that dpkg-shlibdeps found: $(dpkg-deb -f "$deb" Depends)"

@@ -93,6 +93,10 @@ public:
 
     bool information(TFileInformation& info) override;
 
+#ifndef _WIN32
+    int descriptor() const override { return m_handle; }
+#endif
+
 private:
     Handle m_handle;
     std::string m_path;
@@ -470,6 +474,8 @@ void ReleaseFileStream(FileStreamRef& stream) noexcept { stream.reset(); }
 std::int32_t FileStreamSize(const FileStreamRef& stream) noexcept { return stream ? stream->size() : 0; }
 
 std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept { return stream ? stream->position() : 0; }
+
+int FileStreamDescriptor(const FileStreamRef& stream) noexcept { return stream ? stream->source().descriptor() : -1; }
 
 bool FileExists(const std::string& path)
 {

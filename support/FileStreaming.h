@@ -98,6 +98,10 @@ void ReleaseFileStream(FileStreamRef& stream) noexcept;
 std::int32_t FileStreamSize(const FileStreamRef& stream) noexcept;
 std::int32_t FileStreamPosition(const FileStreamRef& stream) noexcept;
 
+// The descriptor that an open stream of a host file reads (POSIX), for a helper process that is to
+// read the same open file; -1 for any other stream. It stays the stream's.
+int FileStreamDescriptor(const FileStreamRef& stream) noexcept;
+
 // True when anything but a folder exists at the path. A FIFO or a device counts: it is there,
 // and it is OpenFileStream that refuses it.
 bool FileExists(const std::string& path);
@@ -112,6 +116,8 @@ public:
     virtual std::int64_t readAt(std::int64_t offset, std::uint8_t* destination, std::int64_t count) = 0;
     // The by-handle facts of the file; false when they cannot be had.
     virtual bool information(TFileInformation& info) = 0;
+    // The operating system's descriptor of the file, where it is one (POSIX); -1 otherwise.
+    virtual int descriptor() const { return -1; }
 };
 
 // A stream over a source of the given size (0 to 2 GiB - 1), positioned at 0, with every check

@@ -1,7 +1,7 @@
 // Linked into every test program, so that one started by hand behaves as under CTest: it finds
-// the source tree and the build it comes from, and the window tests run on Qt's offscreen
-// platform and need no display. A value already in the environment wins, so that
-// QT_QPA_PLATFORM=xcb shows the windows of a test.
+// the source tree and the build it comes from (and the build's archive reader), and the window tests run on Qt's
+// offscreen platform and need no display. A value already in the environment wins, so that QT_QPA_PLATFORM=xcb shows
+// the windows of a test.
 #include <cstdlib>
 
 namespace {
@@ -23,6 +23,7 @@ struct TestEnvironment {
     {
         setUnlessGiven("VELTRANE_SOURCE_DIR", VELTRANE_TEST_SOURCE_DIR);
         setUnlessGiven("VELTRANE_BINARY_DIR", VELTRANE_TEST_BINARY_DIR);
+        setUnlessGiven("VELTRANE_UNPACK", VELTRANE_TEST_UNPACK);
 #if defined(VELTRANE_TEST_OFFSCREEN)
         setUnlessGiven("QT_QPA_PLATFORM", "offscreen");
 #endif

@@ -1,6 +1,7 @@
 // The lister over archives made in the test: every sample image, zipped and 7-zipped, lists as the
 // bare image does but for its heading and the archive's fields; the headings, --member, the JSON
-// fields and the exit status of an archive of several images.
+// fields and the exit status of an archive of several images; the archive reader out of memory,
+// and missing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "ListerProcess.h"
 #include "MiniJson.h"
 #include "TestSupport.h"
+#include "UnpackLimits.h"
+#include "UnpackProtocol.h"
 
 namespace {
 
@@ -195,6 +198,38 @@ TEST(ListerArchives, ArchivesMadeByDebiansToolsList)
     }
     if (tried == 0)
         GTEST_SKIP() << "none of zip, 7z and gzip is installed";
+}
+
+TEST(ListerArchives, AReaderOutOfItsMemoryIsANumberedReportAndStatusOne)
+{
+    if (!Archive::detail::kMemoryLimited)
+        GTEST_SKIP() << "a sanitized archive reader has no memory limit";
+    // 300,000 entries: a directory that the reader cannot hold under 64 MiB.
+    imagebuilders::TempDir dir;
+    const std::string many = dir.write("many.zip", imagebuilders::zipOfEmptyMembers(300000));
+    const LsRun run = runLister({"--json", many}, std::string(Archive::detail::kMemoryVariable) + "=64 ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "veltrane-ls: " + many +
+                           ": error: Unit 'Archive' reports exception. Message ID: #011 Causon: Archive needs more "
+                           "memory or time than allowed to be read.\n");
+    EXPECT_EQ(minijson::parse(run.out)["reports"][0]["text"].text,
+              "Unit 'Archive' reports exception. Message ID: #011\r\rCauson: Archive needs more memory or time than "
+              "allowed to be read.");
+}
+
+TEST(ListerArchives, AMissingReaderIsANumberedReportAndStatusOne)
+{
+    imagebuilders::TempDir dir;
+    const std::string zip =
+        dir.write("game.zip", makeArchive(ArchiveFormat::Zip, {{"a.tap", imagebuilders::TapeBuilder().tap()}}));
+    const std::string missing = dir.file("no-reader-here");
+    const LsRun run = runLister({zip}, std::string(Archive::detail::kWorkerVariable) + "=" + missing + " ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "veltrane-ls: " + zip +
+                           ": error: Unit 'Archive' reports exception. Message ID: #013 Causon: Archive reader cannot "
+                           "be started: '" +
+                           missing + "': No such file or directory.\n");
 }
 
 } // namespace

@@ -45,6 +45,7 @@ types="application-x-spectrum-trd application-x-spectrum-fdi application-x-spect
     echo usr/libexec/veltrane/newpak1.pak
     echo usr/libexec/veltrane/veltrane
     echo usr/libexec/veltrane/veltrane-ls
+    echo usr/libexec/veltrane/veltrane-unpack
     echo usr/share/applications/veltrane.desktop
     echo usr/share/doc/veltrane/changelog.gz
     echo usr/share/doc/veltrane/copyright
@@ -78,6 +79,10 @@ for program in veltrane veltrane-ls; do
     *) fail "libexec/veltrane/$program is not a stripped executable: $(file -b "$usr/libexec/veltrane/$program")" ;;
     esac
 done
+case "$(file -b "$usr/libexec/veltrane/veltrane-unpack")" in
+*ELF*", stripped"*) ;;
+*) fail "libexec/veltrane/veltrane-unpack is not a stripped executable: $(file -b "$usr/libexec/veltrane/veltrane-unpack")" ;;
+esac
 for size in $sizes; do
     for name in apps/veltrane $(printf 'mimetypes/%s ' $types); do
         picture="$usr/share/icons/hicolor/${size}x${size}/$name.png"
@@ -237,6 +242,15 @@ if "$usr/bin/veltrane-ls" "$build/samples/sample.trd" >"$stage/listed" 2>"$stage
     ok "bin/veltrane-ls lists the sample"
 else
     fail "bin/veltrane-ls does not list the sample as the built lister does: $(cat "$stage/listed.err")"
+fi
+# An archive is read by the archive reader that the lister finds beside itself, through the link.
+gzip -c "$build/samples/sample.tap" >"$stage/files/sample.tap.gz"
+if env -u VELTRANE_UNPACK "$usr/bin/veltrane-ls" "$stage/files/sample.tap.gz" >"$stage/listed-gz" 2>"$stage/listed-gz.err" &&
+    [ "$(tail -n +2 "$stage/listed-gz")" = "$("$build/bin/veltrane-ls" "$build/samples/sample.tap")" ] &&
+    [ ! -s "$stage/listed-gz.err" ]; then
+    ok "bin/veltrane-ls lists a gzipped sample through the installed archive reader"
+else
+    fail "bin/veltrane-ls does not list a gzipped sample: $(cat "$stage/listed-gz.err")"
 fi
 [ "$("$usr/bin/veltrane-ls" --version | head -n 1)" = "veltrane-ls $version" ] || fail "bin/veltrane-ls --version"
 [ "$("$usr/bin/veltrane" --version | head -n 1)" = "veltrane $version" ] || fail "bin/veltrane --version"

@@ -1,7 +1,7 @@
 // Images inside archives in the window: a zipped image from the command line and from the open
 // dialog, the chooser of an archive of several images driven by the keyboard, a failed choice
-// that offers the chooser again, the caption, the properties dialog's Archive page, and a viewer
-// of a member's record.
+// that offers the chooser again, the caption, the properties dialog's Archive page, a viewer
+// of a member's record, and the archive reader out of memory as the window's box says it.
 #include <memory>
 
 #include <QApplication>
@@ -16,8 +16,10 @@
 #include <QtTest>
 
 #include "ArchiveWriter.h"
+#include "GuiReportSink.h"
 #include "GuiTestSupport.h"
 #include "MemberChooser.h"
+#include "UnpackLimits.h"
 #include "Viewer.h"
 
 using namespace guitest;
@@ -32,9 +34,10 @@ Bytes disk() { return imagebuilders::DiskImageBuilder().addFile("boot", 'B', 10,
 
 const QString kGuillemet = QStringLiteral(" \u00BB ");
 
-// Runs `act` on the next chooser that shows, once its window is exposed: a dialog is shown
-// before its own event loop runs, and keys sent to it then are lost or close it before the loop
-// that would end on them has begun. One already acted on (and perhaps still closing) is passed
+// Runs `act` on the next chooser that shows, once its window is exposed and active: a dialog is
+// shown before its own event loop runs, and keys sent to it then are lost or close it before the
+// loop that would end on them has begun; and until it is active, keys go to the main window, as a
+// person's would. One already acted on (and perhaps still closing) is passed
 // over. A chooser that never shows within the deadline (a slow, sanitized run) must not
 // leave the test waiting in a modal loop: every dialog still open is then rejected, so that the
 // test goes on and fails on what it checks.
@@ -47,7 +50,8 @@ void whenChooserShows(std::function<void(Unit1::TMemberChooser&)> act)
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* chooser = qobject_cast<Unit1::TMemberChooser*>(window);
             if (chooser == nullptr || !chooser->isVisible() || chooser->property("handled").toBool() ||
-                chooser->windowHandle() == nullptr || !chooser->windowHandle()->isExposed())
+                chooser->windowHandle() == nullptr || !chooser->windowHandle()->isExposed() ||
+                !chooser->isActiveWindow())
                 continue;
             chooser->setProperty("handled", true);
             poll->stop();
@@ -190,6 +194,32 @@ private slots:
         QCOMPARE(viewers.size(), 1);
         QCOMPARE(viewers.first()->record().Index, std::size_t{1});
         QVERIFY(form.capture().reportTexts().isEmpty());
+    }
+
+    // Through the window's own sink and message box: an archive whose directory the reader
+    // cannot hold under its (lowered) memory limit is one error box, and the window stays as it was.
+    void aReaderOutOfItsMemoryIsOneErrorBox()
+    {
+        if (!Archive::detail::kMemoryLimited)
+            QSKIP("a sanitized archive reader has no memory limit");
+        TempDir dir;
+        const QString many = writeFile(dir, "many.zip", imagebuilders::zipOfEmptyMembers(300000));
+        TestWindow form;
+        std::vector<Message> shown;
+        Unit1::setMessageHook([&](Unit1::MessageKind kind, const QString& text) { shown.push_back({kind, text}); });
+        Unit1::GuiReportSink sink;
+        veltrane::ScopedReportSink guard(sink);
+        qputenv(Archive::detail::kMemoryVariable, "64");
+        const bool opened = form->OpenImage(many);
+        qunsetenv(Archive::detail::kMemoryVariable);
+        Unit1::setMessageHook({});
+        QVERIFY(!opened);
+        QCOMPARE(shown.size(), std::size_t(1));
+        QCOMPARE(shown[0].kind, Unit1::MessageKind::Error);
+        QCOMPARE(
+            shown[0].text,
+            unitReport("Archive", 11, QStringLiteral("Archive needs more memory or time than allowed to be read")));
+        QVERIFY(!form.media().Member.InArchive);
     }
 };
 

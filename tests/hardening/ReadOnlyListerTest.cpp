@@ -1,6 +1,7 @@
 // The lister never writes the image it lists: a read-only image of every kind keeps its bytes,
 // its times and its folder after a plain and a JSON listing, a checksum pass, every view, and
-// every record taken out in every form (and once more onto the image's own name, forced).
+// every record taken out in every form (and once more onto the image's own name, forced); and
+// the archive reader it starts opens nothing for writing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ArchiveWriter.h"
 #include "ReadOnlyFixtures.h"
 #include "ReadOnlyWatch.h"
 
@@ -123,6 +125,48 @@ INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyLister, ::testing::ValuesIn(hardening::
                          [](const ::testing::TestParamInfo<hardening::ImageFixture>& param) {
                              return hardening::testName(param.param.fileName);
                          });
+
+// As the system sees their opens (strace follows the lister into the archive reader it starts):
+// the lister and its reader open nothing for writing but the unnamed file that a member may be
+// inflated into, and the reader opens nothing for writing at all. A zip's member says its size
+// and goes into memory; a gz's does not, and goes into the temporary folder.
+TEST(ReadOnlyArchiveReader, OpensNothingForWritingButTheUnnamedMemberFile)
+{
+    if (listerPath().empty())
+        GTEST_SKIP() << "VELTRANE_BINARY_DIR is not set: run through ctest";
+    if (std::system("command -v strace > /dev/null") != 0)
+        GTEST_SKIP() << "strace is not installed";
+    imagebuilders::TempDir images;
+    imagebuilders::TempDir output;
+    const imagebuilders::Bytes tape = imagebuilders::TapeBuilder().file("Dizzy", 300).tap();
+    for (const std::string& archive :
+         {images.write("game.zip", testsupport::makeArchive(testsupport::ArchiveFormat::Zip, {{"game.tap", tape}})),
+          images.write("game.tap.gz", testsupport::makeArchive(testsupport::ArchiveFormat::Gz, {{"x", tape}}))}) {
+        SCOPED_TRACE(archive);
+        const std::string trace = output.file("trace.txt");
+        // LeakSanitizer cannot run under ptrace: a sanitized build's leak check is left out here.
+        const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
+                                    "trace=open,openat,openat2,creat -o '" +
+                                    trace + "' '" + listerPath() + "' --check '" + archive + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string opens = readText(trace);
+        ASSERT_NE(opens.find("libarchive"), std::string::npos) << "the reader ran under the trace";
+        std::istringstream lines(opens);
+        std::string line;
+        int unnamed = 0;
+        while (std::getline(lines, line)) {
+            const bool writes = line.find("O_WRONLY") != std::string::npos ||
+                                line.find("O_RDWR") != std::string::npos || line.find("O_CREAT") != std::string::npos ||
+                                line.find("O_TRUNC") != std::string::npos ||
+                                line.find("O_APPEND") != std::string::npos || line.find("creat(") != std::string::npos;
+            if (writes && line.find("O_TMPFILE") != std::string::npos)
+                ++unnamed;
+            else
+                EXPECT_FALSE(writes) << line;
+        }
+        EXPECT_GE(unnamed, 1) << "the member's unnamed file";
+    }
+}
 
 // The evidence itself: a write through another open (root ignores 0444) is seen both ways.
 TEST(ReadOnlyEvidence, AWriteToTheImageIsSeen)

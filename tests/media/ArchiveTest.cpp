@@ -319,9 +319,11 @@ TEST_F(MemberReread, TheContentReaderReadsAMemberAgainFromItsArchive)
               error(veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgImageChanged, "two.zip")));
 }
 
-TEST_F(MemberReread, AMemberOverTheHeldLimitIsInflatedAgainAsFarAsEachReadNeeds)
+TEST_F(MemberReread, AMemberOverTheHeldLimitIsReadFromTheTemporaryFileItWasInflatedInto)
 {
-    // A tape of more than 64 MiB: one block of a header, then data blocks of 65535 bytes.
+    // A tape of more than 64 MiB (one block of a header, then data blocks of 65535 bytes), whose
+    // gz says no size: it goes into the unnamed file in the temporary folder, and any block is
+    // read from there, an earlier one after a later one.
     imagebuilders::TapeBuilder builder;
     builder.header(3, "big", 1000, 32768, 32768);
     for (int i = 0; i < 1100; ++i)

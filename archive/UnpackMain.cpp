@@ -1,0 +1,77 @@
+// veltrane-unpack: the archive reader. The program starts it for one job (list an archive's
+// members, or inflate one of them) with the archive open on descriptor 3, a pipe for its answer
+// on 4, and, to inflate, the files a member goes into on 5 and 6. It limits its own memory and
+// time before it reads the archive, opens nothing, and writes only to what it was given.
+#include <cstdlib>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "UnpackJobs.h"
+#include "UnpackLimits.h"
+
+namespace {
+
+using namespace Archive::detail;
+
+bool limit(int resource, rlim_t soft, rlim_t hard)
+{
+    const rlimit value{soft, hard};
+    return ::setrlimit(resource, &value) == 0;
+}
+
+// The memory limit, lowered where the environment asks.
+rlim_t memoryLimit()
+{
+    rlim_t bytes = kMemoryLimit;
+    if (const char* asked = std::getenv(kMemoryVariable); asked != nullptr && *asked != '\0') {
+        char* end = nullptr;
+        const unsigned long long mib = std::strtoull(asked, &end, 10);
+        if (end != nullptr && *end == '\0' && mib > 0 && mib < (kMemoryLimit >> 20))
+            bytes = static_cast<rlim_t>(mib) << 20;
+    }
+    return bytes;
+}
+
+bool limitSelf()
+{
+    // A reader killed by its limits leaves no core file behind, in the current folder or anywhere.
+    bool limited = limit(RLIMIT_CORE, 0, 0);
+    limited = limited && limit(RLIMIT_CPU, kCpuSeconds, kCpuHardSeconds);
+    // Nothing it writes grows past the largest image.
+    limited = limited && limit(RLIMIT_FSIZE, static_cast<rlim_t>(kImageLimit), static_cast<rlim_t>(kImageLimit));
+    if (kMemoryLimited) {
+        const rlim_t memory = memoryLimit();
+        limited = limited && limit(RLIMIT_AS, memory, memory);
+    }
+    return limited;
+}
+
+// libarchive ends the process itself when its string buffers find no memory ("Out of memory", then
+// exit(1)): a job that ends so has met the memory limit, and says so in its answer.
+AnswerWriter* g_running = nullptr;
+
+void endedInsideTheJob()
+{
+    if (g_running != nullptr)
+        g_running->outOfLimits();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Whatever else the program had open stays out of reach.
+    ::close_range(kFirstOtherFd, ~0U, 0);
+    if (!limitSelf())
+        return 3;
+    UnpackJob job;
+    if (!ParseJob(argc - 1, argv + 1, job))
+        return 2;
+    AnswerWriter answer(kAnswerFd);
+    g_running = &answer;
+    std::atexit(endedInsideTheJob);
+    RunUnpackJob(job, UnpackFiles{}, answer);
+    g_running = nullptr;
+    return answer.failed() ? 1 : 0;
+}
