@@ -62,4 +62,3 @@ bool OpenMember(FileStreaming::FileStreamRef& archive, const ArchiveName& name, 
 }
 
 } // namespace Archive
-

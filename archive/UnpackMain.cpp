@@ -62,10 +62,11 @@ bool limitSelf()
 // Whatever else the program had open stays out of reach.
 void closeOtherDescriptors()
 {
+    // close_range closes them at once; a kernel older than the call (Linux 5.9) refuses it, and
+    // they are closed one by one below.
 #if defined(__FreeBSD__) || (defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34)))
     if (::close_range(kFirstOtherFd, ~0U, 0) == 0)
         return;
-    // A kernel older than the call (Linux 5.9) refuses it: the descriptors are closed one by one.
 #endif
     // Elsewhere one by one, up to the table's size. On macOS the program starts the reader with
     // POSIX_SPAWN_CLOEXEC_DEFAULT, so that there is nothing to close there in the first place.

@@ -15,8 +15,11 @@ function(veltrane_add_test)
     cmake_parse_arguments(T "GUI;GTEST" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+    # Test sources that hold cases of a reader a build may leave out compile them only with it.
     target_compile_definitions(${T_NAME} PRIVATE VELTRANE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                                 VELTRANE_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+                                                 VELTRANE_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
+                                                 VELTRANE_WITH_ARCHIVES=$<BOOL:${VELTRANE_WITH_ARCHIVES}>
+                                                 VELTRANE_WITH_CONTAINERS=$<BOOL:${VELTRANE_WITH_CONTAINERS}>)
     if(T_GUI)
         target_compile_definitions(${T_NAME} PRIVATE VELTRANE_TEST_OFFSCREEN)
     endif()

@@ -25,10 +25,10 @@ struct ContainerGeometry {
 
 enum class ContainerOpen : std::uint8_t {
     Opened,
-    Refused,       // the checks refused it: `Check().fault` says why
-    LibraryFailed, // the library could not open the checked copy; `LibraryError()` says why
-    BadGeometry,   // the library's geometry is out of bounds; `Geometry()` holds it
-    Unavailable,   // no copy could be made for the library; `LibraryError()` says why
+    Refused,        // the checks refused it: `Check().fault` says why
+    LibraryFailed,  // the library could not open the checked copy; `LibraryError()` says why
+    BadGeometry,    // the library's geometry is out of bounds; `Geometry()` holds it
+    Unavailable,    // no copy could be made for the library; `LibraryError()` says why
     NotInThisBuild, // a build without containers: Open and Refuse give this, whatever the bytes
 };
 
@@ -47,7 +47,7 @@ public:
 
     const ContainerCheck& Check() const { return m_check; }
     const ContainerGeometry& Geometry() const { return m_geometry; }
-    std::string LibraryError() const; // why the library, or the copy it was to read, failed
+    std::string LibraryError() const;      // why the library, or the copy it was to read, failed
     std::string DriverDescription() const; // "Extended .DSK driver" ...
     std::string Comment() const;           // the container's own comment, empty if none
 
