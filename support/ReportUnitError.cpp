@@ -19,10 +19,7 @@ ReportSink& defaultSink()
 
 } // namespace
 
-ReportSink& currentReportSink()
-{
-    return t_sink ? *t_sink : defaultSink();
-}
+ReportSink& currentReportSink() { return t_sink ? *t_sink : defaultSink(); }
 
 ScopedReportSink::ScopedReportSink(ReportSink& sink) : m_previous(t_sink) { t_sink = &sink; }
 
