@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ArchiveWriter.h"
+#include "Arguments.h"
 #include "Collection.h"
 #include "ListerProcess.h"
 #include "Progress.h"
@@ -252,6 +253,56 @@ TEST(ListerTreeMany, AThousandImagesListTheSameWithAnyNumberOfWorkers)
         const clitest::Run many = runLister({"-r", "-j", jobs, "--json", "--summary", root.string()});
         EXPECT_EQ(many.out, one.out) << "-j " << jobs;
         EXPECT_EQ(many.err, one.err) << "-j " << jobs;
+    }
+}
+
+// The workers' limits at their smallest make every wait of the run happen: for a free slot, for
+// room among the bytes being read, for the backlog to be written, and for an entry's turn with
+// each piece of its output. The output stays the one-thread output.
+TEST(ListerTreeLimits, TheSmallestLimitsWaitAtEveryTurnAndChangeNoByte)
+{
+    TempDir dir;
+    const fs::path root = fs::path(dir.path()) / "limits";
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "d" + std::to_string(i % 3) + "/t" + std::to_string(i) + ".tap";
+        if (i % 10 == 3)
+            put(root / (name + ".zip"), makeArchive(ArchiveFormat::Zip, {{"t.tap", screenTape(name), false}}));
+        else
+            put(root / name, i % 40 == 7 ? longTape() : screenTape(name));
+    }
+    put(root / "d1" / "broken.tap", Bytes(3, 0x13));
+    listing::StringSink oneOut;
+    listing::StringSink oneErr;
+    EXPECT_EQ(listing::run({"-r", "-j", "1", root.string()}, oneOut, oneErr), 1);
+    ASSERT_NE(oneErr.text, "");
+
+    listing::Options options;
+    std::string problem;
+    ASSERT_TRUE(listing::parseArguments({"-r", root.string()}, options, problem)) << problem;
+    listing::ParallelLimits tiny;
+    tiny.slotsPerWorker = 1;
+    tiny.extraSlots = 1;
+    tiny.backlogBytes = 1;
+    tiny.heldBytes = 1;
+    tiny.bytesInFlight = 1;
+    listing::ParallelLimits backlog; // only the backlog and the turn of a long listing are small
+    backlog.backlogBytes = 2000;
+    backlog.heldBytes = 3000;
+    for (const auto& [limits, workers] : {std::pair{tiny, 2u}, std::pair{tiny, 5u}, std::pair{backlog, 7u}}) {
+        listing::StringSink out;
+        listing::StringSink err;
+        listing::Tally tally;
+        {
+            listing::ProgressLine progress(out, err, false);
+            listing::Writer outWriter(progress.out());
+            listing::Writer errWriter(progress.err());
+            EXPECT_TRUE(listing::listInParallel(options, workers, true, tally, progress, outWriter, errWriter, limits));
+        }
+        EXPECT_EQ(out.text, oneOut.text) << workers << " workers";
+        EXPECT_EQ(err.text, oneErr.text) << workers << " workers";
+        EXPECT_EQ(tally.images, 109u);
+        EXPECT_EQ(tally.members, 12u);
+        EXPECT_EQ(tally.failed, 1u);
     }
 }
 
