@@ -36,7 +36,6 @@ for sample in "$build"/samples/* "${VELTRANE_SAMPLES_DIR:-$here/../shared/sample
 done
 echo "samples: ${samples[*]##*/}"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 per_image() { awk -v ms="$1" -v n="$2" 'BEGIN { printf "%.1f", ms * 1000 / n }'; }
 
 printf '%-9s %7s %8s %8s %9s %9s %8s %8s %8s %8s %8s\n' tree images archives form "j1 ms" "j$cores ms" speedup \
@@ -66,21 +65,7 @@ done
 
 echo
 echo "goals on the tree of 100,000 ($cores cores):"
-met=0
-missed=0
-check() { # text, value, comparison (ge or le), bound
-    local verdict
-    if [ "$2" = "-" ]; then
-        verdict="not measured"
-    elif awk -v v="$2" -v b="$4" -v op="$3" 'BEGIN { exit !((op == "ge") ? v >= b : v <= b) }'; then
-        verdict="met"
-        met=$((met + 1))
-    else
-        verdict="MISSED"
-        missed=$((missed + 1))
-    fi
-    printf '  %-58s %8s  %s\n' "$1" "$2" "$verdict"
-}
+check_width=58
 for form in text json; do
     IFS='|' read -r speedup one_us all_us all_mib <<<"${per[100000-$form]}"
     IFS='|' read -r _ small_one_us small_all_us _ <<<"${per[1000-$form]}"

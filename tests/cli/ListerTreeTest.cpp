@@ -4,9 +4,11 @@
 // counts what it read; the pieces (what a walk takes, the progress line, the summary) alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -356,6 +358,59 @@ TEST(ProgressText, KeepsTheEndOfAPathTooLongForTheTerminal)
               "veltrane-ls: 1200 images, 340/s: folder/\xc3\xa9t\xc3\xa9.tap");
     EXPECT_EQ(listing::ProgressLine::text(5, 5, "a\nb.tap", 80), "veltrane-ls: 5 images, 5/s: a\\nb.tap");
     EXPECT_EQ(listing::ProgressLine::text(5, 5, "long/path.tap", 30), "veltrane-ls: 5 images, 5/s");
+}
+
+// Two streams on one terminal: the line is drawn on stderr, and taken away before any byte of the
+// listing or of a report reaches the terminal, and at the end.
+TEST(ProgressLineOnATerminal, IsTakenAwayBeforeEveryWriteAndAtTheEnd)
+{
+    struct Terminal : listing::ByteSink {
+        explicit Terminal(std::string& screen) : text(screen) {}
+        bool write(const char* data, std::size_t size) override
+        {
+            text.append(data, size);
+            return true;
+        }
+        std::string failureReason() const override { return {}; }
+        bool isTerminal() const override { return true; }
+        std::string& text;
+    };
+    std::string screen;
+    Terminal out(screen);
+    Terminal err(screen);
+    {
+        listing::ProgressLine progress(out, err, true);
+        progress.update(1, "a.tap"); // too soon after the start: nothing drawn
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        progress.update(2, "b.tap");
+        progress.out().write("row\n", 4);
+        progress.out().write("row\n", 4); // the line is away already
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        progress.update(3, "c.tap");
+        progress.err().write("report\n", 7);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        progress.update(4, "d.tap");
+    }
+    const std::size_t drawn = screen.find("veltrane-ls: 2 images, ");
+    ASSERT_NE(drawn, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(0, 1), "\r");
+    EXPECT_EQ(screen.find("b.tap\033[K\r\033[Krow\nrow\n\r"), screen.find("b.tap")) << screen;
+    EXPECT_NE(screen.find("c.tap\033[K\r\033[Kreport\n\r"), std::string::npos) << screen;
+    // The destructor takes the last line away.
+    EXPECT_EQ(screen.substr(screen.size() - 4), "\r\033[K") << screen;
+    EXPECT_EQ(screen.find("a.tap"), std::string::npos);
+
+    // Not on a terminal, or not asked for: the bytes pass as they are.
+    std::string file;
+    struct File : Terminal {
+        using Terminal::Terminal;
+        bool isTerminal() const override { return false; }
+    } plainErr(file);
+    listing::ProgressLine none(out, plainErr, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    none.update(5, "e.tap");
+    none.err().write("x", 1);
+    EXPECT_EQ(file, "x");
 }
 
 TEST(SummaryLine, SaysEachCountInTheSingularWhereItIsOne)

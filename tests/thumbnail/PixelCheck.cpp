@@ -8,8 +8,6 @@
 #include <iterator>
 #include <string>
 
-#include <png.h>
-
 #include "ReferenceScale.h"
 
 namespace {
@@ -17,20 +15,8 @@ namespace {
 bool readPng(const char* path, thumbnailtest::Rgb& rgb)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (bytes.empty() || png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.bytes.assign(PNG_IMAGE_SIZE(image), 0);
-    if (png_image_finish_read(&image, nullptr, rgb.bytes.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return false;
-    }
-    rgb.width = static_cast<int>(image.width);
-    rgb.height = static_cast<int>(image.height);
-    return true;
+    rgb = thumbnailtest::decodePng(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    return rgb.width > 0;
 }
 
 } // namespace

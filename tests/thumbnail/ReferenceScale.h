@@ -1,13 +1,15 @@
 #pragma once
 // What a thumbnail of a screen should be, worked out another way than the program works it out:
-// RGB bytes in, RGB bytes out. Growing, the thumbnail pixel (x, y) is the screen's pixel under
-// its centre; shrinking, each channel is the sum over every screen pixel of its value times the
-// area it shares with the thumbnail pixel's rectangle, over that rectangle's area, rounded.
+// RGB bytes in, RGB bytes out (and a PNG's pixels read back). Growing, the thumbnail pixel (x, y) is the screen's pixel
+// under its centre; shrinking, each channel is the sum over every screen pixel of its value times the area it shares
+// with the thumbnail pixel's rectangle, over that rectangle's area, rounded.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 namespace thumbnailtest {
 
@@ -16,6 +18,25 @@ struct Rgb {
     int height = 0;
     std::vector<std::uint8_t> bytes; // row by row, three a pixel
 };
+
+// The pixels of a PNG's bytes as RGB; no pixels when they are no PNG.
+inline Rgb decodePng(const std::string& bytes)
+{
+    Rgb rgb;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
+        return rgb;
+    image.format = PNG_FORMAT_RGB;
+    rgb.bytes.assign(PNG_IMAGE_SIZE(image), 0);
+    if (png_image_finish_read(&image, nullptr, rgb.bytes.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return Rgb{};
+    }
+    rgb.width = static_cast<int>(image.width);
+    rgb.height = static_cast<int>(image.height);
+    return rgb;
+}
 
 // Where the thumbnail of a 4:3 screen fits a square of `size`.
 inline void fittedSize(int size, int& width, int& height)

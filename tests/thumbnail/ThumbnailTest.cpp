@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
 #include <sys/stat.h>
 
 #include "ArchiveWriter.h"
@@ -82,24 +81,6 @@ clitest::Run thumbnailer(const std::vector<std::string>& args)
     run.out = clitest::slurp(capture.file("out"));
     run.err = clitest::slurp(capture.file("err"));
     return run;
-}
-
-thumbnailtest::Rgb decodePng(const std::string& bytes)
-{
-    thumbnailtest::Rgb rgb;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
-        return rgb;
-    image.format = PNG_FORMAT_RGB;
-    rgb.bytes.assign(PNG_IMAGE_SIZE(image), 0);
-    if (png_image_finish_read(&image, nullptr, rgb.bytes.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return thumbnailtest::Rgb{};
-    }
-    rgb.width = static_cast<int>(image.width);
-    rgb.height = static_cast<int>(image.height);
-    return rgb;
 }
 
 // ---- which record is the loading screen ----
@@ -271,13 +252,13 @@ TEST_F(Thumbnailer, AtTheScreensOwnSizeWritesTheListersPicture)
 TEST_F(Thumbnailer, ScalesTheListersPictureToTheSizeAsked)
 {
     const std::string image = tape("game.tap", 12);
-    const thumbnailtest::Rgb screen = decodePng(screenOf({image}));
+    const thumbnailtest::Rgb screen = thumbnailtest::decodePng(screenOf({image}));
     ASSERT_EQ(screen.width, 256);
     for (const char* size : {"48", "128", "512"}) {
         const std::string output = m_dir.file(std::string("t") + size + ".png");
         const clitest::Run run = thumbnailer({"--size", size, image, output});
         ASSERT_EQ(run.status, 0) << run.err;
-        const thumbnailtest::Rgb got = decodePng(clitest::slurp(output));
+        const thumbnailtest::Rgb got = thumbnailtest::decodePng(clitest::slurp(output));
         int width = 0;
         int height = 0;
         thumbnailtest::fittedSize(std::atoi(size), width, height);
