@@ -491,7 +491,8 @@ std::string usageText()
             "Exit status: 0 every image was listed, or the view printed (warnings go to\n"
             "standard error), 1 an image could not be loaded whole, a tape block or a disk\n"
             "file failed --check, a record could not be read or shown whole or does not fit\n"
-            "its view, or the output could not be written, 2 the command line was not\n"
+            "its view (or an image has no loading screen for --screen), a folder could not\n"
+            "be read, or the output could not be written, 2 the command line was not\n"
             "understood.\n";
     return text;
 }
