@@ -158,9 +158,10 @@ protected:
     std::string m_prefix;
 };
 
-TEST_F(ListerTree, ListsTheSameWithOneWorkerAndWithEightTextAndJson)
+TEST_F(ListerTree, ListsTheSameWithOneWorkerAndWithEightTextJsonCheckAndSort)
 {
-    for (const std::vector<std::string>& shape : std::vector<std::vector<std::string>>{{}, {"--json"}}) {
+    for (const std::vector<std::string>& shape : std::vector<std::vector<std::string>>{
+             {}, {"--json"}, {"--check", "--sort", "size:desc", "--hide-erased"}, {"--json", "--check"}}) {
         std::vector<std::string> one{"-r", "-j", "1", "--summary"};
         std::vector<std::string> eight{"-r", "-j8", "--summary"};
         one.insert(one.end(), shape.begin(), shape.end());
@@ -171,8 +172,8 @@ TEST_F(ListerTree, ListsTheSameWithOneWorkerAndWithEightTextAndJson)
         const clitest::Run b = lister(eight);
         EXPECT_EQ(a.status, 1) << a.err;
         EXPECT_EQ(b.status, 1) << b.err;
-        EXPECT_EQ(a.out, b.out) << "stdout differs" << (shape.empty() ? "" : " with --json");
-        EXPECT_EQ(a.err, b.err) << "stderr differs" << (shape.empty() ? "" : " with --json");
+        EXPECT_EQ(a.out, b.out) << "stdout differs with " << shape.size() << " options";
+        EXPECT_EQ(a.err, b.err) << "stderr differs with " << shape.size() << " options";
         EXPECT_GT(a.out.size(), 256u * 1024) << "the long tape is listed whole";
     }
 }
