@@ -9,8 +9,10 @@
 
 namespace listing {
 
-bool listArchive(const Options& options, const std::string& path, bool& anyListed, Writer& out, Writer& err)
+void listArchive(const Options& options, const std::string& path, Listings& listings, Tally& tally, Writer& out,
+                 Writer& err)
 {
+    ++tally.archives;
     Outcome outcome;
     outcome.path = path;
     outcome.archive = path;
@@ -27,22 +29,26 @@ bool listArchive(const Options& options, const std::string& path, bool& anyListe
         keepReports(sink, outcome);
     }
     writeReports(outcome, out, err);
+    // An archive that holds no image, or whose listing stopped, fails as an archive; each of its
+    // images that fails counts on its own.
+    if (!whole || images.empty())
+        ++tally.failed;
     if (images.empty()) {
         if (options.json) {
             const zxMedia::MediaState nothing;
             writeJson(out, nothing, {}, outcome, nullptr);
             out.put('\n');
         }
-        return false;
+        return;
     }
     for (const zxMedia::ArchiveImage& image : images) {
-        whole = listImage(options, zxMedia::ArchiveMemberName(path, image.name, image.index),
-                          zxMedia::ArchiveMemberLabel(path, image.name), true, anyListed, out, err) &&
-                whole;
+        ++tally.members;
+        if (!listImage(options, zxMedia::ArchiveMemberName(path, image.name, image.index),
+                       zxMedia::ArchiveMemberLabel(path, image.name), true, listings, out, err))
+            ++tally.failed;
         if (out.failed())
             break;
     }
-    return whole;
 }
 
 } // namespace listing

@@ -3,13 +3,16 @@
 #include <string>
 
 #include "Arguments.h"
+#include "Listing.h"
 #include "Output.h"
 
 namespace listing {
 
 // Lists every image of the archive at `path`, each under "==> ARCHIVE » MEMBER <==" (or as one JSON
-// object each, with "archive" and "member"). An archive that cannot be read, or that holds no
-// image, is reported as an image that cannot be read is. True when every image loaded whole.
-bool listArchive(const Options& options, const std::string& path, bool& anyListed, Writer& out, Writer& err);
+// object each, with "archive" and "member"), and counts the archive and its images into the tally.
+// An archive that cannot be read, or that holds no image, is reported as an image that cannot be
+// read is, and fails as an archive.
+void listArchive(const Options& options, const std::string& path, Listings& listings, Tally& tally, Writer& out,
+                 Writer& err);
 
 } // namespace listing

@@ -70,16 +70,45 @@ bool applyView(Options& options, std::string_view argument, std::string& problem
 {
     options.view = View;
     ++options.viewsGiven;
-    if (parseIndex(argument, options.viewIndex))
+    // Only a view that may go without an index is ever given none (--screen: the loading screen).
+    if (argument.empty() && View == content::ContentView::Picture) {
+        options.viewIndex.reset();
         return true;
+    }
+    std::size_t index = 0;
+    if (parseIndex(argument, index)) {
+        options.viewIndex = index;
+        return true;
+    }
     problem = std::string(ViewOption(View)) + " needs a record index (0, 1, 2 ...: a row's index in the JSON), not '" +
               std::string(argument) + "'";
     return false;
 }
 
+bool applyJobs(Options& options, std::string_view argument, std::string& problem)
+{
+    constexpr unsigned kMostJobs = 256;
+    unsigned jobs = 0;
+    if (argument.size() <= 3 && wholeInteger(argument, jobs) && jobs >= 1 && jobs <= kMostJobs) {
+        options.jobs = jobs;
+        return true;
+    }
+    problem = "--jobs needs a number of workers from 1 to " + std::to_string(kMostJobs) + ", not '" +
+              std::string(argument) + "'";
+    return false;
+}
+
+// An argument that an optional one is taken from: a record index, decimal digits only.
+bool looksLikeIndex(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // What a view cannot go with, or nullptr: the options that shape a listing, which it does not print.
 const char* viewConflict(const Options& options)
 {
+    if (const char* option = collectionOption(options))
+        return option;
     if (options.json)
         return "--json";
     if (options.check)
@@ -139,6 +168,34 @@ const std::vector<OptionSpec>& OptionTable()
          "archive names it; without it every image of the\n"
          "archive is listed, each under its own heading",
          "veltrane-ls --member Dizzy.tzx games.zip", applyMember},
+        {"--recursive", "-r", nullptr,
+         "list the images and archives in each folder given and\n"
+         "in the folders inside it, the entries of a folder in\n"
+         "byte order of their names: a symlink to a folder is\n"
+         "not followed, and a file whose extension names no\n"
+         "image or archive (or that has none) is passed over\n"
+         "without a report; a folder that cannot be read is an\n"
+         "error, and the walk goes on. Every listing has its\n"
+         "heading",
+         "veltrane-ls -r --json collection/ > list.jsonl", applyFlag<&Options::recursive>},
+        {"--jobs", "-j", "N",
+         "read and format the images with N workers at once, 1\n"
+         "to 256 (the default is the number of cores with -r,\n"
+         "else 1); the output is the same, byte for byte and in\n"
+         "the same order, whatever N",
+         "veltrane-ls -r -j 4 collection/", applyJobs},
+        {"--progress", nullptr, nullptr,
+         "while the images are read, one line on standard error\n"
+         "that says how many are done, how many a second, and\n"
+         "the path of the last; only when standard error is a\n"
+         "terminal",
+         "veltrane-ls -r --progress collection/ > list.txt", applyFlag<&Options::progress>},
+        {"--summary", nullptr, nullptr,
+         "at the end, one line on standard error: how many\n"
+         "images, archives and images in archives were read,\n"
+         "how many of those failed, how many files were passed\n"
+         "over and how many folders could not be read",
+         "veltrane-ls -r --summary collection/ > /dev/null", applyFlag<&Options::summary>},
         {"--help", "-h", nullptr, "show this text", "veltrane-ls --help", applyFlag<&Options::help>},
         {"--version", nullptr, nullptr, "show the version", "veltrane-ls --version", applyFlag<&Options::version>},
         {"--basic", nullptr, "INDEX",
@@ -156,13 +213,20 @@ const std::vector<OptionSpec>& OptionTable()
          "print a hex dump of any record's bytes: offset, 16\n"
          "bytes in hex, and the same bytes as text",
          "veltrane-ls --hex 0 game.tap", applyView<content::ContentView::Hex>, true},
-        {"--screen", nullptr, "INDEX",
+        {"--screen", nullptr, "[INDEX]",
          "write a PNG of a 6912-byte screen, 256 x 192 pixels in\n"
          "the Spectrum's colours (flash in its first phase): a\n"
          "disk file that the Type column calls a Screen image,\n"
          "or a tape block of 6912 bytes that a Bytes header\n"
-         "announces",
-         "veltrane-ls --screen 3 game.tap > screen.png", applyView<content::ContentView::Picture>, true},
+         "announces. Without INDEX, the image's loading screen:\n"
+         "on a tape its first Bytes file of 6912 bytes, or a\n"
+         "block of 6912 bytes without a header after a program;\n"
+         "on a disk its first screen file, else its first code\n"
+         "file of 6912 bytes; in an archive, that of its first\n"
+         "image with one; only a screen read whole (on a tape\n"
+         "with its checksum right) is shown. An image whose\n"
+         "name is all digits is then given as ./NAME",
+         "veltrane-ls --screen game.tap > screen.png", applyView<content::ContentView::Picture>, true, true},
         {"--font", nullptr, "INDEX",
          "write a PNG of a 768-byte font: its 96 characters 32\n"
          "to 127 in 16 columns and 6 rows of 8 x 8 cells, black\n"
@@ -202,6 +266,19 @@ const std::vector<OptionSpec>& OptionTable()
          "veltrane-ls --extract-all files --force game.tap", applyExtractForce},
     };
     return table;
+}
+
+const char* collectionOption(const Options& options)
+{
+    if (options.recursive)
+        return "-r";
+    if (options.jobs != 0)
+        return "--jobs";
+    if (options.progress)
+        return "--progress";
+    if (options.summary)
+        return "--summary";
+    return nullptr;
 }
 
 bool parseSortWord(std::string_view text, std::uint16_t& sortType)
@@ -252,6 +329,13 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
             const std::string_view spelling =
                 std::string_view(arg).substr(0, equals == std::string::npos ? arg.size() : equals);
             const OptionSpec* option = findOption(spelling);
+            // A short spelling takes its argument joined to it too: -j8.
+            const OptionSpec* joined = arg[1] != '-' && arg.size() > 2 ? findOption(arg.substr(0, 2)) : nullptr;
+            if (option == nullptr && joined != nullptr && joined->argument != nullptr && !joined->optionalArgument) {
+                if (!joined->apply(options, std::string_view(arg).substr(2), problem))
+                    return false;
+                continue;
+            }
             if (option == nullptr || (equals != std::string::npos && option->argument == nullptr)) {
                 problem = "unknown option '" + arg + "'";
                 return false;
@@ -260,6 +344,9 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
             if (option->argument != nullptr) {
                 if (equals != std::string::npos) {
                     argument = std::string_view(arg).substr(equals + 1);
+                } else if (option->optionalArgument) {
+                    if (i + 1 < args.size() && looksLikeIndex(args[i + 1]))
+                        argument = args[++i];
                 } else if (i + 1 < args.size()) {
                     argument = args[++i];
                 } else {
@@ -314,15 +401,19 @@ std::string usageText()
 {
     static constexpr std::size_t kColumn = 21; // where the option texts start
     std::string text = "Usage: veltrane-ls [OPTIONS] IMAGE...\n"
+                       "       veltrane-ls -r [OPTIONS] FOLDER...\n"
                        "       veltrane-ls VIEW INDEX IMAGE\n"
+                       "       veltrane-ls --screen IMAGE\n"
                        "       veltrane-ls --extract INDEX[,...] [--as FORM] [-o PATH] [--force] IMAGE\n"
                        "       veltrane-ls --extract-all DIR [--as FORM] [--force] IMAGE\n"
                        "Lists the catalogue of ZX Spectrum disk images (TRD, FDI, SCL, Hobeta, and\n"
                        "TR-DOS or +3 disks in TD0, IMD and DSK containers) and tape images (TAP, SPC,\n"
                        "TZX), one image after another in the order given. A name without an\n"
                        "extension is opened as .fdi. With more than one image each listing starts with\n"
-                       "a line \"==> IMAGE <==\", and a blank line separates the listings. A VIEW prints\n"
-                       "what one record of one image holds instead.\n"
+                       "a line \"==> IMAGE <==\", and a blank line separates the listings. With -r a\n"
+                       "folder is walked, and the images and archives in it and in the folders inside\n"
+                       "it are listed in the walk's order. A VIEW prints what one record of one image\n"
+                       "holds instead.\n"
                        "\n"
                        "Options:\n";
     auto appendOption = [&text](const OptionSpec& option) {
@@ -400,7 +491,8 @@ std::string usageText()
             "Exit status: 0 every image was listed, or the view printed (warnings go to\n"
             "standard error), 1 an image could not be loaded whole, a tape block or a disk\n"
             "file failed --check, a record could not be read or shown whole or does not fit\n"
-            "its view, or the output could not be written, 2 the command line was not\n"
+            "its view (or an image has no loading screen for --screen), a folder could not\n"
+            "be read, or the output could not be written, 2 the command line was not\n"
             "understood.\n";
     return text;
 }

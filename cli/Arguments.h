@@ -20,12 +20,16 @@ struct Options {
     bool check = false;
     bool help = false;
     bool version = false;
+    bool recursive = false; // -r: folders are walked
+    bool progress = false;  // a line on a terminal's stderr that says how far the run is
+    bool summary = false;   // the counts of what was read, on stderr at the end
+    unsigned jobs = 0;      // -j: the workers; 0 for the default (the cores with -r, else 1)
     std::uint16_t sortType = catalogue::sfOriginalOrder;
     std::optional<content::ContentView> view; // a view of one record, printed instead of the catalogue
     int viewsGiven = 0;
-    std::size_t viewIndex = 0; // the record's catalogue index
-    std::string member;        // --member: the one image of an archive to read; empty: every image
-    ExtractOptions extraction; // records taken out as files instead
+    std::optional<std::size_t> viewIndex; // the record's catalogue index; none: the loading screen
+    std::string member;                   // --member: the one image of an archive to read; empty: every image
+    ExtractOptions extraction;            // records taken out as files instead
     std::vector<std::string> paths;
 };
 
@@ -41,6 +45,9 @@ struct OptionSpec {
     // Applies the option; false with a one-line problem when its argument is wrong.
     bool (*apply)(Options& options, std::string_view argument, std::string& problem);
     bool view = false; // one of the views of a record, listed under a heading of their own
+    // The argument may be left out: it is taken from the next argument only when that is a
+    // record index (decimal digits), or from --name=VALUE.
+    bool optionalArgument = false;
 };
 const std::vector<OptionSpec>& OptionTable();
 
@@ -48,6 +55,10 @@ const std::vector<OptionSpec>& OptionTable();
 // which includes a view with anything it cannot go with: another view, --json, --check, --sort,
 // --hide-erased, or more than one image.
 bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& problem);
+
+// The option given that shapes a run over many images (-r, --jobs, --progress, --summary), which a
+// view or an extraction of one image takes none of; nullptr when none was given.
+const char* collectionOption(const Options& options);
 
 // "name", "size:desc", "original" ... applied through SelectSortKey from catalogue order, so the
 // word is the one the window would hold after the same choice. False for an unknown word.

@@ -179,6 +179,7 @@ std::string extractionProblem(const Options& options)
     if (extract.indicesGiven && extract.allGiven)
         return "one of --extract and --extract-all, not both";
     const char* other = options.view                         ? ViewOption(*options.view)
+                        : collectionOption(options)          ? collectionOption(options)
                         : options.json                       ? "--json"
                         : options.check                      ? "--check"
                         : options.sortGiven                  ? "--sort"

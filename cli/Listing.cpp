@@ -2,6 +2,7 @@
 
 #include "ArchiveListing.h"
 #include "Arguments.h"
+#include "Collection.h"
 #include "ContentReader.h"
 #include "DisplayText.h"
 #include "FileStreaming.h"
@@ -180,7 +181,7 @@ bool checkBlocks(const zxMedia::MediaState& media, Outcome& outcome, std::vector
 } // namespace
 
 bool listImage(const Options& options, const zxMedia::ImageName& image, const std::string& label, bool heading,
-               bool& anyListed, Writer& out, Writer& err)
+               Listings& listings, Writer& out, Writer& err)
 {
     zxMedia::MediaState media;
     Outcome outcome;
@@ -206,15 +207,43 @@ bool listImage(const Options& options, const zxMedia::ImageName& image, const st
         out.put('\n');
     } else if (outcome.listed) {
         if (heading) {
-            if (anyListed)
-                out.put('\n');
+            listings.begin(out);
             out.append(listingHeading(label));
             out.put('\n');
         }
         writeText(out, media, rows, shown);
-        anyListed = true;
     }
     return outcome.loaded && checked;
+}
+
+void Tally::add(const Tally& other)
+{
+    images += other.images;
+    archives += other.archives;
+    members += other.members;
+    failed += other.failed;
+    passedOver += other.passedOver;
+    badFolders += other.badFolders;
+}
+
+void listPath(const Options& options, const std::string& path, bool heading, Listings& listings, Tally& tally,
+              Writer& out, Writer& err)
+{
+    std::string label;
+    const zxMedia::ImageName image = imageNameFor(options, path, label);
+    if (image.archive && options.member.empty()) {
+        listArchive(options, path, listings, tally, out, err);
+        return;
+    }
+    // The one image of an archive that --member names is an archive's image all the same.
+    if (image.archive) {
+        ++tally.archives;
+        ++tally.members;
+    } else {
+        ++tally.images;
+    }
+    if (!listImage(options, image, label, heading, listings, out, err))
+        ++tally.failed;
 }
 
 void loadImage(const std::string& path, zxMedia::MediaState& media, Outcome& outcome)
@@ -336,23 +365,7 @@ int run(const std::vector<std::string>& args, ByteSink& outSink, ByteSink& errSi
         return writeFailed(out, err) ? ExitLoadFailed : status;
     }
 
-    bool allLoaded = true;
-    bool anyListed = false;
-    const bool several = options.paths.size() > 1;
-    for (const std::string& path : options.paths) {
-        std::string label;
-        const zxMedia::ImageName image = imageNameFor(options, path, label);
-        if (image.archive && options.member.empty())
-            allLoaded = listArchive(options, path, anyListed, out, err) && allLoaded;
-        else
-            allLoaded = listImage(options, image, label, several, anyListed, out, err) && allLoaded;
-        if (writeFailed(out, err))
-            return ExitLoadFailed;
-    }
-    out.flush();
-    if (writeFailed(out, err))
-        return ExitLoadFailed;
-    return allLoaded ? ExitLoaded : ExitLoadFailed;
+    return listCollection(options, outSink, errSink);
 }
 
 } // namespace listing

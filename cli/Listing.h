@@ -79,11 +79,50 @@ struct Options;
 // archive; `label` is how the reports name it.
 zxMedia::ImageName imageNameFor(const Options& options, const std::string& path, std::string& label);
 
+// What a run read, for --summary and the exit status.
+struct Tally {
+    std::size_t images = 0;     // images named or found, archives' images aside
+    std::size_t archives = 0;   // archives read (their images are members)
+    std::size_t members = 0;    // images of archives
+    std::size_t failed = 0;     // images and members not read whole (or failing --check), and archives not read
+    std::size_t passedOver = 0; // files of a walked folder that are neither an image nor an archive
+    std::size_t badFolders = 0; // folders that could not be read
+    void add(const Tally& other);
+    bool allWhole() const { return failed == 0 && badFolders == 0; }
+};
+
+// The blank line between listings: each listing's heading asks for it first, and it is written
+// before every listing but the first, wherever that listing was made.
+class Listings {
+public:
+    virtual ~Listings() = default;
+    virtual void begin(Writer& out) = 0;
+};
+
+// The listings written one after another to out, as they are made.
+class ListingsInOrder : public Listings {
+public:
+    void begin(Writer& out) override
+    {
+        if (m_any)
+            out.put('\n');
+        m_any = true;
+    }
+
+private:
+    bool m_any = false;
+};
+
 // One image: its load, its reports on err and its listing on out, under "==> LABEL <==" when
 // `heading`. Returns whether it loaded whole (and, with --check, whether every block's checksum
 // is right).
 bool listImage(const Options& options, const zxMedia::ImageName& image, const std::string& label, bool heading,
-               bool& anyListed, Writer& out, Writer& err);
+               Listings& listings, Writer& out, Writer& err);
+
+// A path named, or a file that a walk found: an image, or each image of an archive, counted into
+// the tally.
+void listPath(const Options& options, const std::string& path, bool heading, Listings& listings, Tally& tally,
+              Writer& out, Writer& err);
 
 // The outcome's reports on err, one line each, after what out holds so far.
 void writeReports(const Outcome& outcome, Writer& out, Writer& err);

@@ -11,6 +11,7 @@
 #include "CatalogueRows.h"
 #include "DisplayText.h"
 #include "Listing.h"
+#include "LoadingScreen.h"
 #include "PngPicture.h"
 #include "RecordContent.h"
 
@@ -98,6 +99,47 @@ void addReport(Outcome& outcome, veltrane::DialogType kind, std::string text)
     outcome.reports.push_back(ListedReport{veltrane::Report{kind, std::move(text)}, {}});
 }
 
+// --screen without an index: the image's loading screen, found as the thumbnailer finds it. Each
+// image tried is loaded as a listing loads it, its reports written as it is; the picture follows
+// the reports.
+int viewLoadingScreen(const zxMedia::ImageName& image, const std::string& label, Writer& out, Writer& err)
+{
+    bool allLoaded = true;
+    const content::ScreenImageLoad load = [&](const zxMedia::ImageName& one, const std::string& oneLabel,
+                                              zxMedia::MediaState& media) {
+        Outcome loaded;
+        loadImage(one, oneLabel, media, loaded);
+        writeReports(loaded, out, err);
+        allLoaded = allLoaded && loaded.loaded;
+        return loaded.listed;
+    };
+    Outcome outcome; // what the search itself says: the archive's listing, the screen's read
+    outcome.path = label;
+    content::FoundScreen found;
+    std::string problem;
+    veltrane::CapturingReportSink sink;
+    bool shown = false;
+    {
+        veltrane::ScopedReportSink guard(sink);
+        shown = content::FindLoadingScreen(image, label, load, found, problem);
+    }
+    keepReports(sink, outcome);
+    if (!problem.empty())
+        addReport(outcome, veltrane::DialogType::Error, problem);
+    std::string bytes;
+    if (shown && !extraction::EncodePng(content::RecordPicture(found.record, ContentView::Picture), bytes, problem)) {
+        addReport(outcome, veltrane::DialogType::Error, "the PNG could not be made: " + problem);
+        shown = false;
+    }
+    bool whole = allLoaded;
+    for (const ListedReport& report : outcome.reports)
+        whole = whole && report.report.kind != veltrane::DialogType::Error;
+    writeReports(outcome, out, err);
+    out.append(bytes);
+    out.flush();
+    return shown && whole ? ExitLoaded : ExitLoadFailed;
+}
+
 } // namespace
 
 const char* ViewOption(ContentView view) { return kindOf(view).option; }
@@ -115,6 +157,8 @@ int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& e
 
     std::string path;
     const zxMedia::ImageName image = imageNameFor(options, options.paths.front(), path);
+    if (!options.viewIndex)
+        return viewLoadingScreen(image, path, out, err);
     zxMedia::MediaState media;
     Outcome outcome;
     loadImage(image, path, media, outcome);
@@ -125,7 +169,7 @@ int viewRecord(const Options& options, ByteSink& outSink, Writer& out, Writer& e
         veltrane::CapturingReportSink sink;
         {
             veltrane::ScopedReportSink guard(sink);
-            shown = content::ReadRecordContent(media, options.viewIndex, record);
+            shown = content::ReadRecordContent(media, *options.viewIndex, record);
         }
         keepReports(sink, outcome);
     }

@@ -208,9 +208,12 @@ bool expandTdSector(const std::uint8_t* block, std::size_t length, std::size_t s
             const unsigned kind = data[at];
             const unsigned runs = data[at + 1];
             at += 2;
+            // The kind is the pattern's length as a power of two: checked before it is used as one.
+            if (kind > 4)
+                return false;
             const std::size_t pattern = kind == 0 ? runs : std::size_t{2} << (kind - 1);
             const std::size_t times = kind == 0 ? 1 : runs;
-            if (kind > 4 || at + pattern > count || sector.size() + pattern * times > size)
+            if (at + pattern > count || sector.size() + pattern * times > size)
                 return false;
             for (std::size_t r = 0; r < times; ++r)
                 sector.insert(sector.end(), data + at, data + at + pattern);

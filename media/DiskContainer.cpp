@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 #include "SealedCopy.h"
 
@@ -18,6 +19,15 @@ namespace {
 void quietReport(const char*) {}
 void quietEnd() {}
 
+// libdsk keeps state of its own beside each driver (its report functions, its drivers' tables),
+// and promises nothing of threads: the lister's workers, which may open containers side by side,
+// call it one at a time.
+std::mutex& libraryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // A sector read lands in a buffer larger than any sector a checked container holds (an extended
 // DSK stores a sector's length in 16 bits), whatever size the library thinks it has.
 constexpr std::size_t kReadBuffer = 65536;
@@ -30,8 +40,10 @@ struct DiskContainer::Library {
     DSK_GEOMETRY geometry{};
     ~Library()
     {
-        if (driver != nullptr)
+        if (driver != nullptr) {
+            const std::lock_guard<std::mutex> guard(libraryLock());
             dsk_close(&driver);
+        }
     }
 };
 
@@ -54,6 +66,7 @@ ContainerOpen DiskContainer::Open(std::vector<std::uint8_t> bytes)
     }
     bytes.clear();
     bytes.shrink_to_fit();
+    const std::lock_guard<std::mutex> guard(libraryLock());
     dsk_reportfunc_set(quietReport, quietEnd);
     // The driver is named: no other driver is tried on the copy, and no compression is guessed
     // (a compressed copy was refused or expanded by the checks).
@@ -92,12 +105,14 @@ std::string DiskContainer::LibraryError() const
 {
     if (!m_copyError.empty())
         return m_copyError;
+    const std::lock_guard<std::mutex> guard(libraryLock());
     const char* text = dsk_strerror(m_error);
     return text != nullptr ? text : std::to_string(m_error);
 }
 
 std::string DiskContainer::DriverDescription() const
 {
+    const std::lock_guard<std::mutex> guard(libraryLock());
     const char* text = m_library ? dsk_drvdesc(m_library->driver) : nullptr;
     return text != nullptr ? text : std::string();
 }
@@ -106,6 +121,7 @@ std::string DiskContainer::Comment() const
 {
     if (!m_library)
         return {};
+    const std::lock_guard<std::mutex> guard(libraryLock());
     char* comment = nullptr;
     if (dsk_get_comment(m_library->driver, &comment) != DSK_ERR_OK || comment == nullptr)
         return {};
@@ -124,7 +140,11 @@ SectorFault DiskContainer::ReadSector(unsigned cylinder, unsigned head, unsigned
     if (number > 255)
         return SectorFault::NoSector;
     bytes.assign(kReadBuffer, 0);
-    const dsk_err_t error = dsk_pread(m_library->driver, &m_library->geometry, bytes.data(), cylinder, head, number);
+    dsk_err_t error = DSK_ERR_OK;
+    {
+        const std::lock_guard<std::mutex> guard(libraryLock());
+        error = dsk_pread(m_library->driver, &m_library->geometry, bytes.data(), cylinder, head, number);
+    }
     bytes.resize(m_geometry.sectorSize);
     if (error == DSK_ERR_OK)
         return SectorFault::None;

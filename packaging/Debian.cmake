@@ -38,7 +38,10 @@ shows what a file holds (a BASIC listing, a screen, a font, a text or a hex
 dump) and never writes to an image.
 
 The veltrane-ls command lists the same catalogue as text or JSON, prints the
-same views of one file, and checks tape checksums, without a display.")
+same views of one file, and checks tape checksums, without a display; it walks
+whole collections, zipped images too, with every core. The
+veltrane-thumbnailer command lets file managers show an image's loading
+screen as its icon.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -31,8 +31,6 @@ bench_name=bench-lister
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-bench-lister.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
-
 # name, the generator's arguments
 tapes=(
     "files-1k|--pairs 1000"
@@ -75,21 +73,6 @@ done
 
 echo
 echo "goals on the tapes of a million blocks:"
-met=0
-missed=0
-check() { # text, value, comparison (ge or le), bound
-    local verdict
-    if [ "$2" = "-" ]; then
-        verdict="not measured"
-    elif awk -v v="$2" -v b="$4" -v op="$3" 'BEGIN { exit !((op == "ge") ? v >= b : v <= b) }'; then
-        verdict="met"
-        met=$((met + 1))
-    else
-        verdict="MISSED"
-        missed=$((missed + 1))
-    fi
-    printf '  %-46s %8s  %s\n' "$1" "$2" "$verdict"
-}
 for goal in "${goals[@]}"; do
     IFS='|' read -r name faster text_mib json_ratio <<<"$goal"
     check "$name: tzxlist time / text time (>= 5)" "$faster" ge 5

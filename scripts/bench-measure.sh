@@ -1,5 +1,6 @@
-# Sourced by the benchmark scripts: best wall time and peak memory of whole processes. Needs
-# `runs` set; `bench_name` names the script in its note when /usr/bin/time is missing.
+# Sourced by the benchmark scripts: best wall time and peak memory of whole processes, and the
+# verdicts of their goals. Needs `runs` set; `bench_name` names the script in its note when
+# /usr/bin/time is missing.
 timer=""
 if [ -x /usr/bin/time ]; then
     timer=/usr/bin/time
@@ -29,4 +30,25 @@ peak_mib() {
     local kb
     kb=$("$timer" -f %M "$@" 2>&1 >/dev/null | tail -n 1)
     awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+
+# The ratio of two times, "-" where the second is not measured.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+# check TEXT VALUE ge|le BOUND: one line with the goal's verdict, counted into met or missed;
+# `check_width` sets the column of the texts.
+met=0
+missed=0
+check() {
+    local verdict
+    if [ "$2" = "-" ]; then
+        verdict="not measured"
+    elif awk -v v="$2" -v b="$4" -v op="$3" 'BEGIN { exit !((op == "ge") ? v >= b : v <= b) }'; then
+        verdict="met"
+        met=$((met + 1))
+    else
+        verdict="MISSED"
+        missed=$((missed + 1))
+    fi
+    printf "  %-${check_width:-46}s %8s  %s\n" "$1" "$2" "$verdict"
 }

@@ -1,6 +1,5 @@
 #include "ReportUnitError.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "DisplayText.h"
@@ -9,7 +8,8 @@ namespace veltrane {
 
 namespace {
 
-std::atomic<ReportSink*> g_sink{nullptr};
+// Each thread's own: the lister's workers each collect the reports of the image they read.
+thread_local ReportSink* t_sink = nullptr;
 
 ReportSink& defaultSink()
 {
@@ -19,15 +19,11 @@ ReportSink& defaultSink()
 
 } // namespace
 
-ReportSink& currentReportSink()
-{
-    ReportSink* sink = g_sink.load();
-    return sink ? *sink : defaultSink();
-}
+ReportSink& currentReportSink() { return t_sink ? *t_sink : defaultSink(); }
 
-ScopedReportSink::ScopedReportSink(ReportSink& sink) : m_previous(g_sink.exchange(&sink)) {}
+ScopedReportSink::ScopedReportSink(ReportSink& sink) : m_previous(t_sink) { t_sink = &sink; }
 
-ScopedReportSink::~ScopedReportSink() { g_sink.store(m_previous); }
+ScopedReportSink::~ScopedReportSink() { t_sink = m_previous; }
 
 void StderrReportSink::report(const Report& report)
 {

@@ -28,10 +28,13 @@ public:
     virtual void report(const Report& report) = 0;
 };
 
-// The sink in force; a stderr sink when none has been installed.
+// The sink in force on the calling thread: the one its innermost guard installed, or the
+// process-wide stderr sink on a thread that has installed none.
 ReportSink& currentReportSink();
 
-// Installs a sink for the lifetime of the guard and restores the previous one after it.
+// Installs a sink for the calling thread for the lifetime of the guard and restores the previous
+// one after it. Each thread has its own: a worker that loads images beside others installs a sink
+// of its own, and no other thread's reports reach it.
 class ScopedReportSink {
 public:
     explicit ScopedReportSink(ReportSink& sink);

@@ -265,6 +265,13 @@ std::string FormatGroupedNumber(std::int64_t value)
     return value < 0 ? "-" + text : text;
 }
 
+void PrepareForThreads()
+{
+    const QLocale locale;
+    (void)locale.groupSeparator();
+    (void)QLocale::system().name();
+}
+
 std::string FormatLocaleNumber(std::int64_t value)
 {
     return QLocale().toString(static_cast<qlonglong>(value)).toStdString();

@@ -40,6 +40,11 @@ std::string FormatLocaleNumber(std::int64_t value);
 std::string FileTimeToDateText(std::uint64_t fileTime);
 std::string FileTimeToTimeText(std::uint64_t fileTime);
 
+// Builds what QtCore makes of the locale on its first use (the system locale's data, the default
+// locale), so that threads that then make texts side by side only read it. A program calls it
+// before it starts them.
+void PrepareForThreads();
+
 // Bytes per allocation unit of the volume that holds the path (a folder, or a file on it; on
 // Windows a drive root such as C:\ too); 0 (after warning 5) on failure.
 std::uint32_t GetClusterSize(const std::string& path);

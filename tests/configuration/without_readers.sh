@@ -37,7 +37,7 @@ if grep -iE '^(LIBDSK|LibArchive)' "$build/CMakeCache.txt"; then
 else
     ok "the configure looks for neither libarchive nor libdsk"
 fi
-programs=(veltrane-ls)
+programs=(veltrane-ls veltrane-thumbnailer)
 [ "$gui" = ON ] && programs+=(veltrane)
 if ! cmake --build "$build" --target "${programs[@]}" -j "$jobs" >"$work/build.log" 2>&1; then
     cat "$work/build.log"

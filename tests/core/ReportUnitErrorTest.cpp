@@ -2,6 +2,8 @@
 
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DisplayText.h"
 #include "FileStreaming.h"
@@ -114,6 +116,55 @@ TEST(ReportSink, ScopedGuardsNestAndRestore)
     EXPECT_EQ(&veltrane::currentReportSink(), outermost);
     EXPECT_EQ(inner.reports.size(), 1u);
     EXPECT_EQ(outer.reports.size(), 1u);
+}
+
+// Threads that load images side by side each collect their own reports: a guard installs its sink
+// for its own thread, and a report never lands in the sink of another thread that reports at the
+// same moment.
+TEST(ReportSink, EachThreadReportsToTheSinkItInstalled)
+{
+    constexpr int kReports = 2000;
+    constexpr int kThreads = 4;
+    std::vector<CapturingReportSink> sinks(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&sinks, t] {
+            ScopedReportSink guard(sinks[static_cast<std::size_t>(t)]);
+            for (int i = 0; i < kReports; ++i)
+                veltrane::reportUnitError(kNoTable, 1, std::to_string(t) + ":" + std::to_string(i), DialogType::Error);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        const std::vector<veltrane::Report>& reports = sinks[static_cast<std::size_t>(t)].reports;
+        ASSERT_EQ(reports.size(), static_cast<std::size_t>(kReports)) << "thread " << t;
+        for (int i = 0; i < kReports; ++i) {
+            const std::string cause = "Causon: " + std::to_string(t) + ":" + std::to_string(i) + ".";
+            ASSERT_NE(reports[static_cast<std::size_t>(i)].text.find(cause), std::string::npos)
+                << "thread " << t << " report " << i << ": " << reports[static_cast<std::size_t>(i)].text;
+        }
+    }
+}
+
+// A thread that installed no sink reports to the process-wide stderr sink, not to the sink that
+// another thread has in force.
+TEST(ReportSink, AThreadWithoutASinkReportsToStderrNotToAnotherThreadsSink)
+{
+    CapturingReportSink mainSink;
+    ScopedReportSink guard(mainSink);
+    ::testing::internal::CaptureStderr();
+    veltrane::ReportSink* seen = nullptr;
+    std::thread worker([&seen] {
+        seen = &veltrane::currentReportSink();
+        veltrane::reportUnitError(kNoTable, 2, "from the worker", DialogType::Warning);
+    });
+    worker.join();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Warning: Unit 'Utilities' reports exception. Message ID: #002\n\nCauson: from the worker.\n");
+    EXPECT_NE(seen, &mainSink);
+    EXPECT_TRUE(mainSink.reports.empty());
+    EXPECT_EQ(&veltrane::currentReportSink(), &mainSink);
 }
 
 TEST(ReportSink, DefaultSinkWritesKindWordAndLinesToStderr)

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build under /usr in a staging folder, as a package does, and checks the tree as a
 # desktop meets it: the layout, the desktop entry, the AppStream metadata, the MIME types of
-# each format, the icons, the manual pages, and both programs started through their links.
-#   installed_tree.sh BUILD VERSION ARCHIVES
+# each format, the icons, the manual pages, the programs started through their links, and the
+# thumbnailer run as a file manager runs it, through its entry's Exec line.
+#   installed_tree.sh BUILD VERSION PIXELCHECK ARCHIVES
 # ARCHIVES is ON where the build reads archives (VELTRANE_WITH_ARCHIVES), and has the archive
 # reader beside the programs.
 set -u
 build="$(cd "$1" && pwd)"
 version="$2"
-archives="${3:-ON}"
+pixelcheck="$3"
+archives="${4:-ON}"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 failed=0
 fail() {
     echo "FAIL: $*"
@@ -16,7 +19,7 @@ fail() {
 }
 ok() { echo "ok   $*"; }
 
-for tool in desktop-file-validate appstreamcli update-mime-database xdg-mime mimetype gio file man strace; do
+for tool in desktop-file-validate appstreamcli update-mime-database xdg-mime mimetype gio file man strace readelf gzip; do
     if ! command -v "$tool" >/dev/null; then
         echo "FAIL: $tool is missing; scripts/install-deps.sh installs it"
         exit 1
@@ -45,10 +48,12 @@ types="application-x-spectrum-trd application-x-spectrum-fdi application-x-spect
 {
     echo usr/bin/veltrane
     echo usr/bin/veltrane-ls
+    echo usr/bin/veltrane-thumbnailer
     echo usr/libexec/veltrane/newpak1.pak
     echo usr/libexec/veltrane/veltrane
     echo usr/libexec/veltrane/veltrane-ls
     [ "$archives" = ON ] && echo usr/libexec/veltrane/veltrane-unpack
+    echo usr/libexec/veltrane/veltrane-thumbnailer
     echo usr/share/applications/veltrane.desktop
     echo usr/share/doc/veltrane/changelog.gz
     echo usr/share/doc/veltrane/copyright
@@ -59,9 +64,11 @@ types="application-x-spectrum-trd application-x-spectrum-fdi application-x-spect
         done
     done
     echo usr/share/man/man1/veltrane-ls.1.gz
+    echo usr/share/man/man1/veltrane-thumbnailer.1.gz
     echo usr/share/man/man1/veltrane.1.gz
     echo usr/share/metainfo/org.orlambe.veltrane.metainfo.xml
     echo usr/share/mime/packages/veltrane.xml
+    echo usr/share/thumbnailers/veltrane.thumbnailer
 } | LC_ALL=C sort >"$stage/expected-files"
 (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$stage/installed-files"
 if diff -u "$stage/expected-files" "$stage/installed-files" >"$stage/files.diff"; then
@@ -70,7 +77,7 @@ else
     cat "$stage/files.diff"
     fail "the installed files differ from the layout"
 fi
-for program in veltrane veltrane-ls; do
+for program in veltrane veltrane-ls veltrane-thumbnailer; do
     link="$usr/bin/$program"
     if [ ! -L "$link" ]; then
         fail "bin/$program is not a link"
@@ -292,8 +299,73 @@ else
 fi
 grep -q "$usr/bin/newpak1.pak" "$trace" && fail "bin/veltrane looked for the package in bin/"
 
+# --- The thumbnailer, as a file manager that follows the freedesktop convention meets it: its
+# entry names the program and every type it draws (the image types of the MIME package, and the
+# archives' types as the distribution's database names them), and its Exec line, run with a size,
+# an image and an output, writes the loading screen that the lister's --screen takes, scaled, or
+# nothing and a non-zero status for an image without one.
+entry="$usr/share/thumbnailers/veltrane.thumbnailer"
+[ "$(head -n 1 "$entry")" = "[Thumbnailer Entry]" ] || fail "the thumbnailer's entry does not start [Thumbnailer Entry]"
+grep -qx 'TryExec=veltrane-thumbnailer' "$entry" || fail "the thumbnailer's entry has no TryExec=veltrane-thumbnailer"
+exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+[ "$exec_line" = "veltrane-thumbnailer -s %s %i %o" ] || fail "the thumbnailer's Exec line is '$exec_line'"
+thumbnail_types="$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | LC_ALL=C sort)"
+for type in $package_types; do
+    echo "$thumbnail_types" | grep -qx "$type" || fail "the thumbnailer's entry leaves out $type"
+done
+mkdir -p "$stage/archives"
+for name in x.zip x.7z x.rar x.tar x.tar.gz x.tgz x.tar.bz2 x.tar.xz game.tap.gz game.trd.bz2 game.tzx.xz; do
+    : >"$stage/archives/$name"
+    type="$(XDG_DATA_DIRS="$together" mimetype --brief "$stage/archives/$name" 2>&1)"
+    echo "$thumbnail_types" | grep -qx "$type" || fail "the thumbnailer's entry leaves out $type, the type of $name"
+done
+readelf -d "$usr/libexec/veltrane/veltrane-thumbnailer" | grep -q 'NEEDED.*libQt' &&
+    fail "the thumbnailer needs Qt: $(readelf -d "$usr/libexec/veltrane/veltrane-thumbnailer" | grep NEEDED)"
+thumbs="$stage/thumbnails"
+mkdir -p "$thumbs"
+gzip -c "$build/samples/sample.tap" >"$stage/files/zipped-sample.tap.gz"
+samples=("$build"/samples/*.t?? "$stage/files/zipped-sample.tap.gz" "$stage/files/sample.tzx")
+[ -d "$source_dir/../shared/samples" ] && samples+=("$source_dir"/../shared/samples/*.[st][cazr][lxpd])
+with=0
+without=0
+failed_before="$failed"
+failed=0
+for sample in "${samples[@]}"; do
+    [ -f "$sample" ] || continue
+    base="$(basename "$sample")"
+    screen="$thumbs/$base.screen.png"
+    has_screen=0
+    "$build/bin/veltrane-ls" --screen "$sample" >"$screen" 2>/dev/null && has_screen=1
+    for size in 48 128 256 600; do
+        output="$thumbs/$base.$size.png"
+        command=()
+        for word in $exec_line; do
+            case "$word" in
+            %s) command+=("$size") ;;
+            %i) command+=("$sample") ;;
+            %o) command+=("$output") ;;
+            *) command+=("$word") ;;
+            esac
+        done
+        PATH="$usr/bin:$PATH" "${command[@]}" 2>"$thumbs/$base.$size.err"
+        status=$?
+        if [ "$has_screen" = 1 ]; then
+            [ "$status" = 0 ] || fail "the thumbnailer gave $status for $base at $size: $(cat "$thumbs/$base.$size.err")"
+            out="$("$pixelcheck" "$size" "$output" "$screen")" || fail "the thumbnail of $base at $size: $out"
+        else
+            [ "$status" != 0 ] || fail "the thumbnailer gave 0 for $base, which has no loading screen"
+            [ -e "$output" ] && fail "the thumbnailer wrote $output for $base, which has no loading screen"
+        fi
+    done
+    if [ "$has_screen" = 1 ]; then with=$((with + 1)); else without=$((without + 1)); fi
+done
+[ "$with" -ge 3 ] || fail "only $with samples with a loading screen were thumbnailed"
+[ "$without" -ge 1 ] || fail "no sample without a loading screen was tried"
+[ "$failed" = 0 ] && ok "the thumbnailer through its Exec line: $with samples with a screen, $without without"
+[ "$failed_before" = 0 ] || failed=1
+
 # --- Manual pages: clean under man's own checks, and every option of the lister described.
-for page in veltrane veltrane-ls; do
+for page in veltrane veltrane-ls veltrane-thumbnailer; do
     file="$usr/share/man/man1/$page.1.gz"
     warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
     [ -z "$warnings" ] || fail "man $page: $warnings"
@@ -307,6 +379,10 @@ done
 for option in $("$usr/bin/veltrane" --help | grep -oE '(^|[[:space:]])--[a-z][a-z-]*' | tr -d ' ' | sort -u); do
     zcat "$usr/share/man/man1/veltrane.1.gz" | grep -q -- "${option//-/\\\\-}" ||
         fail "veltrane(1) does not describe $option"
+done
+for option in $("$usr/bin/veltrane-thumbnailer" --help | grep -oE '(^|[[:space:]])--?[a-z][a-z-]*' | tr -d ' ' | sort -u); do
+    zcat "$usr/share/man/man1/veltrane-thumbnailer.1.gz" | grep -q -- "${option//-/\\\\-}" ||
+        fail "veltrane-thumbnailer(1) does not describe $option"
 done
 ok "the manual pages"
 

@@ -194,6 +194,12 @@ std::vector<DamageCase> damageCases()
     runPastSector[12 + 4 + 6 + 2] = 2;   // run-length encoding
     runPastSector[12 + 4 + 6 + 3] = 1;   // a pattern of two bytes
     runPastSector[12 + 4 + 6 + 4] = 200; // repeated 200 times: 400 bytes, not 256
+    // A run's kind is the length of its pattern as a power of two, 1 to 4; the fuzzer's kind 252
+    // was shifted by before it was checked, which is undefined behaviour.
+    Bytes runOfUnknownKind = td0;
+    runOfUnknownKind[12 + 4 + 6 + 2] = 2;   // run-length encoding
+    runOfUnknownKind[12 + 4 + 6 + 3] = 252; // no kind of run
+    runOfUnknownKind[12 + 4 + 6 + 4] = 1;
     return {
         {"TeleDiskHeaderCrc", "crc.td0", withByte(td0, 10, static_cast<std::uint8_t>(td0[10] ^ 1)), true,
          warning(zxReport(zxMedia::msgTeleDiskCrc, "the header"))},
@@ -201,6 +207,8 @@ std::vector<DamageCase> damageCases()
          withByte(td0, firstSectorCrc, static_cast<std::uint8_t>(td0[firstSectorCrc] ^ 0x55)), true,
          warning(zxReport(zxMedia::msgTeleDiskCrc, "1 sector"))},
         {"TeleDiskRunPastItsSector", "run.td0", runPastSector, false,
+         error(zxReport(zxMedia::msgContainerBadHeader, "a sector whose data does not fill it"))},
+        {"TeleDiskRunOfAnUnknownKind", "run.td0", runOfUnknownKind, false,
          error(zxReport(zxMedia::msgContainerBadHeader, "a sector whose data does not fill it"))},
         {"TrackMissing", "gap.dsk", imagebuilders::extendedDsk(trdDisk(), missingTracks({5})), true,
          warning(damage("16 sectors missing, 0 bad"))},
