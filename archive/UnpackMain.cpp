@@ -37,9 +37,10 @@ bool limitMemory(rlim_t bytes)
 {
 #if defined(__APPLE__)
     // macOS takes RLIMIT_AS (there another name of RLIMIT_RSS) but enforces it not at all. The
-    // bound it has is RLIMIT_DATA, which counts only what the system takes for the process's
-    // data: a reader on macOS is held less surely than on Linux, and one that grows past it is
-    // ended by its CPU limit, or by the program when no answer comes in time.
+    // one it has is RLIMIT_DATA, which bounds the data segment and not the anonymous mappings
+    // that malloc makes for large blocks: a reader on macOS is held far less surely than on
+    // Linux, and one that grows anyway is ended by its CPU limit, or by the program when no
+    // answer comes in time.
     return limit(RLIMIT_DATA, bytes, bytes);
 #else
     // Linux and the BSDs count every mapping against it: whatever libarchive asks for.
