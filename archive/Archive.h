@@ -5,7 +5,9 @@
 // time that it sets itself, and reads the archive from the program's own open stream; it inflates
 // a member once, no further than the image size limit whatever the archive's headers claim, into
 // memory (a member that says it is small) or an unnamed file in the temporary folder, from which
-// the member's stream reads. Nothing is ever written next to the archive.
+// the member's stream reads. Nothing is ever written next to the archive. A build without
+// archives (VELTRANE_WITH_ARCHIVES off, as on Windows) still knows their names, and refuses every
+// one of them with msgNotInThisBuild.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +37,7 @@ enum MessageId : std::uint16_t {
     msgReaderFailed = 12,     // the archive reader died, or answered out of protocol; what happened follows
     msgReaderMissing = 13,    // the archive reader cannot be started; its path and the system's reason follow
     msgTemporaryFile = 14,    // no file to inflate a member into, or no room in it; the reason follows
+    msgNotInThisBuild = 15,   // a build without archives (VELTRANE_WITH_ARCHIVES off) opens none
 };
 extern const veltrane::UnitReporter Reporter;
 

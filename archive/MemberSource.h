@@ -2,6 +2,7 @@
 // The files a member is inflated into, and the bytes of one as the source of a file stream. Not
 // part of the interface.
 #include <cstdint>
+#include <string>
 
 #include "FileStreaming.h"
 
@@ -41,7 +42,8 @@ private:
 
 // The two files a member may be inflated into, both unnamed and writable by the archive reader
 // only: one in memory for a member that says it is small, one in the temporary folder for any
-// other. Nothing is ever written next to the archive.
+// other (both in the temporary folder where the system has no file in memory). Nothing is ever
+// written next to the archive.
 struct MemberFiles {
     Descriptor small;
     Descriptor large;
@@ -49,6 +51,12 @@ struct MemberFiles {
 
 // Makes both files; false after a report (the temporary folder and the system's reason).
 bool MakeMemberFiles(MemberFiles& files);
+
+// The unnamed file of systems without memfd and O_TMPFILE, and of those whose calls fail: a new
+// file that mkstemp makes in `folder`, read-write, close-on-exec, whose name is unlinked before it
+// is returned, so that it is gone with its descriptor. Empty, with errno set, when it cannot be
+// made or its name cannot be taken away.
+Descriptor MakeUnlinkedFile(const std::string& folder);
 
 // A member's bytes in one of those files, read at offsets; its facts are the archive file's.
 class MemberSource : public FileStreaming::StreamSource {

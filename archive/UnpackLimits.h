@@ -8,9 +8,10 @@
 
 namespace Archive::detail {
 
-// Address space. The largest legitimate needs, measured (scripts/bench-archive.sh), the reader's
-// own 43 MiB of libraries included: a 7z made with 7z -mx=9 (a 256 MiB dictionary) 299 MiB, an
-// xz made with xz -9e (64 MiB) 107 MiB, a zip of the 65,536 members that are listed 53 MiB.
+// Address space (data on macOS, which does not enforce an address-space limit: UnpackMain.cpp).
+// The largest legitimate needs, measured (scripts/bench-archive.sh), the reader's own 43 MiB of
+// libraries included: a 7z made with 7z -mx=9 (a 256 MiB dictionary) 299 MiB, an xz made with
+// xz -9e (64 MiB) 107 MiB, a zip of the 65,536 members that are listed 53 MiB.
 inline constexpr std::uint64_t kMemoryLimit = 512ull << 20;
 // CPU seconds. The slowest inflation is bzip2's of bytes that do not compress, 5 MB a second
 // here: 120 s is 600 MB of those, while the largest images are megabytes, a million-block tape

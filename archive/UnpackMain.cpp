@@ -33,6 +33,21 @@ rlim_t memoryLimit()
     return bytes;
 }
 
+bool limitMemory(rlim_t bytes)
+{
+#if defined(__APPLE__)
+    // macOS takes RLIMIT_AS (there another name of RLIMIT_RSS) but enforces it not at all. The
+    // one it has is RLIMIT_DATA, which bounds the data segment and not the anonymous mappings
+    // that malloc makes for large blocks: a reader on macOS is held far less surely than on
+    // Linux, and one that grows anyway is ended by its CPU limit, or by the program when no
+    // answer comes in time.
+    return limit(RLIMIT_DATA, bytes, bytes);
+#else
+    // Linux and the BSDs count every mapping against it: whatever libarchive asks for.
+    return limit(RLIMIT_AS, bytes, bytes);
+#endif
+}
+
 bool limitSelf()
 {
     // A reader killed by its limits leaves no core file behind, in the current folder or anywhere.
@@ -40,11 +55,26 @@ bool limitSelf()
     limited = limited && limit(RLIMIT_CPU, kCpuSeconds, kCpuHardSeconds);
     // Nothing it writes grows past the largest image.
     limited = limited && limit(RLIMIT_FSIZE, static_cast<rlim_t>(kImageLimit), static_cast<rlim_t>(kImageLimit));
-    if (kMemoryLimited) {
-        const rlim_t memory = memoryLimit();
-        limited = limited && limit(RLIMIT_AS, memory, memory);
-    }
+    if (kMemoryLimited)
+        limited = limited && limitMemory(memoryLimit());
     return limited;
+}
+
+// Whatever else the program had open stays out of reach.
+void closeOtherDescriptors()
+{
+    // close_range closes them at once; a kernel older than the call (Linux 5.9) refuses it, and
+    // they are closed one by one below.
+#if defined(__FreeBSD__) || (defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34)))
+    if (::close_range(kFirstOtherFd, ~0U, 0) == 0)
+        return;
+#endif
+    // Elsewhere one by one, up to the table's size. On macOS the program starts the reader with
+    // POSIX_SPAWN_CLOEXEC_DEFAULT, so that there is nothing to close there in the first place.
+    const long size = ::sysconf(_SC_OPEN_MAX);
+    const int last = size > 0 && size < (1L << 20) ? static_cast<int>(size) : 1 << 20;
+    for (int fd = kFirstOtherFd; fd < last; ++fd)
+        ::close(fd);
 }
 
 // libarchive ends the process itself when its string buffers find no memory ("Out of memory", then
@@ -61,8 +91,7 @@ void endedInsideTheJob()
 
 int main(int argc, char* argv[])
 {
-    // Whatever else the program had open stays out of reach.
-    ::close_range(kFirstOtherFd, ~0U, 0);
+    closeOtherDescriptors();
     if (!limitSelf())
         return 3;
     UnpackJob job;

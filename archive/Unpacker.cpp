@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
 
 #include "UnpackLimits.h"
 
@@ -76,7 +80,13 @@ pid_t start(const std::string& path, const UnpackJob& job, const std::vector<int
         sigaddset(&defaults, signal);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#if defined(POSIX_SPAWN_CLOEXEC_DEFAULT)
+    // macOS: it inherits the descriptors of the actions above and no other, whatever another
+    // thread opens meanwhile without close-on-exec (macOS has no close_range for it to close them).
+    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
+    posix_spawnattr_setflags(&setup.attributes, flags);
 
     std::vector<std::string> words = JobArguments(job);
     words.insert(words.begin(), path);
@@ -107,6 +117,56 @@ int waitFor(pid_t pid)
     }
 }
 
+// A pipe whose ends close on exec; false with errno set.
+bool makePipe(int (&ends)[2])
+{
+#if defined(__APPLE__)
+    // macOS has no pipe2: the ends are made close-on-exec after. The reader is started with
+    // POSIX_SPAWN_CLOEXEC_DEFAULT there, so a reader started in between inherits neither.
+    if (::pipe(ends) != 0)
+        return false;
+    for (const int end : ends) {
+        if (::fcntl(end, F_SETFD, FD_CLOEXEC) != 0) {
+            const int error = errno;
+            ::close(ends[0]);
+            ::close(ends[1]);
+            errno = error;
+            return false;
+        }
+    }
+    return true;
+#else
+    return ::pipe2(ends, O_CLOEXEC) == 0;
+#endif
+}
+
+// The running program's own path, links resolved; empty where it cannot be had.
+std::string programPath()
+{
+#if defined(__linux__)
+    std::array<char, 4096> self{};
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    return length > 0 ? std::string(self.data(), static_cast<std::size_t>(length)) : std::string();
+#elif defined(__APPLE__)
+    // The path it was started by, which may pass through a link (bin/veltrane-ls): the reader
+    // lies beside the program that the links lead to.
+    std::uint32_t size = 0;
+    ::_NSGetExecutablePath(nullptr, &size);
+    std::vector<char> started(size + 1u, '\0');
+    if (::_NSGetExecutablePath(started.data(), &size) != 0)
+        return {};
+    char* resolved = ::realpath(started.data(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
+#else
+    // No way is known here: the reader is found through VELTRANE_UNPACK only.
+    return {};
+#endif
+}
+
 std::string signalText(int signal)
 {
     const char* name = ::strsignal(signal);
@@ -119,11 +179,7 @@ std::string ReaderPath()
 {
     if (const char* named = std::getenv(kWorkerVariable); named != nullptr && *named != '\0')
         return named;
-    std::array<char, 4096> self{};
-    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0)
-        return {};
-    std::string path(self.data(), static_cast<std::size_t>(length));
+    const std::string path = programPath();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return {};
@@ -144,7 +200,7 @@ bool RunReader(const UnpackJob& job, const FileStreaming::FileStreamRef& archive
         return false;
     }
     int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
+    if (!makePipe(ends)) {
         failed("no pipe for its answer: " + FileStreaming::SystemErrorText(errno));
         return false;
     }

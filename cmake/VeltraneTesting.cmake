@@ -6,7 +6,7 @@
 # A test program started by hand finds the source tree and its build by itself, and the GUI
 # tests run on the offscreen platform so they need no display (tests/TestEnvironment.cpp).
 # Every test finds the archive reader, veltrane-unpack, through VELTRANE_UNPACK: a test program is
-# not built beside it, as the programs are.
+# not built beside it, as the programs are (a build without archives has no reader).
 include(GoogleTest)
 
 set(_veltrane_qttest_script "${CMAKE_CURRENT_LIST_DIR}/QtTestDiscovery.cmake")
@@ -15,9 +15,11 @@ function(veltrane_add_test)
     cmake_parse_arguments(T "GUI;GTEST" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+    # Test sources that hold cases of a reader a build may leave out compile them only with it.
     target_compile_definitions(${T_NAME} PRIVATE VELTRANE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  VELTRANE_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
-                                                 VELTRANE_TEST_UNPACK="$<TARGET_FILE:veltrane-unpack>")
+                                                 VELTRANE_WITH_ARCHIVES=$<BOOL:${VELTRANE_WITH_ARCHIVES}>
+                                                 VELTRANE_WITH_CONTAINERS=$<BOOL:${VELTRANE_WITH_CONTAINERS}>)
     if(T_GUI)
         target_compile_definitions(${T_NAME} PRIVATE VELTRANE_TEST_OFFSCREEN)
     endif()
@@ -26,9 +28,12 @@ function(veltrane_add_test)
         target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main)
     endif()
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(_env "VELTRANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "VELTRANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
-             "VELTRANE_UNPACK=$<TARGET_FILE:veltrane-unpack>")
-    add_dependencies(${T_NAME} veltrane-unpack)
+    set(_env "VELTRANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "VELTRANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    if(VELTRANE_WITH_ARCHIVES)
+        target_compile_definitions(${T_NAME} PRIVATE VELTRANE_TEST_UNPACK="$<TARGET_FILE:veltrane-unpack>")
+        list(APPEND _env "VELTRANE_UNPACK=$<TARGET_FILE:veltrane-unpack>")
+        add_dependencies(${T_NAME} veltrane-unpack)
+    endif()
     if(T_GUI)
         list(APPEND _env "QT_QPA_PLATFORM=offscreen")
     endif()

@@ -1,6 +1,8 @@
 // The loader of TeleDisk, IMD and CPC DSK containers: the container is opened through libdsk,
 // the disk on it is recognised by its sectors, and a TR-DOS disk is read exactly as a TRD image
-// is, through the container's sector map; a +3 disk goes to its own directory reader.
+// is, through the container's sector map; a +3 disk goes to its own directory reader. What
+// DiskContainer.h offers besides the library's side is here too, for builds with and without it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -127,8 +129,10 @@ bool reportOpen(LoadContext& load, ContainerOpen opened, const DiskContainer& co
     }
     case ContainerOpen::Unavailable:
         break;
+    case ContainerOpen::NotInThisBuild:
+        return stop(load, msgContainersNotInThisBuild);
     }
-    return stop(load, msgContainerUnreadable, "this system cannot give the library a sealed copy");
+    return stop(load, msgContainerUnreadable, "no copy of it can be made for the library: " + container.LibraryError());
 }
 
 // One sector of track 0 through the map, or the report of what is wrong with it.
@@ -232,6 +236,67 @@ void clearDiskFields(MediaState& s)
 }
 
 } // namespace
+
+void DiskContainer::CountDamage(unsigned& missing, unsigned& bad)
+{
+    missing = 0;
+    bad = 0;
+    std::vector<std::uint8_t> sector;
+    for (unsigned c = 0; c < m_geometry.cylinders; ++c) {
+        for (unsigned h = 0; h < m_geometry.heads; ++h) {
+            for (unsigned s = 0; s < m_geometry.sectors; ++s) {
+                const SectorFault fault = ReadSector(c, h, m_geometry.firstSector + s, sector);
+                if (fault == SectorFault::BadSector)
+                    ++bad;
+                else if (fault != SectorFault::None)
+                    ++missing;
+            }
+        }
+    }
+}
+
+bool ReadWholeImage(FileStreaming::FileStreamRef& stream, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    const std::int32_t size = FileStreaming::FileStreamSize(stream);
+    if (size <= 0)
+        return true;
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!FileStreaming::SeekFileStream(stream, 0) || !FileStreaming::ReadFileStream(stream, bytes.data(), size)) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+SectorFault ContainerSectorMap::Find(std::uint16_t track, std::uint16_t sector, SectorPlace& place)
+{
+    place = SectorPlace{track, sector};
+    const ContainerGeometry& g = m_container.Geometry();
+    if (sector >= 255)
+        return SectorFault::NoSector;
+    if (g.heads == 0 || track / g.heads >= g.cylinders)
+        return SectorFault::NoTrack;
+    place.size = static_cast<std::int32_t>(g.sectorSize);
+    place.position = 0; // the container is read by place, not by offset
+    return SectorFault::None;
+}
+
+SectorFault ContainerSectorMap::Read(const SectorPlace& place, std::int32_t offset, std::uint8_t* bytes,
+                                     std::int32_t count)
+{
+    const ContainerGeometry& g = m_container.Geometry();
+    if (g.heads == 0)
+        return SectorFault::NoTrack;
+    const SectorFault fault =
+        m_container.ReadSector(place.track / g.heads, place.track % g.heads, place.sector + 1u, m_sector);
+    if (fault != SectorFault::None)
+        return fault;
+    if (offset < 0 || count < 0 || static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > m_sector.size())
+        return SectorFault::PastEnd;
+    std::copy_n(m_sector.begin() + offset, count, bytes);
+    return SectorFault::None;
+}
 
 bool OpenContainer(FileStreaming::FileStreamRef& stream, DiskContainer& container, ContainerOpen& opened)
 {

@@ -1,8 +1,8 @@
 // libdsk behind the checks: it opens only the sealed copy, by the driver that the checks named,
-// and its geometry is bounded again before anything is allocated by it.
+// and its geometry is bounded again before anything is allocated by it. A build without
+// containers has DiskContainerStub.cpp in its place, and needs no libdsk.
 #include "DiskContainer.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -54,13 +54,16 @@ ContainerOpen DiskContainer::Open(std::vector<std::uint8_t> bytes)
 {
     m_library.reset();
     m_geometry = ContainerGeometry{};
+    m_copyError.clear();
     m_check = CheckContainer(bytes);
     if (m_check.fault != ContainerFault::None)
         return ContainerOpen::Refused;
 
     auto library = std::make_unique<Library>();
-    if (!library->copy.Make(bytes.data(), bytes.size()))
+    if (!library->copy.Make(bytes.data(), bytes.size())) {
+        m_copyError = library->copy.Error();
         return ContainerOpen::Unavailable;
+    }
     bytes.clear();
     bytes.shrink_to_fit();
     const std::lock_guard<std::mutex> guard(libraryLock());
@@ -92,6 +95,7 @@ ContainerOpen DiskContainer::Open(std::vector<std::uint8_t> bytes)
 ContainerOpen DiskContainer::Refuse(ContainerFault fault)
 {
     m_library.reset();
+    m_copyError.clear();
     m_check = ContainerCheck{};
     m_check.fault = fault;
     return ContainerOpen::Refused;
@@ -99,6 +103,8 @@ ContainerOpen DiskContainer::Refuse(ContainerFault fault)
 
 std::string DiskContainer::LibraryError() const
 {
+    if (!m_copyError.empty())
+        return m_copyError;
     const std::lock_guard<std::mutex> guard(libraryLock());
     const char* text = dsk_strerror(m_error);
     return text != nullptr ? text : std::to_string(m_error);
@@ -145,67 +151,6 @@ SectorFault DiskContainer::ReadSector(unsigned cylinder, unsigned head, unsigned
     if (error == DSK_ERR_DATAERR)
         return SectorFault::BadSector;
     return SectorFault::NoSector;
-}
-
-void DiskContainer::CountDamage(unsigned& missing, unsigned& bad)
-{
-    missing = 0;
-    bad = 0;
-    std::vector<std::uint8_t> sector;
-    for (unsigned c = 0; c < m_geometry.cylinders; ++c) {
-        for (unsigned h = 0; h < m_geometry.heads; ++h) {
-            for (unsigned s = 0; s < m_geometry.sectors; ++s) {
-                const SectorFault fault = ReadSector(c, h, m_geometry.firstSector + s, sector);
-                if (fault == SectorFault::BadSector)
-                    ++bad;
-                else if (fault != SectorFault::None)
-                    ++missing;
-            }
-        }
-    }
-}
-
-bool ReadWholeImage(FileStreaming::FileStreamRef& stream, std::vector<std::uint8_t>& bytes)
-{
-    bytes.clear();
-    const std::int32_t size = FileStreaming::FileStreamSize(stream);
-    if (size <= 0)
-        return true;
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!FileStreaming::SeekFileStream(stream, 0) || !FileStreaming::ReadFileStream(stream, bytes.data(), size)) {
-        bytes.clear();
-        return false;
-    }
-    return true;
-}
-
-SectorFault ContainerSectorMap::Find(std::uint16_t track, std::uint16_t sector, SectorPlace& place)
-{
-    place = SectorPlace{track, sector};
-    const ContainerGeometry& g = m_container.Geometry();
-    if (sector >= 255)
-        return SectorFault::NoSector;
-    if (g.heads == 0 || track / g.heads >= g.cylinders)
-        return SectorFault::NoTrack;
-    place.size = static_cast<std::int32_t>(g.sectorSize);
-    place.position = 0; // the container is read by place, not by offset
-    return SectorFault::None;
-}
-
-SectorFault ContainerSectorMap::Read(const SectorPlace& place, std::int32_t offset, std::uint8_t* bytes,
-                                     std::int32_t count)
-{
-    const ContainerGeometry& g = m_container.Geometry();
-    if (g.heads == 0)
-        return SectorFault::NoTrack;
-    const SectorFault fault =
-        m_container.ReadSector(place.track / g.heads, place.track % g.heads, place.sector + 1u, m_sector);
-    if (fault != SectorFault::None)
-        return fault;
-    if (offset < 0 || count < 0 || static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > m_sector.size())
-        return SectorFault::PastEnd;
-    std::copy_n(m_sector.begin() + offset, count, bytes);
-    return SectorFault::None;
 }
 
 } // namespace zxMedia

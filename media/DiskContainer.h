@@ -1,8 +1,10 @@
 #pragma once
 // A disk container (CPC DSK, extended DSK, TeleDisk, IMD) opened through libdsk: its geometry,
-// its facts, and its sectors by cylinder, head and sector number. The library reads a checked,
-// sealed copy of the image (ContainerCheck, SealedCopy), never the image file itself, and
-// reports nothing on its own: every progress message it would print is swallowed.
+// its facts, and its sectors by cylinder, head and sector number. The library reads a checked
+// copy of the image, sealed where the system can (ContainerCheck, SealedCopy), never the image
+// file itself, and reports nothing on its own: every progress message it would print is
+// swallowed. A build without containers (VELTRANE_WITH_CONTAINERS off, as on Windows) has no
+// libdsk: there every container is refused unread (ContainerOpen::NotInThisBuild).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,10 +25,11 @@ struct ContainerGeometry {
 
 enum class ContainerOpen : std::uint8_t {
     Opened,
-    Refused,       // the checks refused it: `Check().fault` says why
-    LibraryFailed, // the library could not open the checked copy; `LibraryError()` says why
-    BadGeometry,   // the library's geometry is out of bounds; `Geometry()` holds it
-    Unavailable,   // this system cannot seal a copy for the library
+    Refused,        // the checks refused it: `Check().fault` says why
+    LibraryFailed,  // the library could not open the checked copy; `LibraryError()` says why
+    BadGeometry,    // the library's geometry is out of bounds; `Geometry()` holds it
+    Unavailable,    // no copy could be made for the library; `LibraryError()` says why
+    NotInThisBuild, // a build without containers: Open and Refuse give this, whatever the bytes
 };
 
 class DiskContainer {
@@ -44,7 +47,7 @@ public:
 
     const ContainerCheck& Check() const { return m_check; }
     const ContainerGeometry& Geometry() const { return m_geometry; }
-    std::string LibraryError() const;
+    std::string LibraryError() const;      // why the library, or the copy it was to read, failed
     std::string DriverDescription() const; // "Extended .DSK driver" ...
     std::string Comment() const;           // the container's own comment, empty if none
 
@@ -62,6 +65,7 @@ private:
     ContainerCheck m_check;
     ContainerGeometry m_geometry;
     int m_error = 0;
+    std::string m_copyError;
 };
 
 // Reads the whole image from the stream, from its start, into bytes; false when the stream failed

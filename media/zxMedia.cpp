@@ -175,6 +175,8 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgHobetaWrongSum, "Hobeta header checksum is wrong: ", veltrane::Embed::Text},
     {msgHobetaSectorsPastEnd, "Hobeta header declares ", veltrane::Embed::Text,
      " sectors: they run past the end of the file"},
+
+    {msgContainersNotInThisBuild, "Disk containers are not read by this build"},
 };
 
 // The name expanded against the current folder, as the host file is opened and kept in FileInfo.

@@ -80,6 +80,9 @@ enum MessageId : std::uint16_t {
     msgHobetaCut = 71,            // shorter than its header
     msgHobetaWrongSum = 72,       // warning: the header's checksum is wrong
     msgHobetaSectorsPastEnd = 73, // the header's sector count runs past the data
+
+    // A build without containers (VELTRANE_WITH_CONTAINERS off) opens none
+    msgContainersNotInThisBuild = 74,
 };
 extern const veltrane::UnitReporter Reporter; // the unit's name and its table of causes
 

@@ -31,10 +31,14 @@ const char* const kNotProgramFolders[] = {"tests", "bench", "fuzz", "scripts"};
 // so that an allowance left behind by a move shows.
 const char* const kAllowedWriters[] = {
     "ui/main/Settings", // the settings backend: the one file the program writes
-    // The unnamed files that an archive's member is inflated into (O_TMPFILE in the temporary
-    // folder, a memfd): written by the archive reader through the descriptor it is given, never
-    // a file of the user's. This one source only: the reader itself opens nothing.
+    // The unnamed files that an archive's member is inflated into (a memfd, O_TMPFILE in the
+    // temporary folder, or a file there that mkstemp makes and unlinks at once): written by the
+    // archive reader through the descriptor it is given, never a file of the user's. This one
+    // source only: the reader itself opens nothing.
     "archive/MemberFiles.cpp",
+    // The copy of a disk container that libdsk is handed where no sealed memfd can be had: a new
+    // file (O_EXCL | O_NOFOLLOW) in a private folder that mkdtemp has just made, removed with it.
+    "media/SealedCopy.cpp",
     "cli/samples/",       // a build-time tool that writes the bundled sample images; not part of the lister
     "assets/pakbuild/",   // a build-time tool that writes the picture package; not part of the window
     "packaging/iconpng/", // a build-time tool that writes the theme icons; not part of the window

@@ -3,7 +3,9 @@
 # branch, or a branch that Windows does not take: the Win32 file streams, volume query and
 # registry settings, the window's and the lister's Windows code, which a Linux build never
 # compiles. The sources are found by grepping the tree for the platform macros, so a new
-# branch is checked as soon as it is written.
+# branch is checked as soon as it is written. It takes the options as a Windows build has them:
+# VELTRANE_WITH_ARCHIVES and VELTRANE_WITH_CONTAINERS off, so the sources that only they build are
+# left out, and the stubs that stand in for them are compiled.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cxx="$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++ || true)"
@@ -30,6 +32,32 @@ if [ ${#sources[@]} -eq 0 ]; then
     echo "FAILED: no source with a Windows branch was found; the search is broken"
     exit 1
 fi
+# What a Windows build has of archive/ and media/'s disk library (archive/CMakeLists.txt,
+# media/CMakeLists.txt): the archive unit's names and reports over its stub, and the media's
+# container stub. The rest of archive/ (the archive reader and the program's side of it, POSIX
+# processes and descriptors) and libdsk's side of media/ are no part of it.
+stubs=(archive/Archive.cpp archive/ArchiveStub.cpp media/DiskContainerStub.cpp)
+not_on_windows() {
+    case "$1" in
+    archive/Archive.h | archive/Archive.cpp | archive/ArchiveStub.cpp) return 1 ;;
+    archive/* | media/DiskContainer.cpp | media/SealedCopy.*) return 0 ;;
+    *) return 1 ;;
+    esac
+}
+windows_sources=()
+for source in "${sources[@]}"; do
+    not_on_windows "$source" || windows_sources+=("$source")
+done
+for source in "${stubs[@]}"; do
+    if [ ! -f "$source" ]; then
+        echo "FAILED: the stub $source is missing; this list is out of date"
+        exit 1
+    fi
+    case " ${windows_sources[*]} " in
+    *" $source "*) ;;
+    *) windows_sources+=("$source") ;;
+    esac
+done
 # extract/PngPicture.cpp, the PNG writer, has no Windows branch, so the search leaves it out; it
 # could not be compiled here in any case, since MinGW-w64 has no libpng header.
 
@@ -56,7 +84,7 @@ compile() { # SOURCE, then the include options
 }
 
 failed=0
-for source in "${sources[@]}"; do
+for source in "${windows_sources[@]}"; do
     if ! compile "$source" "${includes[@]}" "${qt_includes[@]}"; then
         echo "FAILED for Windows: $source"
         failed=1
@@ -77,5 +105,5 @@ for source in "${qt_free[@]}"; do
         failed=1
     fi
 done
-[ "$failed" = 0 ] && echo "ok   the ${#sources[@]} sources with a Windows branch compile for Windows, and the ${#qt_free[@]} of the Windows tests without Qt"
+[ "$failed" = 0 ] && echo "ok   the ${#windows_sources[@]} sources with a Windows branch and the stubs of a Windows build compile for Windows, and the ${#qt_free[@]} of the Windows tests without Qt"
 exit "$failed"

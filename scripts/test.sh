@@ -3,9 +3,9 @@
 # Installs what is missing, builds, and runs every check the project has: the lint of the
 # source tree (format, write opens), the test suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the window tests that need a window manager under Xvfb with
-# openbox, a bounded pass of every fuzz target over its seed corpus, the Debian package with
-# lintian, a compile of the Windows code, and the Win32 branches' own tests under Wine. With
-# --quick only the plain build and its test suite. The plain, sanitized and fuzz builds take a
+# openbox, a build of the programs without archives and containers, a bounded pass of every fuzz
+# target over its seed corpus, the Debian package with lintian, a compile of the Windows code, and
+# the Win32 branches' own tests under Wine. With --quick only the plain build and its test suite. The plain, sanitized and fuzz builds take a
 # compiler warning for an error (VELTRANE_WERROR), so that none goes by in the scroll.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,12 +34,17 @@ fi
 stage "Build and test"
 "$here/scripts/build.sh" "$here/build" -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=ON -DVELTRANE_WITH_ASAN=OFF \
     -DVELTRANE_WERROR=ON
-(cd "$here/build" && ctest --output-on-failure -j "$jobs")
+# The tests of other configurations (label `configuration`) build a tree of their own: the full
+# gate runs them next, on their own.
+(cd "$here/build" && ctest --output-on-failure -j "$jobs" -LE configuration)
 
 if [ "$quick" = 1 ]; then
     stage "Quick check passed (the full gate is scripts/test.sh without --quick)"
     exit 0
 fi
+
+stage "Build the programs without archives and containers"
+(cd "$here/build" && ctest --output-on-failure -L configuration)
 
 stage "Window placement and focus under Xvfb with a window manager"
 "$here/scripts/check-window-manager.sh" "$here/build"
@@ -52,7 +57,7 @@ stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
-    ctest --output-on-failure -j "$jobs"
+    ctest --output-on-failure -j "$jobs" -LE configuration
 )
 
 stage "Fuzz each target for ${fuzz_seconds} s"

@@ -23,7 +23,9 @@ struct TestEnvironment {
     {
         setUnlessGiven("VELTRANE_SOURCE_DIR", VELTRANE_TEST_SOURCE_DIR);
         setUnlessGiven("VELTRANE_BINARY_DIR", VELTRANE_TEST_BINARY_DIR);
+#if defined(VELTRANE_TEST_UNPACK)
         setUnlessGiven("VELTRANE_UNPACK", VELTRANE_TEST_UNPACK);
+#endif
 #if defined(VELTRANE_TEST_OFFSCREEN)
         setUnlessGiven("QT_QPA_PLATFORM", "offscreen");
 #endif

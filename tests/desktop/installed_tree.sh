@@ -3,11 +3,14 @@
 # desktop meets it: the layout, the desktop entry, the AppStream metadata, the MIME types of
 # each format, the icons, the manual pages, the programs started through their links, and the
 # thumbnailer run as a file manager runs it, through its entry's Exec line.
-#   installed_tree.sh BUILD VERSION PIXELCHECK
+#   installed_tree.sh BUILD VERSION PIXELCHECK ARCHIVES
+# ARCHIVES is ON where the build reads archives (VELTRANE_WITH_ARCHIVES), and has the archive
+# reader beside the programs.
 set -u
 build="$(cd "$1" && pwd)"
 version="$2"
 pixelcheck="$3"
+archives="${4:-ON}"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 failed=0
 fail() {
@@ -49,7 +52,7 @@ types="application-x-spectrum-trd application-x-spectrum-fdi application-x-spect
     echo usr/libexec/veltrane/newpak1.pak
     echo usr/libexec/veltrane/veltrane
     echo usr/libexec/veltrane/veltrane-ls
-    echo usr/libexec/veltrane/veltrane-unpack
+    [ "$archives" = ON ] && echo usr/libexec/veltrane/veltrane-unpack
     echo usr/libexec/veltrane/veltrane-thumbnailer
     echo usr/share/applications/veltrane.desktop
     echo usr/share/doc/veltrane/changelog.gz
@@ -86,10 +89,12 @@ for program in veltrane veltrane-ls veltrane-thumbnailer; do
     *) fail "libexec/veltrane/$program is not a stripped executable: $(file -b "$usr/libexec/veltrane/$program")" ;;
     esac
 done
-case "$(file -b "$usr/libexec/veltrane/veltrane-unpack")" in
-*ELF*", stripped"*) ;;
-*) fail "libexec/veltrane/veltrane-unpack is not a stripped executable: $(file -b "$usr/libexec/veltrane/veltrane-unpack")" ;;
-esac
+if [ "$archives" = ON ]; then
+    case "$(file -b "$usr/libexec/veltrane/veltrane-unpack")" in
+    *ELF*", stripped"*) ;;
+    *) fail "libexec/veltrane/veltrane-unpack is not a stripped executable: $(file -b "$usr/libexec/veltrane/veltrane-unpack")" ;;
+    esac
+fi
 for size in $sizes; do
     for name in apps/veltrane $(printf 'mimetypes/%s ' $types); do
         picture="$usr/share/icons/hicolor/${size}x${size}/$name.png"
@@ -250,14 +255,22 @@ if "$usr/bin/veltrane-ls" "$build/samples/sample.trd" >"$stage/listed" 2>"$stage
 else
     fail "bin/veltrane-ls does not list the sample as the built lister does: $(cat "$stage/listed.err")"
 fi
-# An archive is read by the archive reader that the lister finds beside itself, through the link.
+# An archive is read by the archive reader that the lister finds beside itself, through the link;
+# a build without archives says that it reads none.
 gzip -c "$build/samples/sample.tap" >"$stage/files/sample.tap.gz"
-if env -u VELTRANE_UNPACK "$usr/bin/veltrane-ls" "$stage/files/sample.tap.gz" >"$stage/listed-gz" 2>"$stage/listed-gz.err" &&
-    [ "$(tail -n +2 "$stage/listed-gz")" = "$("$build/bin/veltrane-ls" "$build/samples/sample.tap")" ] &&
-    [ ! -s "$stage/listed-gz.err" ]; then
-    ok "bin/veltrane-ls lists a gzipped sample through the installed archive reader"
+if [ "$archives" = ON ]; then
+    if env -u VELTRANE_UNPACK "$usr/bin/veltrane-ls" "$stage/files/sample.tap.gz" >"$stage/listed-gz" 2>"$stage/listed-gz.err" &&
+        [ "$(tail -n +2 "$stage/listed-gz")" = "$("$build/bin/veltrane-ls" "$build/samples/sample.tap")" ] &&
+        [ ! -s "$stage/listed-gz.err" ]; then
+        ok "bin/veltrane-ls lists a gzipped sample through the installed archive reader"
+    else
+        fail "bin/veltrane-ls does not list a gzipped sample: $(cat "$stage/listed-gz.err")"
+    fi
+elif ! env -u VELTRANE_UNPACK "$usr/bin/veltrane-ls" "$stage/files/sample.tap.gz" >"$stage/listed-gz" 2>"$stage/listed-gz.err" &&
+    grep -q "Message ID: #015 Causon: Images inside archives are not read by this build" "$stage/listed-gz.err"; then
+    ok "bin/veltrane-ls says that this build reads no archives"
 else
-    fail "bin/veltrane-ls does not list a gzipped sample: $(cat "$stage/listed-gz.err")"
+    fail "bin/veltrane-ls of a build without archives on a gzipped sample: $(cat "$stage/listed-gz.err")"
 fi
 [ "$("$usr/bin/veltrane-ls" --version | head -n 1)" = "veltrane-ls $version" ] || fail "bin/veltrane-ls --version"
 [ "$("$usr/bin/veltrane" --version | head -n 1)" = "veltrane $version" ] || fail "bin/veltrane --version"

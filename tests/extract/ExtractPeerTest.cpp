@@ -334,6 +334,7 @@ TEST(PeerListbasic, TapeBasicThroughHobetaAndBackListsTheSame)
     EXPECT_GE(programs, 1);
 }
 
+#if VELTRANE_WITH_CONTAINERS
 // ---- +3 files on a disk that dskform and cpmtools made ----
 
 // Raw is what cpmcp copies back out, less the PLUS3DOS header where there is one; a TAP's data is
@@ -404,5 +405,6 @@ TEST(PeerCpmtools, Plus3FilesAgreeWithCpmcpTzxlistAndListbasic)
     EXPECT_EQ(compared, headers.size());
     EXPECT_TRUE(image.reportTexts().empty());
 }
+#endif
 
 } // namespace

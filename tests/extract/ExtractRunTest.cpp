@@ -258,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskLayout{"SCL", "disk.scl", [](const DiskImageBuilder& d) { return d.scl(); }}),
     [](const ::testing::TestParamInfo<DiskLayout>& p) { return p.param.name; });
 
+#if VELTRANE_WITH_CONTAINERS
 // ---- +3 files ----
 
 // A program whose bytes at its auto-start line's offset (4) are TR-DOS's mark 0x80 0xAA, a screen,
@@ -353,6 +354,8 @@ TEST(ExtractPlus3, RawIsTheBytesAfterTheHeaderAndTheOtherFormsFollowIt)
     EXPECT_EQ(image.reportTexts(), (std::vector<std::string>{extractReport(extraction::msgTooLongForTap, huge),
                                                              extractReport(extraction::msgTooLongForDisk, huge)}));
 }
+
+#endif
 
 // ---- failures and stops ----
 

@@ -413,6 +413,7 @@ TEST_F(DamagedInput, RandomBytesInEveryLayout)
 
 } // namespace
 
+#if VELTRANE_WITH_CONTAINERS
 namespace {
 
 // A small TR-DOS disk (two cylinders of two sides, its files on the first tracks) and a +3 disk,
@@ -457,3 +458,4 @@ TEST_F(DamagedInput, ContainersCutAtSampledLengths)
         });
     }
 }
+#endif

@@ -7,11 +7,13 @@
 
 #include <sys/stat.h>
 
-#include "ArchiveWriter.h"
 #include "ContainerBuilders.h"
 #include "ImageBuilders.h"
 #include "ReadOnlyWatch.h"
 #include "TestSupport.h"
+#if VELTRANE_WITH_ARCHIVES
+#include "ArchiveWriter.h"
+#endif
 
 namespace hardening {
 
@@ -43,6 +45,9 @@ inline std::vector<ImageFixture> imageFixtures()
     fixtures.push_back({"tape.spc", tape.spc(), {}});
     fixtures.push_back({"disk.scl", disk.scl(), {}});
     fixtures.push_back({"tape.tzx", tzx.tzx(), {}});
+    fixtures.push_back(
+        {"SCREEN.$C", imagebuilders::hobeta("screen", 'C', 16384, 6912, 27, imagebuilders::Bytes(6912, 7)), {}});
+#if VELTRANE_WITH_CONTAINERS
     // The containers: libdsk is given a sealed copy, never the image, and must leave no file
     // beside it.
     const imagebuilders::RawDisk sectors = imagebuilders::rawFromTrd(disk.trd());
@@ -56,8 +61,8 @@ inline std::vector<ImageFixture> imageFixtures()
     plus3.add(0, "DISK", "", imagebuilders::plus3File(0, imagebuilders::basicLine(10, "\xF5\"HI\""), 10, 8));
     plus3.add(3, "RAW", "BIN", imagebuilders::Bytes(3000, 0x42));
     fixtures.push_back({"plus3.dsk", imagebuilders::cpcDsk(plus3.disk()), {}});
-    fixtures.push_back(
-        {"SCREEN.$C", imagebuilders::hobeta("screen", 'C', 16384, 6912, 27, imagebuilders::Bytes(6912, 7)), {}});
+#endif
+#if VELTRANE_WITH_ARCHIVES
     // The images inside archives, each the archive's only image: the archive is what is watched.
     using testsupport::ArchiveFormat;
     using testsupport::makeArchive;
@@ -66,6 +71,7 @@ inline std::vector<ImageFixture> imageFixtures()
     fixtures.push_back({"disk.7z", makeArchive(ArchiveFormat::SevenZip, {{"disk.fdi", disk.fdi(fdi)}}), {}});
     fixtures.push_back({"disk.tar.xz", makeArchive(ArchiveFormat::TarXz, {{"disk.trd", disk.trd()}}), {}});
     fixtures.push_back({"tape.tzx.gz", makeArchive(ArchiveFormat::Gz, {{"tape.tzx", tzx.tzx()}}), {}});
+#endif
     return fixtures;
 }
 

@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ArchiveWriter.h"
 #include "ReadOnlyFixtures.h"
 #include "ReadOnlyWatch.h"
 
@@ -126,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Images, ReadOnlyLister, ::testing::ValuesIn(hardening::
                              return hardening::testName(param.param.fileName);
                          });
 
+#if VELTRANE_WITH_ARCHIVES
 // As the system sees their opens (strace follows the lister into the archive reader it starts):
 // the lister and its reader open nothing for writing but the unnamed file that a member may be
 // inflated into, and the reader opens nothing for writing at all. A zip's member says its size
@@ -167,6 +167,7 @@ TEST(ReadOnlyArchiveReader, OpensNothingForWritingButTheUnnamedMemberFile)
         EXPECT_GE(unnamed, 1) << "the member's unnamed file";
     }
 }
+#endif
 
 // The evidence itself: a write through another open (root ignores 0444) is seen both ways.
 TEST(ReadOnlyEvidence, AWriteToTheImageIsSeen)

@@ -51,33 +51,6 @@ bool haveTool(const char* tool)
     return std::system((std::string("command -v ") + tool + " > /dev/null").c_str()) == 0;
 }
 
-// An environment variable set for a scope, and then as it was.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_had = true;
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
-
 // A folder of its own under /dev/shm, or at `fallback` where there is none; removed with the object.
 struct FolderInMemory {
     explicit FolderInMemory(const std::string& fallback)

@@ -2,6 +2,7 @@
 // A fixture that writes an image, opens and loads it into a medium of its own, and keeps the reports.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,33 @@ inline const std::string kStreamInvalidOffset = streamReport(FileStreaming::msgI
 inline const std::string kStreamReadingError = streamReport(FileStreaming::msgReadingError);
 
 using Expected = std::vector<std::pair<DialogType, std::string>>;
+
+// An environment variable set for a scope, and then as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_had = true;
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            ::setenv(m_name, m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_old;
+};
 
 inline Expected warning(const std::string& text) { return {{DialogType::Warning, text}}; }
 inline Expected error(const std::string& text) { return {{DialogType::Error, text}}; }

@@ -115,8 +115,10 @@ private slots:
     void sclArchiveShowsWhatItHasAndNoDiskFacts();
     void sclChecksum_data();
     void sclChecksum();
+#if VELTRANE_WITH_CONTAINERS
     void teleDiskOfATrdosDiskAddsTheContainersFacts();
     void plus3DiskShowsItsFormatAndNoTrdosFields();
+#endif
     void tzxTapeShowsItsVersionAndArchiveInfo();
     void tzxFieldsAreHiddenOnOtherTapes_data();
     void tzxFieldsAreHiddenOnOtherTapes();
@@ -578,6 +580,7 @@ void PropertiesDialogTest::sclArchiveShowsWhatItHasAndNoDiskFacts()
     QVERIFY(!comment->isEnabled());
 }
 
+#if VELTRANE_WITH_CONTAINERS
 // A TR-DOS disk in a container shows the TRD's facts, and the container's own beside them.
 void PropertiesDialogTest::teleDiskOfATrdosDiskAddsTheContainersFacts()
 {
@@ -629,6 +632,7 @@ void PropertiesDialogTest::plus3DiskShowsItsFormatAndNoTrdosFields()
     QCOMPARE(rowValue(dialog.get(), "Container"), QStringLiteral("Extended CPC DSK"));
     QCOMPARE(rowValue(dialog.get(), "Sector size"), QStringLiteral("512"));
 }
+#endif
 
 void PropertiesDialogTest::sclChecksum_data()
 {

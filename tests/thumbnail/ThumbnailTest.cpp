@@ -305,6 +305,7 @@ TEST_F(Thumbnailer, WritesNothingForAnImageWithoutAWholeScreen)
         EXPECT_EQ(entry.path().extension() == ".png", false) << entry.path();
 }
 
+#if VELTRANE_WITH_ARCHIVES
 TEST_F(Thumbnailer, TakesTheFirstImageOfAnArchiveThatHasAScreen)
 {
     TapeBuilder noScreen;
@@ -324,6 +325,7 @@ TEST_F(Thumbnailer, TakesTheFirstImageOfAnArchiveThatHasAScreen)
     EXPECT_EQ(clitest::slurp(output), screenOf({"1", "--member", "b/second.trd", zip}));
     EXPECT_EQ(clitest::slurp(output), screenOf({zip}));
 }
+#endif
 
 TEST_F(Thumbnailer, ReplacesAnOutputWholeButNeverTheImage)
 {
