@@ -28,6 +28,13 @@ function(veltrane_add_test)
         target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main)
     endif()
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # A test's own sources are cases and fixtures, whose speed does not matter: optimizing their
+    # large case bodies took two thirds of the build's time (three quarters under the sanitizers,
+    # which instrument them just as well unoptimized). What they test, the libraries, keeps the
+    # build's own level.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${T_NAME} PRIVATE -O0)
+    endif()
     set(_env "VELTRANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "VELTRANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
     if(VELTRANE_WITH_ARCHIVES)
         target_compile_definitions(${T_NAME} PRIVATE VELTRANE_TEST_UNPACK="$<TARGET_FILE:veltrane-unpack>")
