@@ -136,7 +136,7 @@ void addContainerFacts(FactList& list, const TVMediaInfo& info)
     }
 }
 
-// A +3 disk: its format, from its specification or the +3's own, and its directory.
+// A +3 disk: its format, from its format record or the +3's own, and its directory.
 void addPlus3Facts(FactList& list, const TVMediaInfo& info)
 {
     const zxMedia::TPlus3Info& p3 = info.Plus3;
@@ -146,7 +146,7 @@ void addPlus3Facts(FactList& list, const TVMediaInfo& info)
     list.numberRow("track_count", "Total tracks", info.TrackCount);
     list.numberRow("sectors_per_track", "Format: SPT", info.SectorsPerTrack);
     list.numberRow("bytes_per_sector", "Format: BPS", info.BytesPerSector);
-    list.row("disk_spec", "Disk specification", presence(p3.HasSpec), integer(p3.HasSpec ? 1 : 0));
+    list.row("disk_spec", "Format record", presence(p3.HasSpec), integer(p3.HasSpec ? 1 : 0));
     list.numberRow("reserved_tracks", "Reserved tracks", p3.ReservedTracks);
     list.numberRow("block_size", "Block size", p3.BlockSize);
     list.row("directory_entries", "Directory entries",

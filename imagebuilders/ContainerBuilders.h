@@ -43,7 +43,7 @@ Bytes imageDisk(const RawDisk& disk, const ContainerOptions& options = {});
 Bytes plus3File(std::uint8_t type, const Bytes& data, std::uint16_t param1, std::uint16_t param2);
 
 // A +3 disk: 40 tracks of 9 sectors of 512 bytes, one reserved track with the disk
-// specification in its first sector, 1 KB blocks, two directory blocks.
+// format record in its first sector, 1 KB blocks, two directory blocks.
 class Plus3DiskBuilder {
 public:
     // A file in `user` area 0 to 15, its blocks one after the other from the first free one.

@@ -24,7 +24,7 @@ constexpr std::uint8_t kBlank = 0xE5;
 constexpr char kHeaderSignature[] = "PLUS3DOS\x1A";
 constexpr std::size_t kSignatureLength = 9;
 
-// The disk specification's bytes.
+// The format record's bytes.
 constexpr std::size_t kSpecFormat = 0;
 constexpr std::size_t kSpecSides = 1;
 constexpr std::size_t kSpecTracks = 2;
@@ -46,13 +46,13 @@ std::string trimmed(const std::string& text)
 
 unsigned sectorsPerBlock(const TPlus3Info& info) { return info.BlockSize / info.SectorSize; }
 
-// The format from the specification in the first sector, or the +3's own when it has none.
+// The format from the format record in the first sector, or the +3's own when it has none.
 bool readFormat(const std::vector<std::uint8_t>& first, unsigned sectorSize, Plus3Listing& listing)
 {
     TPlus3Info& info = listing.info;
     info.SectorSize = static_cast<std::uint16_t>(sectorSize);
     const std::uint8_t format = first.empty() ? kBlank : first[kSpecFormat];
-    // Only the +3's (0) and the PCW's double-sided (3) specifications describe a disk of this
+    // Only the +3's (0) and the PCW's double-sided (3) format records describe a disk of this
     // kind; a disk formatted without one is of the +3's own format.
     if (first.size() < 16 || (format != 0 && format != 3))
         return true;
@@ -341,7 +341,7 @@ bool LoadPlus3Disk(LoadContext& load, DiskContainer& container)
     info.Plus3 = listing.info;
     if (!listing.specOk)
         return stop(load, msgPlus3BadSpec, listing.specDetail);
-    // The sides of the specification decide where a logical track lies.
+    // The sides of the format record decide where a logical track lies.
     if (listing.info.Sides != container.Geometry().heads) {
         ContainerPlus3Sectors bySpec(container, listing.info.Sides);
         listing = ReadPlus3Directory(bySpec, container.Geometry().sectorSize);

@@ -1,5 +1,5 @@
 #pragma once
-// The +3's file system on a disk: its format (the disk specification in track 0 sector 1, or the
+// The +3's file system on a disk: its format (the format record in track 0 sector 1, or the
 // +3's own), its directory of 32-byte entries grouped into files by user, name and extent, and
 // the PLUS3DOS header that a file may begin with. The reader asks for sectors by logical track
 // and index, so that it works on any source of them and reports nothing itself.
@@ -42,7 +42,7 @@ struct Plus3Listing {
     std::vector<TPlus3_File> files; // at most zx::kCatalogueEntries, in directory order
     std::size_t filesFound = 0;     // all of them, also those past the catalogue's room
     bool specOk = true;
-    std::string specDetail;                // what is out of bounds in the specification
+    std::string specDetail;                // what is out of bounds in the format record
     SectorFault fault = SectorFault::None; // a directory sector that could not be read
     std::uint16_t faultTrack = 0;
     std::uint16_t faultSector = 0;
@@ -51,7 +51,7 @@ struct Plus3Listing {
 };
 
 // Reads the format and the directory of the disk whose sectors are `sectorSize` bytes. With a
-// specification out of bounds, or a directory sector unreadable, the listing holds what was
+// format record out of bounds, or a directory sector unreadable, the listing holds what was
 // read before.
 Plus3Listing ReadPlus3Directory(Plus3Sectors& sectors, unsigned sectorSize);
 

@@ -166,7 +166,7 @@ constexpr veltrane::MessageCause kCauses[] = {
     {msgContainerDamage, "Disk container dump is incomplete: ", veltrane::Embed::Text},
     {msgTeleDiskCrc, "TeleDisk CRC is wrong: ", veltrane::Embed::Text},
 
-    {msgPlus3BadSpec, "+3 disk specification out of bounds: ", veltrane::Embed::Text},
+    {msgPlus3BadSpec, "+3 format record out of bounds: ", veltrane::Embed::Text},
     {msgPlus3PastDisk, "+3 directory points past the disk: ", veltrane::Embed::Text},
     {msgPlus3HeaderSum, "PLUS3DOS header checksum is wrong: ", veltrane::Embed::Text},
     {msgPlus3TooManyFiles, "+3 disk holds ", veltrane::Embed::Text, " files: the first 128 are listed"},

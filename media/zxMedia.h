@@ -71,7 +71,7 @@ enum MessageId : std::uint16_t {
     msgTeleDiskCrc = 60,         // warning: a TeleDisk CRC is wrong
 
     // +3 disks
-    msgPlus3BadSpec = 61,      // the disk specification is out of bounds
+    msgPlus3BadSpec = 61,      // the format record is out of bounds
     msgPlus3PastDisk = 62,     // warning: a directory entry points past the disk
     msgPlus3HeaderSum = 63,    // warning: a PLUS3DOS header's checksum is wrong
     msgPlus3TooManyFiles = 64, // warning: more files than the catalogue holds
@@ -126,10 +126,10 @@ struct TContainerInfo {
     std::uint32_t TeleDiskCrcErrors = 0; // header, comment, track headers and sector data
 };
 
-// A +3 disk's format: from its disk specification, or the +3's own when it has none.
+// A +3 disk's format: from its format record, or the +3's own when it has none.
 struct TPlus3Info {
     bool HasSpec = false;
-    std::uint8_t SpecFormat = 0; // the specification's first byte: 0 +3, 3 PCW double-sided
+    std::uint8_t SpecFormat = 0; // the format record's first byte: 0 +3, 3 PCW double-sided
     std::uint16_t Sides = 1;
     std::uint16_t Tracks = 40;
     std::uint16_t Sectors = 9;

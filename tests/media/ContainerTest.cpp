@@ -417,7 +417,7 @@ TEST_F(MediaTest, Plus3DirectoryPastTheDiskAndWrongHeaderSums)
         veltrane::formatUnitReport(ContentReader::Reporter, ContentReader::msgSectorPastEnd, "Trk: 000, Sec: 000"));
 }
 
-TEST_F(MediaTest, Plus3WithoutASpecificationIsOfThePlus3sOwnFormat)
+TEST_F(MediaTest, Plus3WithoutAFormatRecordIsOfThePlus3sOwnFormat)
 {
     ASSERT_TRUE(load("plus3.dsk", imagebuilders::cpcDsk(plus3Files().withoutSpec().disk())));
     EXPECT_EQ(reports(), Expected{});
@@ -425,10 +425,10 @@ TEST_F(MediaTest, Plus3WithoutASpecificationIsOfThePlus3sOwnFormat)
     EXPECT_EQ(m_media.Plus3Files.size(), 7u);
 }
 
-TEST_F(MediaTest, Plus3SpecificationOutOfBoundsStops)
+TEST_F(MediaTest, Plus3FormatRecordOutOfBoundsStops)
 {
     RawDisk disk = plus3Files().disk();
-    disk.bytes[2] = 200; // tracks: libdsk takes its geometry from the specification too
+    disk.bytes[2] = 200; // tracks: libdsk takes its geometry from the format record too
     EXPECT_FALSE(load("plus3.dsk", imagebuilders::extendedDsk(disk)));
     EXPECT_EQ(reports(),
               error(zxReport(zxMedia::msgContainerGeometry, "200 cylinders, 1 heads, 9 sectors of 512 bytes")));

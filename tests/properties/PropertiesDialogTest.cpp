@@ -625,7 +625,7 @@ void PropertiesDialogTest::plus3DiskShowsItsFormatAndNoTrdosFields()
         QVERIFY2(!labelShownFor(dialog.get(), absent), absent);
     }
     QCOMPARE(rowValue(dialog.get(), "Total files"), QStringLiteral("2"));
-    QCOMPARE(rowValue(dialog.get(), "Disk specification"), QStringLiteral("present"));
+    QCOMPARE(rowValue(dialog.get(), "Format record"), QStringLiteral("present"));
     QCOMPARE(rowValue(dialog.get(), "Block size"), QStringLiteral("1024"));
     QCOMPARE(rowValue(dialog.get(), "Directory entries"), QStringLiteral("2 of 64 used"));
     QCOMPARE(rowValue(dialog.get(), "Free space"), QStringLiteral("173,056 bytes in 169 blocks"));
