@@ -2,7 +2,8 @@
 # Every case becomes a CTest test of its own, named <program>.<case>, so that one failing case
 # can be run alone: the GoogleTest cases (GTEST, or a program with its own main linking
 # GTest::gtest) and the Qt Test functions of every other program. The cases are listed when
-# CTest starts, from the built program, so a rebuild never needs a reconfigure.
+# CTest starts, from the built program, so a rebuild never needs a reconfigure. With
+# VELTRANE_TEST_EACH_CASE off, each program is one test instead, named after it.
 # A test program started by hand finds the source tree and its build by itself, and the GUI
 # tests run on the offscreen platform so they need no display (tests/TestEnvironment.cpp).
 # Every test finds the archive reader, veltrane-unpack, through VELTRANE_UNPACK: a test program is
@@ -46,7 +47,10 @@ function(veltrane_add_test)
     endif()
 
     set(_base "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}")
-    if(T_GTEST OR "GTest::gtest" IN_LIST T_LIBS)
+    if(NOT VELTRANE_TEST_EACH_CASE)
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}")
+    elseif(T_GTEST OR "GTest::gtest" IN_LIST T_LIBS)
         # The module passes PROPERTIES on as a flat list, which would split ENVIRONMENT at its
         # semicolons; an include of our own puts it on every listed case.
         gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." TEST_LIST ${T_NAME}_CASES

@@ -50,8 +50,10 @@ stage "Window placement and focus under Xvfb with a window manager"
 "$here/scripts/check-window-manager.sh" "$here/build"
 
 stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+# Each test program runs whole, once: an instrumented program takes longer to start than most of
+# its cases take to run, and the plain pass above has run every case alone already.
 "$here/scripts/build.sh" "$here/build-asan" -DVELTRANE_WITH_ASAN=ON -DVELTRANE_WITH_TESTS=ON -DVELTRANE_WITH_BENCH=OFF \
-    -DVELTRANE_WERROR=ON
+    -DVELTRANE_WERROR=ON -DVELTRANE_TEST_EACH_CASE=OFF
 (
     cd "$here/build-asan"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
