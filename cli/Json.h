@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Output.h"
 
@@ -31,6 +32,13 @@ public:
     void key(const char (&name)[N])
     {
         key(name, N - 1);
+    }
+    // A key and its value, as key() and value() write them.
+    template <std::size_t N, typename... Value>
+    void field(const char (&name)[N], Value&&... given)
+    {
+        key(name);
+        value(std::forward<Value>(given)...);
     }
     void key(const char* name, std::size_t length)
     {

@@ -38,10 +38,8 @@ void writeFactValue(JsonWriter& json, const catalogue::FactValue& value)
         json.beginArray();
         for (const auto& [id, text] : value.idTexts) {
             json.beginObject();
-            json.key("id");
-            json.value(static_cast<int>(id));
-            json.key("text");
-            json.value(text, JsonText::Cp1252);
+            json.field("id", static_cast<int>(id));
+            json.field("text", text, JsonText::Cp1252);
             json.endObject();
         }
         json.endArray();
@@ -64,55 +62,38 @@ void writeMedium(JsonWriter& json, const zxMedia::TVMediaInfo& info)
 // its PLUS3DOS header (null without one).
 void writePlus3Record(JsonWriter& json, const zxMedia::TPlus3_File& file)
 {
-    json.key("user");
-    json.value(file.User);
+    json.field("user", file.User);
     json.key("name_hex");
     json.hexValue(file.Name);
     json.key("extension_hex");
     json.hexValue(file.Extension);
-    json.key("read_only");
-    json.value((file.Attributes & 1) != 0);
-    json.key("system");
-    json.value((file.Attributes & 2) != 0);
-    json.key("archive");
-    json.value((file.Attributes & 4) != 0);
-    json.key("extents");
-    json.value(file.Extents);
-    json.key("records");
-    json.value(static_cast<long long>(file.Records));
-    json.key("last_record_bytes");
-    json.value(file.LastRecordBytes);
-    json.key("cpm_size");
-    json.value(static_cast<long long>(zxMedia::Plus3CpmSize(file)));
+    json.field("read_only", (file.Attributes & 1) != 0);
+    json.field("system", (file.Attributes & 2) != 0);
+    json.field("archive", (file.Attributes & 4) != 0);
+    json.field("extents", file.Extents);
+    json.field("records", static_cast<long long>(file.Records));
+    json.field("last_record_bytes", file.LastRecordBytes);
+    json.field("cpm_size", static_cast<long long>(zxMedia::Plus3CpmSize(file)));
     json.key("blocks");
     json.beginArray();
     for (const std::uint16_t block : file.Blocks)
         json.value(block);
     json.endArray();
-    json.key("past_disk");
-    json.value(file.PastDisk);
+    json.field("past_disk", file.PastDisk);
     json.key("header");
     if (!file.HasHeader) {
         json.null();
         return;
     }
     json.beginObject();
-    json.key("type");
-    json.value(file.HeaderType);
-    json.key("data_length");
-    json.value(file.DataLength);
-    json.key("param1");
-    json.value(file.Param1);
-    json.key("param2");
-    json.value(file.Param2);
-    json.key("total_length");
-    json.value(static_cast<long long>(file.TotalLength));
-    json.key("issue");
-    json.value(file.Issue);
-    json.key("version");
-    json.value(file.Version);
-    json.key("checksum_ok");
-    json.value(file.HeaderSumOk);
+    json.field("type", file.HeaderType);
+    json.field("data_length", file.DataLength);
+    json.field("param1", file.Param1);
+    json.field("param2", file.Param2);
+    json.field("total_length", static_cast<long long>(file.TotalLength));
+    json.field("issue", file.Issue);
+    json.field("version", file.Version);
+    json.field("checksum_ok", file.HeaderSumOk);
     json.endObject();
 }
 
@@ -128,18 +109,12 @@ void writeDiskRecord(JsonWriter& json, const zxMedia::MediaState& media, std::si
     const zxMedia::TDisk_FileHeader& entry = media.DiskCatalogue[index];
     json.key("name_hex");
     json.hexValue(entry.Name);
-    json.key("file_type");
-    json.value(entry.FileType);
-    json.key("start");
-    json.value(entry.Start);
-    json.key("length");
-    json.value(entry.Length);
-    json.key("sector_count");
-    json.value(entry.SectorCount);
-    json.key("first_sector");
-    json.value(entry.FirstSector);
-    json.key("first_track");
-    json.value(entry.FirstTrack);
+    json.field("file_type", entry.FileType);
+    json.field("start", entry.Start);
+    json.field("length", entry.Length);
+    json.field("sector_count", entry.SectorCount);
+    json.field("first_sector", entry.FirstSector);
+    json.field("first_track", entry.FirstTrack);
 }
 
 void writeTapeRecord(JsonWriter& json, const zxMedia::MediaState& media, std::size_t index)
@@ -147,35 +122,25 @@ void writeTapeRecord(JsonWriter& json, const zxMedia::MediaState& media, std::si
     if (index >= media.TapeBlocks.size())
         return;
     const zxMedia::TTape_BlockDescriptor& block = media.TapeBlocks[index];
-    json.key("offset");
-    json.value(static_cast<long long>(block.Offset));
-    json.key("block_length");
-    json.value(block.BlockLength);
-    json.key("flag");
-    json.value(block.Flag);
-    json.key("checksum");
-    json.value(block.Checksum);
+    json.field("offset", static_cast<long long>(block.Offset));
+    json.field("block_length", block.BlockLength);
+    json.field("flag", block.Flag);
+    json.field("checksum", block.Checksum);
     // A TZX block says its ID; one that is no tape block of TAP's kind has its name in its row.
     if (block.TzxBlockId != 0) {
-        json.key("tzx_block_id");
-        json.value(block.TzxBlockId);
-        json.key("tzx_named");
-        json.value(block.TzxNamedBlock);
+        json.field("tzx_block_id", block.TzxBlockId);
+        json.field("tzx_named", block.TzxNamedBlock);
     }
     // Only a flag-0 block of the header length carries a decoded header.
     if (block.Flag == zx::kHeaderFlag && block.BlockLength == zx::kHeaderBlockLength && !block.TzxNamedBlock) {
         json.key("header");
         json.beginObject();
-        json.key("type");
-        json.value(block.Header.HeaderType);
+        json.field("type", block.Header.HeaderType);
         json.key("name_hex");
         json.hexValue(block.Header.Name);
-        json.key("data_length");
-        json.value(block.Header.DataLength);
-        json.key("param1");
-        json.value(block.Header.Param1);
-        json.key("param2");
-        json.value(block.Header.Param2);
+        json.field("data_length", block.Header.DataLength);
+        json.field("param1", block.Header.Param1);
+        json.field("param2", block.Header.Param2);
         json.endObject();
     }
 }
@@ -266,12 +231,10 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
     const MediumKind* kind = outcome.formatKnown ? mediumKind(info.MediaType) : nullptr;
     JsonWriter json(out);
     json.beginObject();
-    json.key("path");
-    json.value(outcome.archive.empty() ? outcome.path : outcome.archive, JsonText::Bytes);
+    json.field("path", outcome.archive.empty() ? outcome.path : outcome.archive, JsonText::Bytes);
     if (!outcome.archive.empty()) {
         // An image in an archive: the path is the archive's, and the member is named apart.
-        json.key("archive");
-        json.value(outcome.archive, JsonText::Bytes);
+        json.field("archive", outcome.archive, JsonText::Bytes);
         json.key("member");
         if (outcome.member.empty())
             json.null();
@@ -298,8 +261,7 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
         json.value(static_cast<long long>(media.FileInfo.FileSize));
     else
         json.null();
-    json.key("complete");
-    json.value(outcome.loaded);
+    json.field("complete", outcome.loaded);
     json.key("summary");
     if (outcome.listed)
         json.value(catalogue::CatalogueSummary(media));
@@ -309,8 +271,7 @@ void writeJson(Writer& out, const zxMedia::MediaState& media, const std::vector<
     json.beginArray();
     for (const ListedReport& report : outcome.reports) {
         json.beginObject();
-        json.key("kind");
-        json.value(report.report.kind == veltrane::DialogType::Warning ? "warning" : "error");
+        json.field("kind", report.report.kind == veltrane::DialogType::Warning ? "warning" : "error");
         json.key("text");
         json.value(report.report.text, JsonText::Bytes); // host text, as the path
         json.key("detail");
