@@ -28,12 +28,6 @@ lister="$build/bin/veltrane-ls"
 mktape="$build/bin/veltrane-mktape"
 mkzip="$build/bin/veltrane-mkzip"
 reader="$build/bin/veltrane-unpack"
-for tool in "$lister" "$mktape" "$mkzip" "$reader"; do
-    if [ ! -x "$tool" ]; then
-        echo "bench-archive: $tool is not built (build with benchmarks on: scripts/build.sh $build)" >&2
-        exit 2
-    fi
-done
 baseline="${VELTRANE_BASELINE_LS:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-bench-archive.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -41,6 +35,7 @@ trap 'rm -rf "$work"' EXIT
 bench_name=bench-archive
 # shellcheck source=scripts/bench-measure.sh
 . "$here/scripts/bench-measure.sh"
+require_built "$lister" "$mktape" "$mkzip" "$reader"
 
 # The archive reader run by hand, as the program runs it: the archive on descriptor 3, the answer
 # on 4, a member's files on 5 and 6. JOB KIND IMAGE INDEX NAME ARCHIVE

@@ -14,12 +14,6 @@ build="${1:-$here/build}"
 runs="${2:-5}"
 lister="$build/bin/veltrane-ls"
 mktape="$build/bin/veltrane-mktape"
-for tool in "$lister" "$mktape"; do
-    if [ ! -x "$tool" ]; then
-        echo "bench-lister: $tool is not built (build with benchmarks on: scripts/build.sh $build)" >&2
-        exit 2
-    fi
-done
 tzxlist="$(command -v tzxlist || true)"
 if [ -z "$tzxlist" ]; then
     echo "bench-lister: tzxlist is not installed (Debian's fuse-emulator-utils; scripts/install-deps.sh"
@@ -28,6 +22,7 @@ fi
 bench_name=bench-lister
 # shellcheck source=scripts/bench-measure.sh
 . "$here/scripts/bench-measure.sh"
+require_built "$lister" "$mktape"
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-bench-lister.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 

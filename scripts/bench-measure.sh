@@ -1,6 +1,17 @@
-# Sourced by the benchmark scripts: best wall time and peak memory of whole processes, and the
-# verdicts of their goals. Needs `runs` set; `bench_name` names the script in its note when
-# /usr/bin/time is missing.
+# Sourced by the benchmark scripts: the check that their programs are built, best wall time and
+# peak memory of whole processes, and the verdicts of their goals. Needs `runs` set; `bench_name`
+# names the script in its notes.
+# Ends the script, status 2, unless every program named is built; needs `build` set.
+require_built() {
+    local tool
+    for tool in "$@"; do
+        if [ ! -x "$tool" ]; then
+            echo "${bench_name:-bench}: $tool is not built (build with benchmarks on: scripts/build.sh $build)" >&2
+            exit 2
+        fi
+    done
+}
+
 timer=""
 if [ -x /usr/bin/time ]; then
     timer=/usr/bin/time

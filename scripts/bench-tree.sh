@@ -14,15 +14,10 @@ build="${1:-$here/build}"
 runs="${2:-3}"
 lister="$build/bin/veltrane-ls"
 mktree="$build/bin/veltrane-mktree"
-for tool in "$lister" "$mktree"; do
-    if [ ! -x "$tool" ]; then
-        echo "bench-tree: $tool is not built (build with benchmarks on: scripts/build.sh $build)" >&2
-        exit 2
-    fi
-done
 bench_name=bench-tree
 # shellcheck source=scripts/bench-measure.sh
 . "$here/scripts/bench-measure.sh"
+require_built "$lister" "$mktree"
 work="$(mktemp -d "${TMPDIR:-/tmp}/veltrane-bench-tree.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cores="$(nproc)"
